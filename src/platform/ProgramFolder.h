@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace halcyra {
+
+// Folder of the platform library itself (where components.reg lives).
+std::string PlatformLibraryFolder();
+
+// The components' own folder: HALCYRA_HOME when set, else the folder of the
+// libraries. Settings.tws, Folders.qvl and the other per-installation files live here.
+std::string ComponentFolder();
+
+}  // namespace halcyra

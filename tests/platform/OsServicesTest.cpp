@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+
+#include "OsServices.h"
+#include "Wait.h"
+
+using namespace halcyra;
+
+TEST(OsServices, VersionTextHasFourNumbersStartingWithTheLinuxPlatform) {
+  EXPECT_TRUE(std::regex_match(OsVersionText(), std::regex(R"(4\.\d+\.\d+\.\d+)")))
+      << OsVersionText();
+}
+
+TEST(OsServices, NewUuidIsUpperCaseAndFresh) {
+  const std::string first = NewUuid();
+  EXPECT_TRUE(std::regex_match(
+      first, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")))
+      << first;
+  EXPECT_NE(NewUuid(), first);
+}
+
+TEST(Wait, DoEventsRunsHooksUntilRemoved) {
+  int calls = 0;
+  int id = AddDoEventsHook([&] { ++calls; });
+  DoEvents();
+  DoEvents();
+  RemoveDoEventsHook(id);
+  DoEvents();
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(Wait, ScaledToZeroInTests) {
+  // The test environment sets HALCYRA_WAIT_SCALE=0: a six-second wait returns at once.
+  auto start = std::chrono::steady_clock::now();
+  Wait(6000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}

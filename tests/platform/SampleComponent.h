@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+#include "ComponentRegistry.h"
+
+// Interface of a component that the registry test loads through components.reg only.
+class ISampleComponent : public halcyra::AutomationObject {
+ public:
+  virtual std::string Greeting() const = 0;
+};
