@@ -1,0 +1,22 @@
+#include <iostream>
+
+#include "AutomationError.h"
+#include "Commands.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"HalcyraLink: the practice's link to its clearinghouse"};
+  app.require_subcommand(1);
+  halcyralink::AddSampleDocumentCommand(app);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error);
+  } catch (const halcyra::AutomationError& error) {
+    std::cerr << "halcyralink: " << error.what() << "\n";
+    return 1;
+  } catch (const std::exception& error) {
+    std::cerr << "halcyralink: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
