@@ -35,9 +35,10 @@ void AddSegment(const std::string& SegmentID, X12Values Values);
 
 #define HALCYRA_X12_SEGMENT_BUILDERS(X)                                                       \
   X(ISA)                                                                                      \
-  X(IEA) X(GS) X(GE) X(ST) X(SE) X(BHT) X(HL) X(SBR) X(DMG) X(CLM) X(LX) X(REF) X(NM1) X(PER) \
-      X(PRV) X(N3) X(N4) X(PAT) X(DTP) X(PWK) X(CN1) X(AMT) X(CR1) X(CR2) X(CR3) X(CRC) X(HI) \
-          X(SV1) X(SV5) X(CR5) X(MEA) X(NTE) X(PS1) X(LQ) X(FRM) X(OI) X(SVD) X(CAS)
+  X(IEA)                                                                                      \
+  X(GS) X(GE) X(ST) X(SE) X(BHT) X(HL) X(SBR) X(DMG) X(CLM) X(LX) X(REF) X(NM1) X(PER) X(PRV) \
+      X(N3) X(N4) X(PAT) X(DTP) X(PWK) X(CN1) X(AMT) X(CR1) X(CR2) X(CR3) X(CRC) X(HI) X(SV1) \
+          X(SV5) X(CR5) X(MEA) X(NTE) X(PS1) X(LQ) X(FRM) X(OI) X(SVD) X(CAS)
 
 #define HALCYRA_DECLARE_BUILDER(ID) void Add##ID(X12Values Values);
 HALCYRA_X12_SEGMENT_BUILDERS(HALCYRA_DECLARE_BUILDER)
