@@ -1,0 +1,76 @@
+#include "BillingProviderLoops.h"
+
+#include <cstdlib>
+
+#include "X12BuilderState.h"
+#include "X12Conversions.h"
+#include "mCreateFileFunctions.h"
+#include "mX12Utils.h"
+
+namespace halcyra::m837Data {
+
+using namespace mCreateFileFunctions;
+
+namespace {
+
+// Yes/no values and comparisons read "True"/"False" or as numbers; NULL is false.
+bool ReadsTrue(const std::string& text) {
+  const std::string value = x12::Trim(text);
+  return value == "True" || (!value.empty() && value != "False" && std::atof(value.c_str()) != 0);
+}
+
+// The tax identifier's REF qualifier when the national identifier names the provider.
+std::string TaxQualifier(const std::string& etinType) {
+  if (etinType == "24") return "EI";
+  if (etinType == "34") return "SY";
+  return etinType;
+}
+
+}  // namespace
+
+X12Values ContactNumbers(const std::string& Phone, const std::string& Email) {
+  const std::string phone = x12::PhoneDigits(Phone);
+  if (!phone.empty()) {
+    if (!x12::IsBlank(Email)) return {"TE", phone, "EM", Email};
+    return {"TE", phone, "", ""};
+  }
+  if (!Email.empty()) return {"EM", Email, "", ""};
+  return {"", "", "", ""};
+}
+
+bool IsRenderingLoopNeeded(const db::Recordset& billing) {
+  const db::Recordset& claim = *BuilderState().ClaimRecordset;
+  const bool sameIdentifier = mX12Utils::GetFieldValue("v2310B_NM109") == billing.Field("ETIN") ||
+                              claim.Field("RenProvNPINumber") == billing.Field("NPINumber");
+  const bool samePerson = sameIdentifier && billing.Field("EntityTypeID") == "1" &&
+                          ReadsTrue(claim.Field("SameBillRendID")) &&
+                          ReadsTrue(claim.Field("SameBillRendPI"));
+  return !samePerson;
+}
+
+void WriteBillingProviderLevel(const db::Recordset& billing, bool renderingLoopNeeded) {
+  AddHL({"1", "", "20", "1"});
+  if (!renderingLoopNeeded) AddPRV({"BI", "ZZ", billing.Field("TaxonomyCode")});
+
+  const bool useNpi = ReadsTrue(billing.Field("UseNPI"));
+  const std::string etinType = billing.Field("EtinType");
+  std::string qualifier = etinType;
+  std::string identifier = billing.Field("ETIN");
+  std::string taxQualifier;
+  std::string taxIdentifier;
+  if (useNpi) {
+    qualifier = "XX";
+    identifier = billing.Field("NPINumber");
+    taxQualifier = TaxQualifier(etinType);
+    taxIdentifier = billing.Field("ETIN");
+  }
+  AddNM1({"85", billing.Field("EntityTypeID"), billing.Field("LastName"),
+          billing.Field("FirstName"), billing.Field("MiddleName"), "", billing.Field("NameSuffix"),
+          qualifier, identifier});
+  AddN3({billing.Field("AddressLine1"), billing.Field("AddressLine2")});
+  AddN4({billing.Field("City"), billing.Field("State"), billing.Field("ZipCode")});
+  AddREF({billing.Field("Qualifier"), billing.Field("Identifier")});
+  AddREF({taxQualifier, taxIdentifier});
+}
+
+}  // namespace halcyra::m837Data

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "Recordset.h"
+#include "X12Value.h"
+
+// The transaction header's contact and the billing provider's level (2000A, 2010AA).
+namespace halcyra::m837Data {
+
+// PER03..PER06 from a phone (cleaned of "-", "(", ")" and spaces) and an e-mail
+// address: TE and EM when both are there, EM alone without a phone.
+X12Values ContactNumbers(const std::string& Phone, const std::string& Email);
+
+// False only when the billing provider is the claim's rendering person under the
+// same enrolment; `billing` is the billing provider query's row.
+bool IsRenderingLoopNeeded(const db::Recordset& billing);
+
+// HL 1, PRV (when no rendering loop follows), NM1*85, N3, N4 and the two REFs.
+void WriteBillingProviderLevel(const db::Recordset& billing, bool renderingLoopNeeded);
+
+}  // namespace halcyra::m837Data

@@ -1,0 +1,73 @@
+#include "X12Conversions.h"
+
+#include <strings.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "AutomationError.h"
+#include "JetDate.h"
+
+namespace halcyra::x12 {
+namespace {
+
+constexpr const char* kSource = "m837Data";
+
+[[noreturn]] void TypeMismatch(std::string_view text, std::string_view what) {
+  RaisePlatformError(platform_error::kTypeMismatch, kSource,
+                     std::string(what) + " '" + std::string(text) + "'");
+}
+
+}  // namespace
+
+std::string Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+long ToWholeNumber(std::string_view text, std::string_view what) {
+  const std::string trimmed = Trim(text);
+  if (trimmed.empty()) TypeMismatch(text, what);
+  char* end = nullptr;
+  errno = 0;
+  const double number = std::strtod(trimmed.c_str(), &end);
+  if (end != trimmed.c_str() + trimmed.size() || errno == ERANGE || !std::isfinite(number) ||
+      std::fabs(number) > 2147483647.0)
+    TypeMismatch(text, what);
+  return static_cast<long>(std::nearbyint(number));  // default rounding: half to even
+}
+
+long ToWholeNumberOrZero(std::string_view text, std::string_view what) {
+  return ToWholeNumber("0" + Trim(text), what);
+}
+
+bool ToBoolean(std::string_view text, std::string_view what) {
+  const std::string trimmed = Trim(text);
+  if (strcasecmp(trimmed.c_str(), "True") == 0) return true;
+  if (strcasecmp(trimmed.c_str(), "False") == 0) return false;
+  char* end = nullptr;
+  const double number = std::strtod(trimmed.c_str(), &end);
+  if (trimmed.empty() || end != trimmed.c_str() + trimmed.size()) TypeMismatch(text, what);
+  return number != 0.0;
+}
+
+std::string ToX12Date(std::string_view text, std::string_view what) {
+  const auto date = db::ParseDateText(Trim(text));
+  if (!date) TypeMismatch(text, what);
+  return db::FormatDate(*date, "yyyymmdd");
+}
+
+std::string PhoneDigits(std::string_view phone) {
+  std::string digits;
+  for (char c : phone)
+    if (c != '-' && c != '(' && c != ')' && c != ' ') digits += c;
+  return digits;
+}
+
+}  // namespace halcyra::x12

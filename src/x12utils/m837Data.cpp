@@ -1,0 +1,170 @@
+#include "m837Data.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "AutomationError.h"
+#include "BillingProviderLoops.h"
+#include "ClaimLoops.h"
+#include "Connection.h"
+#include "InterchangeStatements.h"
+#include "X12BuilderState.h"
+#include "X12Conversions.h"
+#include "mCreateFileFunctions.h"
+
+namespace halcyra::m837Data {
+
+using namespace mCreateFileFunctions;
+
+namespace {
+
+constexpr const char* kSource = "BuildInterchange";
+constexpr const char* kImplementationGuide = "004010X098A1";
+
+// ISA06 and ISA08 are fixed-width: padded with spaces or cut to 15.
+std::string FixedWidth15(const std::string& text) {
+  std::string padded = text.substr(0, 15);
+  padded.resize(15, ' ');
+  return padded;
+}
+
+std::string TwoDigits(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", value % 100);
+  return text;
+}
+
+// The first row of a lookup, or the missing-record error naming the lookup.
+db::Recordset Lookup(db::Statement& statement, const std::vector<db::Value>& parameters,
+                     const std::string& what) {
+  db::Recordset row = statement.Open(parameters);
+  if (row.IsEOF()) RaisePlatformError(platform_error::kNoCurrentRecord, kSource, what);
+  return row;
+}
+
+// Clears the state that points into this call's recordsets and statements, however
+// the call ends.
+struct StateScope {
+  X12BuilderState& state;
+  ~StateScope() {
+    state.ClaimRecordset = nullptr;
+    state.Statements = nullptr;
+    state.LineRecordset = db::Recordset();
+    state.CurrentLineNo = 0;
+  }
+};
+
+}  // namespace
+
+X12BuilderState& BuilderState() {
+  static X12BuilderState state;
+  return state;
+}
+
+const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, long BatchID,
+                                           std::string& ControlNumber) {
+  db::Connection connection(Profile.ConnectionString);
+
+  const std::string senderQualifier = Profile.SenderQualifier;
+  const std::string senderIdentifier = Profile.SenderIdentifier;
+  const std::string receiverQualifier = Profile.ReceiverQualifier;
+  const std::string receiverIdentifier = Profile.ReceiverIdentifier;
+  const std::string applicationSender = Profile.ApplicationSenderCode;
+  ControlNumber = Profile.TakeControlNumber();
+  const std::string controlNumber = ControlNumber;
+  const std::string groupControlNumber =
+      std::to_string(x12::ToWholeNumber(controlNumber, "Interchange control number"));
+  const db::DateTime now = Profile.Now ? Profile.Now() : db::LocalNow();
+  const std::string date = std::to_string(now.year) + TwoDigits(now.month) + TwoDigits(now.day);
+  const std::string shortDate = date.substr(2);
+  const std::string time = TwoDigits(now.hour) + TwoDigits(now.minute);
+
+  AddISA({"00", std::string(10, ' '), "00", std::string(10, ' '), senderQualifier,
+          FixedWidth15(senderIdentifier), receiverQualifier, FixedWidth15(receiverIdentifier),
+          shortDate, time, "U", "00401", controlNumber, "1", "P", ":"});
+  AddGS({"HC", applicationSender, receiverIdentifier, date, time, groupControlNumber, "X",
+         kImplementationGuide});
+
+  db::Recordset claims = connection.OpenRecordset(kClaimQuery, {BatchID}, db::CursorType::kStatic);
+  db::Recordset count = connection.OpenRecordset(kClaimCountQuery, {BatchID});
+  if (x12::ToWholeNumberOrZero(count.Field(0), "Claim count") != claims.RecordCount())
+    throw AutomationError(kInconsistentBatch, kSource, "");
+  count.Close();
+
+  InterchangeStatements statements(connection);
+  X12BuilderState& state = BuilderState();
+  StateScope scope{state};
+  state.ClaimRecordset = &claims;
+  state.Statements = &statements;
+
+  long transactionCount = 0;
+  for (; !claims.IsEOF(); claims.MoveNext()) {
+    state.CurrentClaimID = std::stoll("0" + x12::Trim(claims.Field("ClaimID")));
+    state.CurrentLineNo = 0;
+    ++transactionCount;
+    char transaction[32];
+    std::snprintf(transaction, sizeof transaction, "%04ld", transactionCount);
+
+    AddST({"837", transaction});
+    SetSegmentCount(0);
+
+    const std::string payerInfoID = claims.Field("PayerID");
+    const db::Recordset submitter =
+        Lookup(statements.Submitter, {senderIdentifier},
+               "no Entities row (submitter) whose ETIN is the sender identifier '" +
+                   senderIdentifier + "'");
+    const db::Recordset billing =
+        Lookup(statements.BillingProvider, {KeyParameter(payerInfoID)},
+               "no billing provider (MasterProviders and PayerInfo rows) for the claim's "
+               "PayerID " +
+                   payerInfoID);
+    const std::string username = claims.Field("Username");
+    const db::Recordset contact =
+        Lookup(statements.Contact, {username},
+               "no Users row (submitter contact) for the claim's Username '" + username + "'");
+    const db::Recordset receiver =
+        Lookup(statements.ReceiverName, {receiverIdentifier},
+               "no Entities row (receiver) whose ETIN is the receiver identifier '" +
+                   receiverIdentifier + "'");
+    const db::Recordset payer =
+        Lookup(statements.Payer, {KeyParameter(payerInfoID)},
+               "no payer (Entities and PayerInfo rows) for the claim's PayerID " + payerInfoID);
+    state.PayerName = payer.Field("LastName");
+    state.PayerIdentifier = payer.Field("ETIN");
+    state.BillingCLIANumber = billing.Field("CLIANumber");
+    state.BillingMammographyCert = billing.Field("MammographyCert");
+    state.RenderingLoopNeeded = IsRenderingLoopNeeded(billing);
+
+    AddBHT({"0019", "00", transaction, date, time, "CH"});
+    AddREF({"87", kImplementationGuide});
+    AddNM1({"41", submitter.Field("EntityTypeID"), submitter.Field("LastName"),
+            submitter.Field("FirstName"), submitter.Field("MiddleName"), "", "", "46",
+            submitter.Field("ETIN")});
+    X12Values per{"IC", contact.Field("Name")};
+    for (auto& value : ContactNumbers(contact.Field("Phone"), contact.Field("Email")))
+      per.push_back(std::move(value));
+    AddPER(std::move(per));
+    AddNM1({"40", "2", receiver.Field("LastName"), "", "", "", "", "46", receiverIdentifier});
+
+    WriteBillingProviderLevel(billing, state.RenderingLoopNeeded);
+    BuildClaimLoops();
+
+    ResetCurrentParent();
+    AddSE({SegmentCount() + 2, transaction});
+  }
+
+  AddGE({transactionCount, groupControlNumber});
+  AddIEA({"1", controlNumber});
+  claims.Close();
+  connection.Close();
+
+  Document().Finish();
+  return Document();
+}
+
+void BuildClaimLoops() {
+  BuildSubscriberPatientAndClaimLoops();
+  // The claim's providers, its other payer and its service lines follow here.
+}
+
+}  // namespace halcyra::m837Data

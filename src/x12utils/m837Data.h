@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "JetDate.h"
+#include "X12SegmentDocument.h"
+
+// Builds one 837 Professional interchange from a claim batch into the process-wide
+// segment document.
+namespace halcyra::m837Data {
+
+// What an interchange takes from the profile settings, and where its control
+// number and its date and time come from.
+struct InterchangeProfile {
+  std::string ConnectionString;
+  std::string SenderQualifier;        // DefaultIdentifierType
+  std::string SenderIdentifier;       // DefaultIdentifier
+  std::string ReceiverQualifier;      // CHIdentifierQual
+  std::string ReceiverIdentifier;     // CHIdentifier
+  std::string ApplicationSenderCode;  // DefaultApplicationID
+  // Takes the next interchange control number and advances the counter.
+  std::function<std::string()> TakeControlNumber;
+  // One reading for the whole interchange.
+  std::function<db::DateTime()> Now;
+};
+
+// Builds the interchange of BatchID into the document that CreateX12Document
+// started, finishes the document and returns it. ControlNumber receives the control
+// number as soon as it is taken, so a batch that fails later has still used it up.
+// A batch whose claims in status S do not all join raises error number 1.
+const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, long BatchID,
+                                           std::string& ControlNumber);
+
+// Everything of the current claim below the billing provider's level.
+void BuildClaimLoops();
+
+// The error number of a batch whose claims do not all join.
+inline constexpr int kInconsistentBatch = 1;
+
+}  // namespace halcyra::m837Data

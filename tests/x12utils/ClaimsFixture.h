@@ -1,0 +1,57 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "Connection.h"
+#include "TempFolder.h"
+#include "m837Data.h"
+
+// A small claims database for the interchange builder: the practice, the
+// clearinghouse, two payers, four providers, a user, three members and batch 1 with
+// no claims yet. Tests add claims (and lines) with Insert and change rows with Sql.
+class ClaimsFixture {
+ public:
+  using Row = std::map<std::string, halcyra::db::Value>;
+
+  static constexpr const char* kSenderIdentifier = "12345";
+  static constexpr const char* kReceiverIdentifier = "870123456";
+  static constexpr const char* kControlNumber = "000000123";
+
+  ClaimsFixture();
+
+  halcyra::db::Connection& Db() { return db_; }
+  void Insert(const std::string& table, const Row& row);
+  void Sql(const std::string& statement);
+
+  // A claim of batch 1 in status S: the subscriber is the patient, billed by and
+  // rendered by provider 100 under enrolment 1000 with payer 10. `changes`
+  // replace or add columns.
+  void InsertClaim(long claimID, const Row& changes = {});
+
+  halcyra::m837Data::InterchangeProfile Profile();
+  // Builds the batch into a fresh document and returns its XML text.
+  std::string Build(long batchID = 1);
+  // The same, parsed.
+  pugi::xml_document BuildDocument(long batchID = 1);
+
+  std::string ControlNumberUsed() const { return control_number_used_; }
+  int ControlNumbersTaken() const { return control_numbers_taken_; }
+
+ private:
+  TempFolder folder_;
+  std::string path_;
+  halcyra::db::Connection db_;
+  std::string control_number_used_;
+  int control_numbers_taken_ = 0;
+};
+
+// The attribute values of a segment element, "<ID>01".. in order, "" for absent
+// attributes between present ones; joined by "*" like X12 text ("NM1*85*2*...").
+std::string SegmentText(pugi::xml_node segment);
+// Every segment of the document in order (children of HL included), one per line.
+std::string SegmentLines(const pugi::xml_document& document);

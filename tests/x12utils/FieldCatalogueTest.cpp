@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "AutomationError.h"
+#include "ClaimsFixture.h"
+#include "InterchangeStatements.h"
+#include "X12BuilderState.h"
+#include "mX12Utils.h"
+
+using namespace halcyra;
+using halcyra::mX12Utils::GetFieldValue;
+
+namespace {
+
+// Positions the builder state on claim 7 of a small fixture and on its third line.
+class FieldCatalogueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture.InsertClaim(7, {{"ReferralNumber", "REF-77"}});
+    for (int line = 1; line <= 3; ++line)
+      fixture.Insert(
+          "ClaimsDetails",
+          {{"ClaimID", 7}, {"LineID", line}, {"ProcedureCode", "99213"}, {"Charges", 10.5 * line}});
+    claims = fixture.Db().OpenRecordset(m837Data::kClaimQuery, {1}, db::CursorType::kStatic);
+    lines =
+        fixture.Db().OpenRecordset("SELECT * FROM ClaimsDetails WHERE ClaimID = 7 ORDER BY LineID",
+                                   {}, db::CursorType::kStatic);
+    lines.MoveNext();
+    lines.MoveNext();
+    auto& state = m837Data::BuilderState();
+    state.ClaimRecordset = &claims;
+    state.LineRecordset = std::move(lines);
+    state.CurrentLineNo = 0;
+  }
+  void TearDown() override {
+    auto& state = m837Data::BuilderState();
+    state.ClaimRecordset = nullptr;
+    state.LineRecordset = db::Recordset();
+    state.CurrentLineNo = 0;
+  }
+
+  ClaimsFixture fixture;
+  db::Recordset claims;
+  db::Recordset lines;
+};
+
+}  // namespace
+
+TEST_F(FieldCatalogueTest, HoldsEveryVariableOnce) {
+  EXPECT_EQ(mX12Utils::FieldCatalogueSize(), 183u);
+  mX12Utils::LoadFieldCatalogue();  // filling again replaces, never adds
+  EXPECT_EQ(mX12Utils::FieldCatalogueSize(), 183u);
+}
+
+TEST_F(FieldCatalogueTest, ReadsClaimAndLineColumns) {
+  struct Case {
+    long line;
+    const char* variable;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, "v2300_REF02_9F", "REF-77"}, {0, "v2010BA_REF01_1", "SY"},  // the suffix belongs to the
+                                                                      // name on the claim
+      {0, "v2010BA_NM109", "ACM500"},  // the member number, not Claims.InsuredID
+      {3, "v2400_SV102_3", "31.5"},    {3, "v2400_SV101_02_3", "99213"}, {3, "v2400_SV106_3", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable);
+    m837Data::BuilderState().CurrentLineNo = c.line;
+    EXPECT_EQ(GetFieldValue(c.variable), c.expected);
+  }
+}
+
+TEST_F(FieldCatalogueTest, UnboundVariableNeedsNoRecordset) {
+  m837Data::BuilderState().ClaimRecordset = nullptr;
+  EXPECT_EQ(GetFieldValue("v2300_CLM12"), "");
+}
+
+TEST_F(FieldCatalogueTest, FailureNamesTheVariable) {
+  try {
+    GetFieldValue("v9999_XX01");
+    FAIL() << "no error";
+  } catch (const AutomationError& error) {
+    EXPECT_EQ(error.number(), 3265);
+    const std::string suffix = ". Variable Name: v9999_XX01";
+    ASSERT_GE(error.description().size(), suffix.size());
+    EXPECT_EQ(error.description().substr(error.description().size() - suffix.size()), suffix);
+  }
+  // A line variable read on the claim names a column the claim query lacks.
+  try {
+    GetFieldValue("AddDMERCInfo");
+    FAIL() << "no error";
+  } catch (const AutomationError& error) {
+    EXPECT_EQ(error.number(), 3265);
+    EXPECT_NE(error.description().find("CMNType. Variable Name: AddDMERCInfo"), std::string::npos);
+  }
+  // A line lookup names the variable without its line suffix.
+  m837Data::BuilderState().CurrentLineNo = 12;
+  try {
+    GetFieldValue("v9999_XX01_12");
+    FAIL() << "no error";
+  } catch (const AutomationError& error) {
+    EXPECT_NE(error.description().find(". Variable Name: v9999_XX01"), std::string::npos);
+    EXPECT_EQ(error.description().find("_12"), std::string::npos);
+  }
+}
