@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "ProviderIdentifiers.h"
 #include "X12BuilderState.h"
 #include "X12Conversions.h"
 #include "mCreateFileFunctions.h"
@@ -12,12 +13,6 @@ namespace halcyra::m837Data {
 using namespace mCreateFileFunctions;
 
 namespace {
-
-// Yes/no values and comparisons read "True"/"False" or as numbers; NULL is false.
-bool ReadsTrue(const std::string& text) {
-  const std::string value = x12::Trim(text);
-  return value == "True" || (!value.empty() && value != "False" && std::atof(value.c_str()) != 0);
-}
 
 // The tax identifier's REF qualifier when the national identifier names the provider.
 std::string TaxQualifier(const std::string& etinType) {

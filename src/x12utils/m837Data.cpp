@@ -6,8 +6,10 @@
 #include "AutomationError.h"
 #include "BillingProviderLoops.h"
 #include "ClaimLoops.h"
+#include "ClaimProviderLoops.h"
 #include "Connection.h"
 #include "InterchangeStatements.h"
+#include "ServiceLineLoops.h"
 #include "X12BuilderState.h"
 #include "X12Conversions.h"
 #include "mCreateFileFunctions.h"
@@ -164,7 +166,8 @@ const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, lo
 
 void BuildClaimLoops() {
   BuildSubscriberPatientAndClaimLoops();
-  // The claim's providers, its other payer and its service lines follow here.
+  BuildClaimProviderLoops();
+  BuildServiceLines();
 }
 
 }  // namespace halcyra::m837Data

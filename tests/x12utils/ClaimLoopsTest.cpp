@@ -6,34 +6,10 @@ using namespace halcyra;
 
 namespace {
 
-struct Case {
-  const char* name;
-  ClaimsFixture::Row claim;
-  std::vector<std::string> present;  // segment lines (or the start of one) expected
-  std::vector<std::string> absent;   // starts of segment lines that must not appear
-  const char* setup = "";
-};
-
-bool HasLineStarting(const std::string& lines, const std::string& start) {
-  std::size_t at = 0;
-  while (at < lines.size()) {
-    const std::size_t end = lines.find('\n', at);
-    if (lines.compare(at, start.size(), start) == 0) return true;
-    at = end == std::string::npos ? lines.size() : end + 1;
-  }
-  return false;
-}
+using Case = SegmentCase;
 
 void Check(const Case& c) {
-  SCOPED_TRACE(c.name);
-  ClaimsFixture fixture;
-  if (*c.setup) fixture.Db().ExecuteScript(c.setup);
-  fixture.InsertClaim(1, c.claim);
-  const std::string lines = SegmentLines(fixture.BuildDocument());
-  for (const auto& line : c.present)
-    EXPECT_TRUE(HasLineStarting(lines, line)) << "missing " << line << "\n" << lines;
-  for (const auto& line : c.absent)
-    EXPECT_FALSE(HasLineStarting(lines, line)) << "unexpected " << line << "\n" << lines;
+  CheckSegmentCase(c);
 }
 
 const ClaimsFixture::Row kDependent{

@@ -1,5 +1,7 @@
 #include "ClaimsFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <sstream>
 
@@ -261,4 +263,28 @@ std::string SegmentLines(const pugi::xml_document& document) {
   };
   walk(document.document_element());
   return lines;
+}
+
+namespace {
+bool HasLineStarting(const std::string& lines, const std::string& start) {
+  std::size_t at = 0;
+  while (at < lines.size()) {
+    const std::size_t end = lines.find('\n', at);
+    if (lines.compare(at, start.size(), start) == 0) return true;
+    at = end == std::string::npos ? lines.size() : end + 1;
+  }
+  return false;
+}
+}  // namespace
+
+void CheckSegmentCase(const SegmentCase& c) {
+  SCOPED_TRACE(c.name);
+  ClaimsFixture fixture;
+  if (*c.setup) fixture.Db().ExecuteScript(c.setup);
+  fixture.InsertClaim(1, c.claim);
+  const std::string lines = SegmentLines(fixture.BuildDocument());
+  for (const auto& line : c.present)
+    EXPECT_TRUE(HasLineStarting(lines, line)) << "missing " << line << "\n" << lines;
+  for (const auto& line : c.absent)
+    EXPECT_FALSE(HasLineStarting(lines, line)) << "unexpected " << line << "\n" << lines;
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Connection.h"
 #include "TempFolder.h"
@@ -55,3 +56,15 @@ class ClaimsFixture {
 std::string SegmentText(pugi::xml_node segment);
 // Every segment of the document in order (children of HL included), one per line.
 std::string SegmentLines(const pugi::xml_document& document);
+
+// One claim of batch 1 built from the standard claim with `claim` applied: the
+// segment lines (or starts of lines, or runs of whole lines) that must appear and
+// the starts of lines that must not.
+struct SegmentCase {
+  const char* name;
+  ClaimsFixture::Row claim;
+  std::vector<std::string> present;
+  std::vector<std::string> absent;
+  const char* setup = "";  // SQL run before the claim is inserted
+};
+void CheckSegmentCase(const SegmentCase& c);

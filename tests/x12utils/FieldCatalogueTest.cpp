@@ -58,10 +58,13 @@ TEST_F(FieldCatalogueTest, ReadsClaimAndLineColumns) {
     const char* expected;
   };
   const Case cases[] = {
-      {0, "v2300_REF02_9F", "REF-77"}, {0, "v2010BA_REF01_1", "SY"},  // the suffix belongs to the
-                                                                      // name on the claim
+      {0, "v2300_REF02_9F", "REF-77"},
+      {0, "v2010BA_REF01_1", "SY"},    // the suffix belongs to the
+                                       // name on the claim
       {0, "v2010BA_NM109", "ACM500"},  // the member number, not Claims.InsuredID
-      {3, "v2400_SV102_3", "31.5"},    {3, "v2400_SV101_02_3", "99213"}, {3, "v2400_SV106_3", ""},
+      {3, "v2400_SV102_3", "31.5"},
+      {3, "v2400_SV101_02_3", "99213"},
+      {3, "v2400_SV106_3", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variable);

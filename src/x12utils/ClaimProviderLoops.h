@@ -1,0 +1,9 @@
+#pragma once
+
+// The providers named on the claim (2310A referring, 2310B rendering, 2310C purchased
+// service, 2310D service facility) and the claim's other payer (2320, 2330A, 2330B).
+namespace halcyra::m837Data {
+
+void BuildClaimProviderLoops();
+
+}  // namespace halcyra::m837Data

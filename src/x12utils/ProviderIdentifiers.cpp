@@ -1,0 +1,24 @@
+#include "ProviderIdentifiers.h"
+
+#include <cstdlib>
+
+#include "X12Conversions.h"
+
+namespace halcyra::m837Data {
+
+ProviderIdentifiers IdentifyProvider(const std::string& code, const std::string& identifier,
+                                     const std::string& npi, bool useNpi) {
+  if (useNpi) {
+    const std::string qualifier = code == "24" ? "EI" : code == "34" ? "SY" : code;
+    return {"XX", npi, qualifier, identifier};
+  }
+  if (code == "24" || code == "34") return {code, identifier, "", ""};
+  return {"", "", code, identifier};
+}
+
+bool ReadsTrue(const std::string& text) {
+  const std::string value = x12::Trim(text);
+  return value == "True" || (!value.empty() && value != "False" && std::atof(value.c_str()) != 0);
+}
+
+}  // namespace halcyra::m837Data

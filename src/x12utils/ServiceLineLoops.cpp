@@ -1,0 +1,211 @@
+#include "ServiceLineLoops.h"
+
+#include <array>
+#include <string>
+
+#include "InterchangeStatements.h"
+#include "ProviderIdentifiers.h"
+#include "X12BuilderState.h"
+#include "X12Conversions.h"
+#include "mCreateFileFunctions.h"
+#include "mX12Utils.h"
+
+namespace halcyra::m837Data {
+
+using namespace mCreateFileFunctions;
+
+namespace {
+
+// A line variable carries "_" and the line number.
+class LineValues {
+ public:
+  explicit LineValues(long lineNo) : suffix_("_" + std::to_string(lineNo)) {}
+  std::string operator()(const std::string& variable) const {
+    return mX12Utils::GetFieldValue(variable + suffix_);
+  }
+
+ private:
+  std::string suffix_;
+};
+
+bool IsMedicare(const std::string& filingCode) {
+  return filingCode == "MB" || filingCode == "MA";
+}
+
+void BuildDmercSegments(const LineValues& value, const std::string& procedure,
+                        const std::string& category, long bloodTest) {
+  AddSV5({"HC", procedure, "DA", value("v2400_SV503"), value("v2400_SV504"), value("v2400_SV505"),
+          value("v2400_SV506")});
+  AddPWK({"CT", IsMedicare(BuilderState().ClaimFilingCode) ? "AD" : "NS"});
+  if (category == "09") AddCR3({value("v2400_CR301"), "MO", value("v2400_CR303")});
+  if (category == "11") {
+    const std::string quantity = value("DMERCBloodTestQty");
+    const std::string result = value("DMERCOxyTestResult");
+    X12Values cr5(18);
+    cr5[0] = value("v2400_CR501");
+    cr5[1] = value("v2400_CR502");
+    cr5[9] = bloodTest == 1 ? quantity : "";
+    cr5[10] = bloodTest != 1 ? quantity : "";
+    cr5[11] = value("v2400_CR512");
+    cr5[12] = result == "1" ? "1" : "";
+    cr5[13] = result == "2" ? "2" : "";
+    cr5[14] = result == "3" ? "3" : "";
+    AddCR5(std::move(cr5));
+  }
+  AddCRC({category, "Y", "38"});
+}
+
+void BuildOrderingProvider(const LineValues& value) {
+  const std::string provider = value("OrderingProviderID");
+  if (x12::ToWholeNumberOrZero(provider, "OrderingProviderID") <= 0) return;
+  const db::Recordset row =
+      BuilderState().Statements->OrderingProvider.Open({KeyParameter(provider)});
+  if (row.IsEOF()) return;
+  const std::string last = x12::Trim(row.Field("OrdProvLastName"));
+  const std::string first = x12::Trim(row.Field("OrdProvFirstName"));
+  const std::string middle = x12::Trim(row.Field("OrdProvMiddleName"));
+  const ProviderIdentifiers id =
+      IdentifyProvider(row.Field("OrdProvIDCode"), row.Field("OrdProvID"), row.Field("NPINumber"),
+                       ReadsTrue(row.Field("UseNPI")));
+  AddNM1({"DK", row.Field("OrdProvEntityType"), last, first, middle, "", "", id.NM108, id.NM109});
+  AddN3({row.Field("OrdProvAddress1"), row.Field("OrdProvAddress2")});
+  AddN4({row.Field("OrdProvCity"), row.Field("OrdProvState"), row.Field("OrdProvZipCode")});
+  AddREF({id.REF01, id.REF02});
+  std::string contact = first;
+  if (!middle.empty()) contact += " " + middle;
+  contact += " " + last;
+  AddPER({"IC", contact.substr(0, 60), "TE", row.Field("OrdProvPhone")});
+}
+
+// One CAS per run of at most six adjustments of the same group.
+void BuildAdjustments(const std::string& lineID) {
+  X12BuilderState& state = BuilderState();
+  db::Recordset rows = state.Statements->LineAdjustments.Open(
+      {db::Value(static_cast<std::int64_t>(state.CurrentClaimID)), KeyParameter(lineID)});
+  while (!rows.IsEOF()) {
+    const std::string group = rows.Field("GroupCode");
+    X12Values cas(19);
+    cas[0] = group;
+    for (std::size_t k = 0; k < 6 && !rows.IsEOF() && rows.Field("GroupCode") == group;
+         ++k, rows.MoveNext()) {
+      cas[1 + 3 * k] = rows.Field("CodeValue");
+      cas[2 + 3 * k] = rows.Field("Amount");
+    }
+    AddCAS(std::move(cas));
+  }
+}
+
+void BuildOtherPayerAdjudication(const LineValues& value, const std::string& procedure) {
+  X12Values svd(11);
+  svd[0] = BuilderState().OtherPayerIdentifier;
+  svd[1] = value("v2430_SVD02");
+  svd[2] = "HC";
+  svd[3] = procedure;
+  svd[4] = value("v2400_SV101_03");
+  svd[5] = value("v2400_SV101_04");
+  svd[6] = value("v2400_SV101_05");
+  svd[7] = value("v2400_SV101_06");
+  svd[8] = value("v2400_SV101_07");
+  svd[10] = value("v2400_SV104");
+  AddSVD(std::move(svd));
+  BuildAdjustments(BuilderState().LineRecordset.Field("LineID"));
+  AddDTP({"573", "D8", value("v2430_DTP_573")});
+}
+
+void BuildCertificateForm(const LineValues& value) {
+  const std::string info = value("DMERCInfoID");
+  if (info.empty() || x12::ToWholeNumber(info, "DMERCInfoID") <= 0) return;
+  db::Recordset rows = BuilderState().Statements->CertificateForm.Open({KeyParameter(info)});
+  if (rows.IsEOF()) return;
+  AddLQ({"UT", rows.Field("FormCode")});
+  for (; !rows.IsEOF(); rows.MoveNext()) {
+    const std::string type = x12::Trim(rows.Field("FieldType"));
+    const std::string answer = rows.Field("FieldValue");
+    X12Values frm{rows.Field("FieldCode")};
+    if (type == "1") frm = {frm[0], answer};
+    if (type == "2") frm = {frm[0], "", answer};
+    if (type == "3") frm = {frm[0], "", "", x12::ToX12Date(answer, "FieldValue")};
+    if (type == "4") frm = {frm[0], "", "", "", answer};
+    AddFRM(std::move(frm));
+  }
+}
+
+}  // namespace
+
+void BuildServiceLines() {
+  X12BuilderState& state = BuilderState();
+  state.LineRecordset =
+      state.Statements->Lines.Open({db::Value(static_cast<std::int64_t>(state.CurrentClaimID))});
+  for (state.CurrentLineNo = 1; !state.LineRecordset.IsEOF(); ++state.CurrentLineNo) {
+    BuildServiceLine(state.CurrentLineNo);
+    state.LineRecordset.MoveNext();
+  }
+}
+
+void BuildServiceLine(long LineNo) {
+  const X12BuilderState& state = BuilderState();
+  const LineValues value(LineNo);
+  const std::string procedure = value("v2400_SV101_02");
+  if (x12::IsBlank(procedure)) return;
+
+  AddLX({LineNo});
+  X12Values sv1(30);
+  sv1[0] = "HC";
+  sv1[1] = procedure;
+  sv1[2] = value("v2400_SV101_03");
+  sv1[3] = value("v2400_SV101_04");
+  sv1[4] = value("v2400_SV101_05");
+  sv1[5] = value("v2400_SV101_06");
+  sv1[6] = value("v2400_SV101_07");
+  sv1[7] = value("v2400_SV102");
+  sv1[8] = value("v2400_SV103");
+  sv1[9] = value("v2400_SV104");
+  sv1[10] = value("v2400_SV105");
+  sv1[11] = value("v2400_SV106");
+  sv1[12] = value("v2400_SV107_01");
+  sv1[13] = value("v2400_SV107_02");
+  sv1[14] = value("v2400_SV107_03");
+  sv1[15] = value("v2400_SV107_04");
+  sv1[17] = x12::ToBoolean(value("v2400_SV109"), "Emergency") ? "Y" : "";
+  sv1[19] = value("v2400_SV111");
+  sv1[20] = x12::ToBoolean(value("v2400_SV112"), "FamilyPlan") ? "Y" : "";
+  sv1[23] = value("v2400_SV115");
+  AddSV1(std::move(sv1));
+
+  const bool dmerc = !value("AddDMERCInfo").empty();
+  const std::string category = dmerc ? value("DMERCCategory") : std::string();
+  const long bloodTest =
+      dmerc && category == "11" ? x12::ToWholeNumber(value("DMERCBloodTest"), "DMERCBloodTest") : 0;
+  if (dmerc) BuildDmercSegments(value, procedure, category, bloodTest);
+
+  AddDTP({"472", "RD8", value("v2400_DTP03_472")});
+  if (dmerc) {
+    AddDTP({"607", "D8", value("v2400_DTP03_607")});
+    AddDTP({"463", "D8", value("v2400_DTP03_463")});
+    AddDTP({"461", "D8", value("v2400_DTP03_461")});
+    if (category == "11")
+      AddDTP({bloodTest == 1 ? "480" : "481", "D8", value("DMERCBloodTestDate")});
+  }
+  AddMEA({"TR", value("v2400_MEA102"), value("v2400_MEA103")});
+  AddMEA({"TR", value("v2400_MEA202"), value("v2400_MEA203")});
+  if (state.BilledToLaterPayer) AddCN1({"09", value("v2400_CN102")});
+  AddREF({"6R", value("v2400_REF02_6R")});
+  AddREF({"F4", value("v2400_REF02_F4")});
+  if (state.BilledToLaterPayer) AddAMT({"AAE", value("v2400_AMT02_AAE")});
+  AddNTE({"ADD", value("v2400_NTE02")});
+  AddPS1({value("v2400_PS101"), value("v2400_PS102")});
+
+  const std::string purchasedService = value("v2420B_REF01");
+  if (!purchasedService.empty()) {
+    AddNM1({"QB", "2", "@"});
+    AddREF({"1C", purchasedService});
+  }
+  AddNM1({value("v2420C_NM101"), "2", value("v2310C_NM103")});
+  AddN3({value("v2420C_N301"), value("v2420C_N302")});
+  AddN4({value("v2420C_N401"), value("v2420C_N402"), value("v2420C_N403")});
+  BuildOrderingProvider(value);
+  if (state.BilledToLaterPayer) BuildOtherPayerAdjudication(value, procedure);
+  if (dmerc) BuildCertificateForm(value);
+}
+
+}  // namespace halcyra::m837Data
