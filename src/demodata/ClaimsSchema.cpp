@@ -1,0 +1,23 @@
+#include "ClaimsSchema.h"
+
+#include <filesystem>
+
+#include "Connection.h"
+#include "DatabaseError.h"
+
+namespace halcyra::demodata {
+
+void CreateClaimsDatabase(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::exists(path, error))
+    db::RaiseDatabaseError("The database '" + path + "' already exists");
+  db::Connection::CreateDatabaseFile(path);
+  db::Connection connection(ConnectionStringFor(path));
+  connection.ExecuteScript(std::string(ClaimsSchemaSql()));
+}
+
+std::string ConnectionStringFor(const std::string& path) {
+  return "Data Source=" + path;
+}
+
+}  // namespace halcyra::demodata
