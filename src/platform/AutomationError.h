@@ -9,10 +9,13 @@ namespace halcyra {
 // The base of the components' own error numbers (vbObjectError).
 inline constexpr std::int32_t kAutomationErrorBase = static_cast<std::int32_t>(0x80040000u);
 
-constexpr std::int32_t ComponentError(std::int32_t offset) { return kAutomationErrorBase + offset; }
+constexpr std::int32_t ComponentError(std::int32_t offset) {
+  return kAutomationErrorBase + offset;
+}
 
 // Well-known numbers of errors the platform itself raises.
 namespace platform_error {
+inline constexpr std::int32_t kOverflow = 6;
 inline constexpr std::int32_t kDivisionByZero = 11;
 inline constexpr std::int32_t kTypeMismatch = 13;
 inline constexpr std::int32_t kFileNotFound = 53;

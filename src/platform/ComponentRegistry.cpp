@@ -65,7 +65,9 @@ void RegisterLibraryClass(const std::string& progid, ObjectFactory factory) {
   registry.library[progid] = std::move(factory);
 }
 
-std::string ComponentRegistryPath() { return PlatformLibraryFolder() + "/components.reg"; }
+std::string ComponentRegistryPath() {
+  return PlatformLibraryFolder() + "/components.reg";
+}
 
 std::shared_ptr<AutomationObject> CreateObject(const std::string& progid) {
   ObjectFactory factory = Find(progid);
@@ -90,6 +92,8 @@ ScopedHostClass::ScopedHostClass(std::string progid, ObjectFactory factory)
   RegisterHostClass(progid_, std::move(factory));
 }
 
-ScopedHostClass::~ScopedHostClass() { RegisterHostClass(progid_, {}); }
+ScopedHostClass::~ScopedHostClass() {
+  RegisterHostClass(progid_, {});
+}
 
 }  // namespace halcyra

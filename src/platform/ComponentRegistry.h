@@ -58,11 +58,13 @@ class ScopedHostClass {
 // Each component library lists its classes once with this macro. They register when
 // the library loads, and again through the exported entry the registry calls after
 // loading a library from components.reg.
-#define HALCYRA_COMPONENT_LIBRARY(registrations)                              \
-  namespace {                                                               \
-  void HalcyraRegisterThisLibrary() { registrations }                       \
-  const bool halcyraLibraryRegistered = (HalcyraRegisterThisLibrary(), true); \
-  }                                                                         \
+#define HALCYRA_COMPONENT_LIBRARY(registrations)                                       \
+  namespace {                                                                          \
+  void HalcyraRegisterThisLibrary() {                                                  \
+    registrations                                                                      \
+  }                                                                                    \
+  const bool halcyraLibraryRegistered = (HalcyraRegisterThisLibrary(), true);          \
+  }                                                                                    \
   extern "C" __attribute__((visibility("default"))) void HalcyraRegisterComponents() { \
-    HalcyraRegisterThisLibrary();                                           \
+    HalcyraRegisterThisLibrary();                                                      \
   }

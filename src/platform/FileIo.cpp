@@ -56,13 +56,16 @@ void RaiseFileError(int error_number, const std::string& source, const std::stri
       bool folder_exists = parent.empty() || FolderExists(parent.string());
       RaisePlatformError(folder_exists ? kFileNotFound : kPathNotFound, source, path);
     }
-    case ENOTDIR: RaisePlatformError(kPathNotFound, source, path);
+    case ENOTDIR:
+      RaisePlatformError(kPathNotFound, source, path);
     case EACCES:
     case EPERM:
-    case EROFS: RaisePlatformError(kPermissionDenied, source, path);
+    case EROFS:
+      RaisePlatformError(kPermissionDenied, source, path);
     case ENOSPC:
     case EFBIG:
-    case EDQUOT: RaisePlatformError(kDiskFull, source, path);
+    case EDQUOT:
+      RaisePlatformError(kDiskFull, source, path);
     default:
       RaisePlatformError(kPathFileAccess, source, path + " (" + std::strerror(error_number) + ")");
   }
@@ -117,7 +120,9 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsi
   if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
 }
 
-std::string ReadTextFile(const std::string& path) { return DecodeCp1252(ReadFileBytes(path)); }
+std::string ReadTextFile(const std::string& path) {
+  return DecodeCp1252(ReadFileBytes(path));
+}
 
 void WriteTextFile(const std::string& path, std::string_view utf8, Unencodable unencodable) {
   WriteFileBytes(path, EncodeCp1252(utf8, unencodable));

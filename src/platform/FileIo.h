@@ -19,8 +19,7 @@ std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 // Writes a temporary file beside the target, then renames it over the target, so
 // a crash or a full disk never leaves a truncated file. The new file gets `mode`.
-void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
-                           unsigned mode = 0644);
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 
 // Single-byte text in Windows-1252 on disk, UTF-8 in memory.
 std::string ReadTextFile(const std::string& path);

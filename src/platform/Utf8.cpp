@@ -56,11 +56,16 @@ char32_t UpperCodePoint(char32_t cp) {
   if (cp < 0x80) return cp;
   if ((cp >= 0xE0 && cp <= 0xFE && cp != 0xF7)) return cp - 0x20;
   switch (cp) {
-    case 0xFF: return 0x178;    // ÿ
-    case 0x161: return 0x160;   // š
-    case 0x153: return 0x152;   // œ
-    case 0x17E: return 0x17D;   // ž
-    default: return cp;
+    case 0xFF:
+      return 0x178;  // ÿ
+    case 0x161:
+      return 0x160;  // š
+    case 0x153:
+      return 0x152;  // œ
+    case 0x17E:
+      return 0x17D;  // ž
+    default:
+      return cp;
   }
 }
 }  // namespace

@@ -43,7 +43,7 @@ TEST(FileIo, AtomicReplaceSetsModeAndLeavesNoTemporaryFile) {
   ReplaceFileAtomically(path, "new", 0600);
   EXPECT_EQ(ReadFileBytes(path), "new");
   auto perms = std::filesystem::status(path).permissions();
-  EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read |
-                                                     std::filesystem::perms::owner_write);
+  EXPECT_EQ(perms & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
 }

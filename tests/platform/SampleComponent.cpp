@@ -7,5 +7,6 @@ class SampleComponent : public ISampleComponent {
 };
 }  // namespace
 
-HALCYRA_COMPONENT_LIBRARY(halcyra::RegisterLibraryClass(
-    "HalcyraTest.CSample", [] { return std::make_shared<SampleComponent>(); });)
+HALCYRA_COMPONENT_LIBRARY(halcyra::RegisterLibraryClass("HalcyraTest.CSample", [] {
+                            return std::make_shared<SampleComponent>();
+                          });)

@@ -17,10 +17,10 @@ TEST(Cp1252, MapsTheSpecialCharacters) {
     std::string utf8;
     std::string bytes;
   } cases[] = {
-      {"\xC3\xA9", "\xE9"},       // é
-      {"\xE2\x82\xAC", "\x80"},   // €
-      {"\xC5\x93", "\x9C"},       // œ
-      {"\xC2\x9D", "\x9D"},       // undefined byte keeps its value
+      {"\xC3\xA9", "\xE9"},      // é
+      {"\xE2\x82\xAC", "\x80"},  // €
+      {"\xC5\x93", "\x9C"},      // œ
+      {"\xC2\x9D", "\x9D"},      // undefined byte keeps its value
       {"A<&", "A<&"},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,130 @@
+#include "CTWSettFile.h"
+
+#include <cctype>
+
+#include "FileIo.h"
+#include "OsServices.h"
+#include "ProgramFolder.h"
+#include "ScrambledXml.h"
+
+namespace halcyra {
+namespace {
+
+constexpr const char* kEmptyDocument = "<Settings></Settings>";
+
+// LocalAppData's Linux counterpart: the variable itself, else the XDG data folder.
+std::string LocalAppDataFolder() {
+  for (const char* name : {"LocalAppData", "XDG_DATA_HOME"}) {
+    std::string value = GetEnvironment(name);
+    if (!value.empty()) return value;
+  }
+  return GetEnvironment("HOME") + "/.local/share";
+}
+
+bool IsElementName(const std::string& name) {
+  if (name.empty()) return false;
+  auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+  if (!letter(name[0])) return false;
+  for (char c : name)
+    if (!letter(c) && !std::isdigit(static_cast<unsigned char>(c)) && c != '-' && c != '.')
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void CTWSettFile::SetSettingsPath(const std::string& path) {
+  requested_path_ = path;
+  if (!path.empty() && (path.back() == '\\' || path.back() == '/')) {
+    requested_path_.back() = '/';
+    requested_path_ += "settings.tws";
+  }
+}
+
+std::string CTWSettFile::DefaultPath() const {
+  return ComponentFolder() + "/Settings.tws";
+}
+
+void CTWSettFile::Load() {
+  if (!resolved_path_.empty()) {
+    // Loaded before; a file that failed to load is not read again by this object.
+    if (!root_)
+      throw AutomationError(kCouldNotLoad, "Settings.LoadDomFile",
+                            "Settings file could not be loaded");
+    return;
+  }
+  resolved_path_ = requested_path_.empty() ? DefaultPath() : requested_path_;
+  if (requested_path_.empty() && !FileExists(resolved_path_)) {
+    // The copy file virtualisation may have written for a folder the user cannot write.
+    std::string mirrored = LocalAppDataFolder() + "/VirtualStore" + resolved_path_;
+    if (FileExists(mirrored)) resolved_path_ = mirrored;
+  }
+
+  std::string text;
+  if (FileExists(resolved_path_)) text = DecodeCp1252(ScrambleBytes(ReadFileBytes(resolved_path_)));
+
+  // A missing or zero-byte file is a new one.
+  if (text.empty()) {
+    document_.load_string(kEmptyDocument);
+    root_ = document_.document_element();
+    Write();
+    return;
+  }
+  if (document_.load_string(text.c_str())) root_ = document_.document_element();
+  if (!root_)
+    throw AutomationError(kCouldNotLoad, "Settings.LoadDomFile",
+                          "Settings file could not be loaded");
+}
+
+pugi::xml_node CTWSettFile::Select(const std::string& Setting) {
+  try {
+    return root_.select_node(Setting.c_str()).node();
+  } catch (const pugi::xpath_exception& error) {
+    throw AutomationError(kSettingNotFound, "Settings.Select",
+                          "Invalid setting name: " + Setting + " (" + error.what() + ")");
+  }
+}
+
+void CTWSettFile::Write() {
+  // Private: the file holds the account password.
+  SaveScrambledXml(resolved_path_, document_, 0600);
+}
+
+std::string CTWSettFile::GetTWSetting(const std::string& Setting) {
+  Load();
+  pugi::xml_node node = Select(Setting);
+  if (!node)
+    throw AutomationError(kSettingNotFound, "Settings.GetTWSetting",
+                          "Setting not found: " + Setting);
+  return node.first_child().value();
+}
+
+void CTWSettFile::SetTWSetting(const std::string& Setting, const std::string& Value) {
+  Load();
+  pugi::xml_node node = Select(Setting);
+  if (!node) {
+    // A name that is no element name would make the whole file unloadable.
+    if (!IsElementName(Setting))
+      throw AutomationError(kSettingNotFound, "Settings.SetTWSetting",
+                            "Invalid setting name: " + Setting);
+    node = root_.append_child(Setting.c_str());
+    node.append_child(pugi::node_pcdata).set_value(Value.c_str());
+  } else if (pugi::xml_node child = node.first_child()) {
+    child.set_value(Value.c_str());
+  } else {
+    node.append_child(pugi::node_pcdata).set_value(Value.c_str());
+  }
+  Write();
+}
+
+void CTWSettFile::DelTWSetting(const std::string& Setting) {
+  Load();
+  if (pugi::xml_node node = Select(Setting)) node.parent().remove_child(node);
+  Write();
+}
+
+}  // namespace halcyra
+
+HALCYRA_COMPONENT_LIBRARY(halcyra::RegisterLibraryClass(halcyra::CTWSettFile::kProgId, [] {
+                            return std::make_shared<halcyra::CTWSettFile>();
+                          });)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <string>
+
+#include "ComponentRegistry.h"
+
+namespace halcyra {
+
+// The one gateway to the per-installation settings file Settings.tws: named text
+// values in a small XML document, kept scrambled on disk. The file is read once, on
+// the first operation; every change rewrites it whole.
+class CTWSettFile : public AutomationObject {
+ public:
+  static constexpr const char* kProgId = "TWSettFile.CTWSettFile";
+  static constexpr std::int32_t kSettingNotFound = ComponentError(0x0A);
+  static constexpr std::int32_t kCouldNotLoad = ComponentError(0x50);
+
+  void SetTWSetting(const std::string& Setting, const std::string& Value);
+  void DelTWSetting(const std::string& Setting);
+  std::string GetTWSetting(const std::string& Setting);
+
+  // Property let: a value ending in a path separator gets "settings.tws" appended.
+  void SetSettingsPath(const std::string& path);
+  // Property get: the file in use, empty until the first operation has loaded it.
+  const std::string& SettingsPath() const { return resolved_path_; }
+
+ private:
+  void Load();
+  std::string DefaultPath() const;
+  pugi::xml_node Select(const std::string& Setting);
+  void Write();
+
+  std::string requested_path_;
+  std::string resolved_path_;
+  pugi::xml_document document_;
+  pugi::xml_node root_;
+};
+
+}  // namespace halcyra
