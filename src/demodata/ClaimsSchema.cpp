@@ -13,7 +13,10 @@ void CreateClaimsDatabase(const std::string& path) {
     db::RaiseDatabaseError("The database '" + path + "' already exists");
   db::Connection::CreateDatabaseFile(path);
   db::Connection connection(ConnectionStringFor(path));
+  // One transaction: one sync of the file instead of one per table.
+  connection.BeginTrans();
   connection.ExecuteScript(std::string(ClaimsSchemaSql()));
+  connection.CommitTrans();
 }
 
 std::string ConnectionStringFor(const std::string& path) {
