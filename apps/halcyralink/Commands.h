@@ -6,5 +6,6 @@
 namespace halcyralink {
 
 void AddSampleDocumentCommand(CLI::App& app);
+void AddServersCommands(CLI::App& app);
 
 }  // namespace halcyralink

@@ -134,12 +134,17 @@ std::string TranslateJetSql(std::string_view sql) {
   // LIMIT clauses waiting for the end of their SELECT, by parenthesis depth.
   std::vector<std::pair<int, std::string>> pending_limits;
   std::vector<std::string> inserted_before(tokens.size() + 1);
+  std::vector<int> isnull_depths;  // depth outside each IsNull( being rewritten
   int depth = 0;
   for (long i = 0; i < count; ++i) {
     Token& token = tokens[static_cast<std::size_t>(i)];
     if (token.text == "(") {
       ++depth;
     } else if (token.text == ")") {
+      if (!isnull_depths.empty() && isnull_depths.back() == depth - 1) {
+        token.text = ") IS NULL)";
+        isnull_depths.pop_back();
+      }
       while (!pending_limits.empty() && pending_limits.back().first == depth) {
         inserted_before[static_cast<std::size_t>(i)] += " LIMIT " + pending_limits.back().second;
         pending_limits.pop_back();
@@ -158,13 +163,24 @@ std::string TranslateJetSql(std::string_view sql) {
       if (before >= 0 && Is(At(tokens, before), "SELECT") && number >= 0 &&
           At(tokens, number).kind == Kind::kNumber) {
         pending_limits.emplace_back(depth, At(tokens, number).text);
-        token.text.clear();
-        tokens[static_cast<std::size_t>(number)].text.clear();
+        // Drop "TOP n" with the spaces that follow each word.
+        for (long j = i; j <= number + 1 && j < count; ++j)
+          if (j == i || j == number || At(tokens, j).kind == Kind::kSpace)
+            tokens[static_cast<std::size_t>(j)].text.clear();
       }
+    } else if (Is(token, "IsNull") && Next(tokens, i) >= 0 &&
+               At(tokens, Next(tokens, i)).text == "(") {
+      // ISNULL is an operator keyword in SQLite: IsNull(x) becomes ((x) IS NULL).
+      token.text = "(";
+      isnull_depths.push_back(depth);
     } else if (token.text == "+") {
       if (LeftOperandIsText(tokens, Previous(tokens, i)) ||
           RightOperandIsText(tokens, Next(tokens, i)))
         token.text = "||";
+    } else if ((Is(token, "Left") || Is(token, "Right")) && Next(tokens, i) >= 0 &&
+               At(tokens, Next(tokens, i)).text == "(") {
+      // LEFT and RIGHT are join keywords in SQLite; the functions go by other names.
+      token.text = "Jet" + token.text;
     } else if (Is(token, "Now")) {
       const long before = Previous(tokens, i);
       const long after = Next(tokens, i);

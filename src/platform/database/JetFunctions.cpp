@@ -116,10 +116,6 @@ void Format(sqlite3_context* context, int argc, sqlite3_value** argv) {
   ResultText(context, TextArg(value));
 }
 
-void IsNull(sqlite3_context* context, int, sqlite3_value** argv) {
-  sqlite3_result_int(context, IsNullArg(argv[0]) ? 1 : 0);
-}
-
 void IIf(sqlite3_context* context, int, sqlite3_value** argv) {
   // A NULL condition counts as false.
   const bool condition = !IsNullArg(argv[0]) && sqlite3_value_double(argv[0]) != 0;
@@ -277,7 +273,6 @@ void RegisterJetFunctions(sqlite3* handle) {
   static const Function kFunctions[] = {
       {"Format", 1, true, Format},
       {"Format", 2, true, Format},
-      {"IsNull", 1, true, IsNull},
       {"IIf", 3, true, IIf},
       {"Len", 1, true, Len},
       {"Trim", 1, true, TrimSpaces<true, true>},
@@ -293,8 +288,8 @@ void RegisterJetFunctions(sqlite3* handle) {
       {"Now", 0, false, Now},
       {"UCase", 1, true, ChangeCase<true>},
       {"LCase", 1, true, ChangeCase<false>},
-      {"Left", 2, true, Substring<0>},
-      {"Right", 2, true, Substring<1>},
+      {"JetLeft", 2, true, Substring<0>},
+      {"JetRight", 2, true, Substring<1>},
       {"Mid", 2, true, Substring<2>},
       {"Mid", 3, true, Substring<2>},
       {"Nz", 1, true, Nz},
