@@ -9,6 +9,7 @@
 #include "ClaimProviderLoops.h"
 #include "Connection.h"
 #include "InterchangeStatements.h"
+#include "ProfileSettings.h"
 #include "ServiceLineLoops.h"
 #include "X12BuilderState.h"
 #include "X12Conversions.h"
@@ -162,6 +163,23 @@ const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, lo
 
   Document().Finish();
   return Document();
+}
+
+InterchangeProfile ProfileFromSettings() {
+  InterchangeProfile result;
+  result.ConnectionString = profile::ConnectionString();
+  result.SenderQualifier = profile::DefaultIdentifierType();
+  result.SenderIdentifier = profile::DefaultIdentifier();
+  result.ReceiverQualifier = profile::CHIdentifierQual();
+  result.ReceiverIdentifier = profile::CHIdentifier();
+  result.ApplicationSenderCode = profile::DefaultApplicationID();
+  result.TakeControlNumber = [] { return profile::InterchageControlNoIndex(true); };
+  result.Now = [] { return db::LocalNow(); };
+  return result;
+}
+
+const X12SegmentDocument& BuildInterchange(long BatchID, std::string& ControlNumber) {
+  return BuildInterchange(ProfileFromSettings(), BatchID, ControlNumber);
 }
 
 void BuildClaimLoops() {

@@ -25,6 +25,15 @@ struct InterchangeProfile {
   std::function<db::DateTime()> Now;
 };
 
+// The profile of the process-wide settings: ConnectionString, DefaultIdentifierType,
+// DefaultIdentifier, CHIdentifierQual, CHIdentifier and DefaultApplicationID, the
+// control number from InterchageControlNoIndex (advancing the counter) and the local
+// clock. The settings-file object must exist (profile::EnsureSettingsFile).
+InterchangeProfile ProfileFromSettings();
+
+// BuildInterchange with the profile of the process-wide settings.
+const X12SegmentDocument& BuildInterchange(long BatchID, std::string& ControlNumber);
+
 // Builds the interchange of BatchID into the document that CreateX12Document
 // started, finishes the document and returns it. ControlNumber receives the control
 // number as soon as it is taken, so a batch that fails later has still used it up.

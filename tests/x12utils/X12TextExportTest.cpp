@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "AutomationError.h"
+#include "ClaimsSchema.h"
+#include "DemoData.h"
+#include "ProcessAppInfo.h"
+#include "ProfileSettings.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
+#include "X12TextExport.h"
+#include "m837Data.h"
+#include "mCreateFileFunctions.h"
+#include "mX12Utils.h"
+
+using namespace halcyra;
+using namespace halcyra::mCreateFileFunctions;
+
+namespace {
+
+std::vector<std::vector<std::string>> Segments(const std::string& text) {
+  std::vector<std::vector<std::string>> segments;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    EXPECT_FALSE(line.empty());
+    EXPECT_EQ(line.back(), '~') << line;
+    line.pop_back();
+    std::vector<std::string> elements;
+    std::size_t start = 0;
+    for (std::size_t star; (star = line.find('*', start)) != std::string::npos; start = star + 1)
+      elements.push_back(line.substr(start, star - start));
+    elements.push_back(line.substr(start));
+    segments.push_back(elements);
+  }
+  return segments;
+}
+
+}  // namespace
+
+TEST(X12TextExport, SeparatorsNestingAndComponents) {
+  CreateX12Document("user");
+  AddISA({"00", "          ", "00", "          ", "ZZ", "S", "ZZ", "R", "261216", "0905", "U",
+          "00401", "000000007", "1", "P", "^"});
+  AddHL({"1", "", "20", "1"});
+  AddNM1({"85", "2", "Smith & Sons", "", "", "", "", "XX", "1234567890"});
+  AddHL({"2", "1", "22", "0"});
+  AddCLM({"PCN", "10", "", "", "11", "", "1", "Y", "", "", "", "", "AA", "", "", "NH"});
+  AddHI({"BK", "4019", "", "", "", "", "", "", "", "", "", "", "", "", "BF", "25000"});
+  ResetCurrentParent();
+  AddIEA({"1", "000000007"});
+  FinishX12Document();
+  EXPECT_EQ(x12::X12TextFromDocument(Document()),
+            "ISA*00*          *00*          *ZZ*S*ZZ*R*261216*0905*U*00401*000000007*1*P*^~\n"
+            "HL*1**20*1~\n"
+            "NM1*85*2*SMITH & SONS*****XX*1234567890~\n"
+            "HL*2*1*22*0~\n"
+            "CLM*PCN*10***11^^1*Y*****AA^^^NH~\n"
+            "HI*BK^4019**BF^25000~\n"
+            "IEA*1*000000007~\n");
+  // The outbox holds the XML text; the export reads it the same way.
+  EXPECT_EQ(x12::X12TextFromXml(Document().Xml()), x12::X12TextFromDocument(Document()));
+  EXPECT_THROW(x12::X12TextFromXml("not xml <"), AutomationError);
+}
+
+// A generated batch of 200 claims, built through the profile settings as the
+// transmission builds it, keeps every envelope count and control number consistent.
+TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
+  TempFolder home;
+  ScopedEnv homeEnv{"HALCYRA_HOME", home.path()};
+  ScopedEnv appDataEnv{"LocalAppData", home.path()};
+  const std::string database = home.File("claims.db");
+  demodata::DemoDataOptions options;
+  options.seed = 7;
+  options.claims = 200;
+  options.claims_per_batch = 200;
+  const auto summary = demodata::GenerateDemoDatabase(database, options);
+  ASSERT_EQ(summary.batch_ids.size(), 1u);
+
+  profile::ReleaseSettingsFile();
+  profile::EnsureSettingsFile();
+  auto& settings = profile::SettingsFile();
+  settings.SetTWSetting("ConnectionString", demodata::ConnectionStringFor(database));
+  settings.SetTWSetting("DefaultIdentifier", summary.practice_identifier);
+  settings.SetTWSetting("DefaultIdentifierType", summary.practice_identifier_type);
+  settings.SetTWSetting("DefaultApplicationID", summary.application_id);
+  settings.SetTWSetting("CHIdentifier", summary.clearinghouse_identifier);
+  settings.SetTWSetting("InterchageControlNoIndex", "41");
+
+  mX12Utils::LoadFieldCatalogue();
+  CreateX12Document("demo");
+  std::string controlNumber;
+  const auto& document = m837Data::BuildInterchange(summary.batch_ids[0], controlNumber);
+  const std::string text = x12::X12TextFromDocument(document);
+  EXPECT_EQ(controlNumber, "000000041");
+  EXPECT_EQ(settings.GetTWSetting("InterchageControlNoIndex"), "42");
+  profile::ReleaseSettingsFile();
+
+  const auto segments = Segments(text);
+  ASSERT_GE(segments.size(), 4u);
+  const auto& isa = segments.front();
+  ASSERT_EQ(isa.size(), 17u);
+  EXPECT_EQ(isa[6], summary.practice_identifier +
+                        std::string(15 - summary.practice_identifier.size(), ' '));
+  EXPECT_EQ(isa[13], controlNumber);
+  const auto& gs = segments[1];
+  const auto& ge = segments[segments.size() - 2];
+  const auto& iea = segments.back();
+  EXPECT_EQ(ge[0], "GE");
+  EXPECT_EQ(iea[0], "IEA");
+  EXPECT_EQ(iea[2], isa[13]);
+  EXPECT_EQ(ge[2], gs[6]);
+
+  int transactionSets = 0;
+  long counted = 0;
+  std::string control;
+  for (const auto& segment : segments) {
+    if (segment[0] == "ST") {
+      ++transactionSets;
+      counted = 0;
+      control = segment[2];
+    }
+    ++counted;
+    if (segment[0] == "SE") {
+      EXPECT_EQ(segment[1], std::to_string(counted)) << "transaction " << control;
+      EXPECT_EQ(segment[2], control);
+    }
+  }
+  EXPECT_EQ(transactionSets, summary.claims);
+  EXPECT_EQ(ge[1], std::to_string(transactionSets));
+  // The generated claims reach every kind of loop.
+  for (const char* kind : {"\nSV5*", "\nCR3*", "\nCR5*", "\nCAS*", "\nLQ*", "\nNM1*DK*",
+                           "\nNM1*QB*2~", "\nNM1*82*", "\nOI*", "\nHL*3*"})
+    EXPECT_NE(text.find(kind), std::string::npos) << kind;
+}
