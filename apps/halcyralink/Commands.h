@@ -6,6 +6,7 @@
 namespace halcyralink {
 
 void AddSampleDocumentCommand(CLI::App& app);
+void AddShowBatchCommand(CLI::App& app);
 void AddServersCommands(CLI::App& app);
 
 }  // namespace halcyralink

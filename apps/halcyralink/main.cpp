@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     if (!home.empty()) setenv("HALCYRA_HOME", home.c_str(), 1);
   });
   halcyralink::AddSampleDocumentCommand(app);
+  halcyralink::AddShowBatchCommand(app);
   halcyralink::AddServersCommands(app);
   try {
     app.parse(argc, argv);

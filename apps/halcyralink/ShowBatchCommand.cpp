@@ -1,0 +1,71 @@
+#include <iostream>
+#include <memory>
+
+#include "Commands.h"
+#include "ProcessAppInfo.h"
+#include "ProfileSettings.h"
+#include "X12TextExport.h"
+#include "m837Data.h"
+#include "mCreateFileFunctions.h"
+#include "mX12Utils.h"
+
+namespace halcyralink {
+
+using namespace halcyra;
+
+namespace {
+
+struct ShowBatchOptions {
+  std::string database;
+  std::string user = "halcyralink";
+  long batch = 0;
+  bool x12 = false;
+};
+
+// Builds the batch as a transmission would, with the settings of the installation
+// folder (--home), only to look at it: the control number is the next one without
+// advancing the counter, and nothing is queued or marked.
+void ShowBatch(const ShowBatchOptions& options) {
+  profile::EnsureSettingsFile();
+
+  m837Data::InterchangeProfile settings;
+  settings.ConnectionString =
+      options.database.empty() ? profile::ConnectionString() : "Data Source=" + options.database;
+  settings.SenderQualifier = profile::DefaultIdentifierType();
+  settings.SenderIdentifier = profile::DefaultIdentifier();
+  settings.ReceiverQualifier = profile::CHIdentifierQual();
+  settings.ReceiverIdentifier = profile::CHIdentifier();
+  settings.ApplicationSenderCode = profile::DefaultApplicationID();
+  settings.TakeControlNumber = [] { return profile::InterchageControlNoIndex(false); };
+  settings.Now = [] { return db::LocalNow(); };
+
+  AppInfo().AppName = "halcyralink";
+  AppInfo().AppVersion = HALCYRALINK_VERSION;
+  mX12Utils::LoadFieldCatalogue();
+  mCreateFileFunctions::CreateX12Document(options.user);
+  std::string controlNumber;
+  const auto& document = m837Data::BuildInterchange(settings, options.batch, controlNumber);
+  profile::ReleaseSettingsFile();
+  if (options.x12)
+    std::cout << x12::X12TextFromDocument(document);
+  else
+    std::cout << document.Xml() << "\n";
+}
+
+}  // namespace
+
+void AddShowBatchCommand(CLI::App& app) {
+  auto options = std::make_shared<ShowBatchOptions>();
+  auto* command = app.add_subcommand(
+      "show-batch",
+      "Print a batch's 837 interchange (segment document or X12) without queueing it");
+  command->add_option("--database", options->database,
+                      "Claims database file (default: the ConnectionString setting)");
+  command->add_option("--batch", options->batch, "BatchID of the batch")->required();
+  command->add_option("--user", options->user, "Account user name written into the document")
+      ->capture_default_str();
+  command->add_flag("--x12", options->x12, "Print X12 text instead of the segment document");
+  command->callback([options] { ShowBatch(*options); });
+}
+
+}  // namespace halcyralink

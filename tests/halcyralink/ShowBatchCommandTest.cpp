@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <array>
+#include <string>
+
+#include "CTWSettFile.h"
+#include "ClaimsSchema.h"
+#include "Connection.h"
+#include "DemoData.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
+
+using namespace halcyra;
+
+namespace {
+
+struct ProgramRun {
+  int status;
+  std::string output;
+};
+
+ProgramRun RunProgram(const std::string& arguments) {
+  const std::string command = std::string(HALCYRALINK_PROGRAM) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  std::array<char, 4096> buffer;
+  for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+    output.append(buffer.data(), n);
+  return {pclose(pipe), output};
+}
+
+std::string Quoted(const std::string& text) {
+  return "'" + text + "'";
+}
+
+// An installation folder with a settings file and a generated database of 6 claims
+// in 2 batches.
+class ShowBatchCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    demodata::DemoDataOptions options;
+    options.claims = 6;
+    options.claims_per_batch = 3;
+    summary = demodata::GenerateDemoDatabase(database, options);
+    CTWSettFile settings;
+    settings.SetTWSetting("ConnectionString", demodata::ConnectionStringFor(database));
+    settings.SetTWSetting("DefaultIdentifier", summary.practice_identifier);
+    settings.SetTWSetting("DefaultIdentifierType", summary.practice_identifier_type);
+    settings.SetTWSetting("DefaultApplicationID", summary.application_id);
+    settings.SetTWSetting("CHIdentifier", summary.clearinghouse_identifier);
+    settings.SetTWSetting("InterchageControlNoIndex", "17");
+  }
+
+  std::string StoredCounter() {
+    CTWSettFile settings;
+    return settings.GetTWSetting("InterchageControlNoIndex");
+  }
+  std::string Count(const std::string& sql) {
+    db::Connection connection(demodata::ConnectionStringFor(database));
+    return connection.OpenRecordset(sql).Field(0);
+  }
+
+  TempFolder home;
+  ScopedEnv homeEnv{"HALCYRA_HOME", home.path()};
+  ScopedEnv appDataEnv{"LocalAppData", home.path()};
+  std::string database = home.File("claims.db");
+  demodata::DemoDataSummary summary;
+};
+
+}  // namespace
+
+TEST_F(ShowBatchCommand, PrintsX12WithoutQueueingOrTakingTheNumber) {
+  const std::string batch = std::to_string(summary.batch_ids.at(1));
+  const ProgramRun run = RunProgram("--home " + Quoted(home.path()) + " show-batch --batch " + batch +
+                             " --x12");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.rfind("ISA*00*", 0), 0u) << run.output;
+  EXPECT_NE(run.output.find("*000000017*1*P*:~\n"), std::string::npos);
+  EXPECT_NE(run.output.find("\nGE*3*17~\nIEA*1*000000017~\n"), std::string::npos);
+  EXPECT_EQ(StoredCounter(), "17");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Outbox"), "0");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Claims WHERE Status <> 'S'"), "0");
+}
+
+TEST_F(ShowBatchCommand, PrintsTheSegmentDocumentOfAnotherDatabase) {
+  // --database overrides the ConnectionString setting.
+  const std::string other = home.File("other.db");
+  demodata::DemoDataOptions options;
+  options.seed = 99;
+  options.claims = 2;
+  options.claims_per_batch = 2;
+  const auto otherSummary = demodata::GenerateDemoDatabase(other, options);
+  const ProgramRun run = RunProgram("--home " + Quoted(home.path()) + " show-batch --database " +
+                             Quoted(other) + " --batch " +
+                             std::to_string(otherSummary.batch_ids.at(0)));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.rfind("<DATA UserName=\"HALCYRALINK\"", 0), 0u) << run.output;
+  EXPECT_NE(run.output.find("<GE GE00=\"GE\" GE01=\"2\""), std::string::npos);
+}
+
+TEST_F(ShowBatchCommand, ReportsAnInconsistentBatch) {
+  db::Connection connection(demodata::ConnectionStringFor(database));
+  connection.Execute("DELETE FROM MemberNoXPayers");
+  const ProgramRun run = RunProgram("--home " + Quoted(home.path()) + " show-batch --batch " +
+                             std::to_string(summary.batch_ids.at(0)));
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("halcyralink:"), std::string::npos) << run.output;
+}
