@@ -59,12 +59,14 @@ InterchangeStatements::InterchangeStatements(db::Connection& connection)
           "P.PayerID AND P.PayerInfoID = ?")),
       ObligatedToAcceptSum(
           connection.Prepare("SELECT SUM(COBOTAFAmt) FROM ClaimsDetails WHERE ClaimID = ?")),
+      // Claims LEFT JOIN rather than MasterProviders RIGHT JOIN: the same rows, but
+      // SQLite plans the right join as a scan of every claim for each lookup.
       ReferringProvider(connection.Prepare(
           "SELECT R.EntityTypeID As RefProvEntityType, R.LastName As RefProvLastName, "
           "R.FirstName As RefProvFirstName, R.MiddleName As RefProvMiddleName, R.NameSuffix As "
           "RefProvNameSuffix, R.EtinType As RefProvIDCode, R.ETIN As RefProvID, "
-          "R.TaxonomyCode As RefProvTaxonomyCode, R.UseNPI, R.NPINumber FROM MasterProviders R "
-          "RIGHT JOIN Claims C ON R.ProviderID = C.ReferringProviderID WHERE C.ClaimID = ?")),
+          "R.TaxonomyCode As RefProvTaxonomyCode, R.UseNPI, R.NPINumber FROM Claims C LEFT JOIN "
+          "MasterProviders R ON R.ProviderID = C.ReferringProviderID WHERE C.ClaimID = ?")),
       RenderingPayerInfoOfPayer(connection.Prepare(
           "SELECT P.Identifier, P.Qualifier FROM PayerInfo P, PayerInfo X, Claims C WHERE "
           "P.ProviderID = C.RenderingProviderID AND X.PayerID = P.PayerID AND C.PayerID = "

@@ -57,6 +57,35 @@ struct StateScope {
   }
 };
 
+// Every query of an interchange reads one snapshot of the database: the claims
+// counted are the claims built, and the file is locked once rather than once per
+// statement. Other connections keep writing meanwhile (the file is in WAL mode).
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(db::Connection& connection) : connection_(connection) {
+    connection_.ExecuteScript("BEGIN");
+  }
+  ~ReadSnapshot() {
+    try {
+      End();
+    } catch (const AutomationError&) {
+      // Closing the connection ends the snapshot anyway.
+    }
+  }
+  void End() {
+    if (open_) {
+      open_ = false;
+      connection_.ExecuteScript("COMMIT");
+    }
+  }
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+ private:
+  db::Connection& connection_;
+  bool open_ = true;
+};
+
 }  // namespace
 
 X12BuilderState& BuilderState() {
@@ -88,6 +117,7 @@ const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, lo
   AddGS({"HC", applicationSender, receiverIdentifier, date, time, groupControlNumber, "X",
          kImplementationGuide});
 
+  ReadSnapshot snapshot(connection);
   db::Recordset claims = connection.OpenRecordset(kClaimQuery, {BatchID}, db::CursorType::kStatic);
   db::Recordset count = connection.OpenRecordset(kClaimCountQuery, {BatchID});
   if (x12::ToWholeNumberOrZero(count.Field(0), "Claim count") != claims.RecordCount())
@@ -159,6 +189,7 @@ const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, lo
   AddGE({transactionCount, groupControlNumber});
   AddIEA({"1", controlNumber});
   claims.Close();
+  snapshot.End();
   connection.Close();
 
   Document().Finish();
