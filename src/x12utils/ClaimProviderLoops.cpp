@@ -38,7 +38,11 @@ std::string Responsibility(long code) {
 }
 
 void BuildReferringProvider() {
-  const db::Recordset row = BuilderState().Statements->ReferringProvider.Open({ClaimKey()});
+  X12BuilderState& state = BuilderState();
+  InterchangeStatements& statements = *state.Statements;
+  const db::Recordset& row = statements.Lookup(
+      statements.ReferringProvider, state.ClaimRecordset->Field("ReferringProviderID"), true);
+  // No referring provider: nothing to write (no name, taxonomy or identifier).
   if (row.IsEOF()) return;
   const ProviderIdentifiers id =
       IdentifyProvider(row.Field("RefProvIDCode"), row.Field("RefProvID"), row.Field("NPINumber"),
@@ -80,10 +84,14 @@ void BuildRenderingProvider() {
   // with the claim's payer gives its identifier.
   const std::string enrolment = claim.Field("RendProvPayerInfo");
   const long enrolmentID = x12::ToWholeNumberOrZero(enrolment, "RendProvPayerInfo");
-  const db::Recordset payerInfo =
-      enrolmentID == 0 ? state.Statements->RenderingPayerInfoOfPayer.Open({ClaimKey()})
-                       : state.Statements->RenderingPayerInfo.Open({KeyParameter(enrolment)});
-  if (!payerInfo.IsEOF()) AddREF({payerInfo.Field("Qualifier"), payerInfo.Field("Identifier")});
+  if (enrolmentID == 0) {
+    const db::Recordset payerInfo = state.Statements->RenderingPayerInfoOfPayer.Open({ClaimKey()});
+    if (!payerInfo.IsEOF()) AddREF({payerInfo.Field("Qualifier"), payerInfo.Field("Identifier")});
+  } else {
+    const db::Recordset& payerInfo =
+        state.Statements->Lookup(state.Statements->RenderingPayerInfo, enrolment, true);
+    if (!payerInfo.IsEOF()) AddREF({payerInfo.Field("Qualifier"), payerInfo.Field("Identifier")});
+  }
   AddREF({taxQualifier, taxIdentifier});
 }
 
@@ -92,7 +100,8 @@ void BuildServiceFacility() {
   const std::string facility = state.ClaimRecordset->Field("OtherFacilityID");
   std::string entity, name, nm108, nm109, n301, n302, n401, n402, n403, ref01, ref02;
   if (x12::ToWholeNumberOrZero(facility, "OtherFacilityID") > 0) {
-    const db::Recordset row = state.Statements->ServiceFacility.Open({KeyParameter(facility)});
+    const db::Recordset& row =
+        state.Statements->Lookup(state.Statements->ServiceFacility, facility, true);
     if (!row.IsEOF()) {
       entity = row.Field("FacilityType");
       name = row.Field("FacilityName");

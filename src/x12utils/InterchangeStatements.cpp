@@ -59,14 +59,14 @@ InterchangeStatements::InterchangeStatements(db::Connection& connection)
           "P.PayerID AND P.PayerInfoID = ?")),
       ObligatedToAcceptSum(
           connection.Prepare("SELECT SUM(COBOTAFAmt) FROM ClaimsDetails WHERE ClaimID = ?")),
-      // Claims LEFT JOIN rather than MasterProviders RIGHT JOIN: the same rows, but
-      // SQLite plans the right join as a scan of every claim for each lookup.
+      // By the claim's ReferringProviderID: a claim without that provider finds no
+      // row, as the claim's join to MasterProviders would give it one of NULLs.
       ReferringProvider(connection.Prepare(
           "SELECT R.EntityTypeID As RefProvEntityType, R.LastName As RefProvLastName, "
           "R.FirstName As RefProvFirstName, R.MiddleName As RefProvMiddleName, R.NameSuffix As "
           "RefProvNameSuffix, R.EtinType As RefProvIDCode, R.ETIN As RefProvID, "
-          "R.TaxonomyCode As RefProvTaxonomyCode, R.UseNPI, R.NPINumber FROM Claims C LEFT JOIN "
-          "MasterProviders R ON R.ProviderID = C.ReferringProviderID WHERE C.ClaimID = ?")),
+          "R.TaxonomyCode As RefProvTaxonomyCode, R.UseNPI, R.NPINumber FROM MasterProviders R "
+          "WHERE R.ProviderID = ?")),
       RenderingPayerInfoOfPayer(connection.Prepare(
           "SELECT P.Identifier, P.Qualifier FROM PayerInfo P, PayerInfo X, Claims C WHERE "
           "P.ProviderID = C.RenderingProviderID AND X.PayerID = P.PayerID AND C.PayerID = "
@@ -118,6 +118,13 @@ InterchangeStatements::InterchangeStatements(db::Connection& connection)
           "FROM DMERCForms D, DMERCFormsFields F, DMERCFormsValues V WHERE D.FormID = "
           "F.FormID AND F.FormID = V.FormID AND F.FieldID = V.FieldID AND Len(V.FieldValue) > "
           "0 AND V.DMERCInfoID = ? ORDER BY V.FieldID ASC")) {}
+
+const db::Recordset& InterchangeStatements::Lookup(db::Statement& statement,
+                                                   const std::string& value, bool asKey) {
+  auto [found, inserted] = lookups_.try_emplace({&statement, value});
+  if (inserted) found->second = statement.Open({asKey ? KeyParameter(value) : db::Value(value)});
+  return found->second;
+}
 
 db::Value KeyParameter(const std::string& text) {
   const std::string trimmed = x12::Trim(text);

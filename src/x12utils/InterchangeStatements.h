@@ -1,6 +1,9 @@
 #pragma once
 
+#include <map>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "Connection.h"
 
@@ -12,6 +15,12 @@ namespace halcyra::m837Data {
 class InterchangeStatements {
  public:
   explicit InterchangeStatements(db::Connection& connection);
+
+  // The rows of a single-row lookup by one key, run once per key and kept for the
+  // interchange: every query reads the same snapshot, so the same key gives the same
+  // rows. The recordset stays on its first row; callers only read it. An `asKey`
+  // value is bound through KeyParameter, any other as text.
+  const db::Recordset& Lookup(db::Statement& statement, const std::string& value, bool asKey);
 
   // Header and billing provider level.
   db::Statement Submitter;        // ETIN
@@ -35,6 +44,9 @@ class InterchangeStatements {
   db::Statement LineAdjustments;   // ClaimID, LineID
   db::Statement OrderingProvider;  // ProviderID
   db::Statement CertificateForm;   // DMERCInfoID
+
+ private:
+  std::map<std::pair<const db::Statement*, std::string>, db::Recordset> lookups_;
 };
 
 // The claim query of a batch (BatchID as its one parameter).

@@ -58,8 +58,8 @@ void BuildDmercSegments(const LineValues& value, const std::string& procedure,
 void BuildOrderingProvider(const LineValues& value) {
   const std::string provider = value("OrderingProviderID");
   if (x12::ToWholeNumberOrZero(provider, "OrderingProviderID") <= 0) return;
-  const db::Recordset row =
-      BuilderState().Statements->OrderingProvider.Open({KeyParameter(provider)});
+  InterchangeStatements& statements = *BuilderState().Statements;
+  const db::Recordset& row = statements.Lookup(statements.OrderingProvider, provider, true);
   if (row.IsEOF()) return;
   const std::string last = x12::Trim(row.Field("OrdProvLastName"));
   const std::string first = x12::Trim(row.Field("OrdProvFirstName"));
@@ -136,6 +136,9 @@ void BuildServiceLines() {
   X12BuilderState& state = BuilderState();
   state.LineRecordset =
       state.Statements->Lines.Open({db::Value(static_cast<std::int64_t>(state.CurrentClaimID))});
+  // Every claim's lines come from the same statement, with the same columns.
+  if (state.LineColumns.empty())
+    state.LineColumns = mX12Utils::BindFieldCatalogue(state.LineRecordset);
   for (state.CurrentLineNo = 1; !state.LineRecordset.IsEOF(); ++state.CurrentLineNo) {
     BuildServiceLine(state.CurrentLineNo);
     state.LineRecordset.MoveNext();

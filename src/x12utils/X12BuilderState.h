@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Recordset.h"
 
@@ -16,6 +17,10 @@ struct X12BuilderState {
   db::Recordset* ClaimRecordset = nullptr;
   // The current claim's service lines.
   db::Recordset LineRecordset;
+  // The catalogue bound to the claim query's and the line query's columns
+  // (mX12Utils::BindFieldCatalogue); empty while not bound.
+  std::vector<int> ClaimColumns;
+  std::vector<int> LineColumns;
   // 0 while claim-level values are read; 1.. while a service line is built.
   long CurrentLineNo = 0;
   long long CurrentClaimID = 0;

@@ -1,7 +1,6 @@
 #include "X12SegmentDocument.h"
 
 #include <array>
-#include <cstdio>
 #include <span>
 
 #include "Utf8.h"
@@ -38,14 +37,18 @@ bool IsBlank(const char* text) {
   return true;
 }
 
-// "NM1" + 3 -> "NM103"; with a component, "CLM05_01".
-std::string AttributeName(const std::string& id, int position, int component) {
-  char suffix[16];
-  if (component > 0)
-    std::snprintf(suffix, sizeof suffix, "%02d_%02d", position % 100, component % 100);
-  else
-    std::snprintf(suffix, sizeof suffix, "%02d", position % 100);
-  return id + suffix;
+// "NM1" + 3 -> "NM103"; with a component, "CLM05_01". Written into `name`, which
+// holds the segment ID already; called for every attribute, so no formatting calls.
+const char* AttributeName(std::string& name, std::size_t idLength, int position, int component) {
+  name.resize(idLength);
+  name += static_cast<char>('0' + position / 10 % 10);
+  name += static_cast<char>('0' + position % 10);
+  if (component > 0) {
+    name += '_';
+    name += static_cast<char>('0' + component / 10 % 10);
+    name += static_cast<char>('0' + component % 10);
+  }
+  return name.c_str();
 }
 
 void UpperCaseAttributes(pugi::xml_node node) {
@@ -54,6 +57,11 @@ void UpperCaseAttributes(pugi::xml_node node) {
   for (pugi::xml_node child : node.children())
     if (child.type() == pugi::node_element) UpperCaseAttributes(child);
 }
+
+struct CountingWriter : pugi::xml_writer {
+  std::size_t size = 0;
+  void write(const void*, size_t bytes) override { size += bytes; }
+};
 
 struct StringWriter : pugi::xml_writer {
   std::string text;
@@ -88,12 +96,14 @@ pugi::xml_node X12SegmentDocument::WriteSegment(const std::string& SegmentID,
     return nullptr;
   };
 
+  std::string name = SegmentID;
+  name.reserve(SegmentID.size() + 5);
   int position = 0;
   int component = 0;
   for (int i = 0; i < static_cast<int>(Values.size()); ++i) {
     const CompositeRun* run = run_of(i);
     if (run) ++component;
-    element.append_attribute(AttributeName(SegmentID, position + 1, component).c_str())
+    element.append_attribute(AttributeName(name, SegmentID.size(), position + 1, component))
         .set_value(Values[static_cast<std::size_t>(i)].text().c_str());
     if (run && run->last == i) {
       TrimComposite(element, component);
@@ -127,8 +137,14 @@ void X12SegmentDocument::Finish() {
 }
 
 std::string X12SegmentDocument::Xml() const {
+  // Measured first: a large interchange's text then takes its own size once, instead
+  // of up to twice that while the string grows.
+  constexpr unsigned kFormat = pugi::format_raw | pugi::format_no_declaration;
+  CountingWriter counter;
+  document_.save(counter, "", kFormat);
   StringWriter writer;
-  document_.save(writer, "", pugi::format_raw | pugi::format_no_declaration);
+  writer.text.reserve(counter.size);
+  document_.save(writer, "", kFormat);
   return std::move(writer.text);
 }
 

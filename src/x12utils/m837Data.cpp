@@ -14,6 +14,7 @@
 #include "X12BuilderState.h"
 #include "X12Conversions.h"
 #include "mCreateFileFunctions.h"
+#include "mX12Utils.h"
 
 namespace halcyra::m837Data {
 
@@ -38,9 +39,9 @@ std::string TwoDigits(int value) {
 }
 
 // The first row of a lookup, or the missing-record error naming the lookup.
-db::Recordset Lookup(db::Statement& statement, const std::vector<db::Value>& parameters,
-                     const std::string& what) {
-  db::Recordset row = statement.Open(parameters);
+const db::Recordset& Lookup(InterchangeStatements& statements, db::Statement& statement,
+                            const std::string& value, bool asKey, const std::string& what) {
+  const db::Recordset& row = statements.Lookup(statement, value, asKey);
   if (row.IsEOF()) RaisePlatformError(platform_error::kNoCurrentRecord, kSource, what);
   return row;
 }
@@ -51,6 +52,8 @@ struct StateScope {
   X12BuilderState& state;
   ~StateScope() {
     state.ClaimRecordset = nullptr;
+    state.ClaimColumns.clear();
+    state.LineColumns.clear();
     state.Statements = nullptr;
     state.LineRecordset = db::Recordset();
     state.CurrentLineNo = 0;
@@ -118,16 +121,22 @@ const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, lo
          kImplementationGuide});
 
   ReadSnapshot snapshot(connection);
-  db::Recordset claims = connection.OpenRecordset(kClaimQuery, {BatchID}, db::CursorType::kStatic);
+  // The claim rows are read as the loop moves, so a large batch is never held whole;
+  // within the snapshot, counting the same query gives its number of rows.
+  db::Recordset claims = connection.OpenRecordset(kClaimQuery, {BatchID});
+  db::Recordset rows = connection.OpenRecordset(
+      "SELECT COUNT(*) FROM (" + std::string(kClaimQuery) + ")", {BatchID});
   db::Recordset count = connection.OpenRecordset(kClaimCountQuery, {BatchID});
-  if (x12::ToWholeNumberOrZero(count.Field(0), "Claim count") != claims.RecordCount())
-    throw AutomationError(kInconsistentBatch, kSource, "");
+  if (count.Field(0) != rows.Field(0)) throw AutomationError(kInconsistentBatch, kSource, "");
+  rows.Close();
   count.Close();
 
   InterchangeStatements statements(connection);
   X12BuilderState& state = BuilderState();
   StateScope scope{state};
   state.ClaimRecordset = &claims;
+  state.ClaimColumns = mX12Utils::BindFieldCatalogue(claims);
+  state.LineColumns.clear();
   state.Statements = &statements;
 
   long transactionCount = 0;
@@ -142,25 +151,25 @@ const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, lo
     SetSegmentCount(0);
 
     const std::string payerInfoID = claims.Field("PayerID");
-    const db::Recordset submitter =
-        Lookup(statements.Submitter, {senderIdentifier},
+    const db::Recordset& submitter =
+        Lookup(statements, statements.Submitter, senderIdentifier, false,
                "no Entities row (submitter) whose ETIN is the sender identifier '" +
                    senderIdentifier + "'");
-    const db::Recordset billing =
-        Lookup(statements.BillingProvider, {KeyParameter(payerInfoID)},
+    const db::Recordset& billing =
+        Lookup(statements, statements.BillingProvider, payerInfoID, true,
                "no billing provider (MasterProviders and PayerInfo rows) for the claim's "
                "PayerID " +
                    payerInfoID);
     const std::string username = claims.Field("Username");
-    const db::Recordset contact =
-        Lookup(statements.Contact, {username},
+    const db::Recordset& contact =
+        Lookup(statements, statements.Contact, username, false,
                "no Users row (submitter contact) for the claim's Username '" + username + "'");
-    const db::Recordset receiver =
-        Lookup(statements.ReceiverName, {receiverIdentifier},
+    const db::Recordset& receiver =
+        Lookup(statements, statements.ReceiverName, receiverIdentifier, false,
                "no Entities row (receiver) whose ETIN is the receiver identifier '" +
                    receiverIdentifier + "'");
-    const db::Recordset payer =
-        Lookup(statements.Payer, {KeyParameter(payerInfoID)},
+    const db::Recordset& payer =
+        Lookup(statements, statements.Payer, payerInfoID, true,
                "no payer (Entities and PayerInfo rows) for the claim's PayerID " + payerInfoID);
     state.PayerName = payer.Field("LastName");
     state.PayerIdentifier = payer.Field("ETIN");

@@ -1,8 +1,10 @@
 #include "mX12Utils.h"
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "AutomationError.h"
 #include "X12BuilderState.h"
@@ -10,7 +12,12 @@
 namespace halcyra::mX12Utils {
 namespace {
 
-using Catalogue = std::unordered_map<std::string, std::string>;
+// Variables numbered in catalogue order, so a recordset's column indexes can be kept
+// in a vector.
+struct Catalogue {
+  std::unordered_map<std::string, int> number;
+  std::vector<std::string> column;
+};
 
 constexpr const char* kSource = "GetFieldValue";
 
@@ -21,7 +28,7 @@ std::unique_ptr<Catalogue>& CatalogueSlot() {
 
 // Loops 2400, 2420B, 2420C and 2430 name columns of the line query; the others
 // columns of the claim query.
-Catalogue CatalogueContent() {
+std::vector<std::pair<std::string, std::string>> CatalogueContent() {
   return {
       {"v2000B_SBR02", "InsuredPatientRelation"},
       {"v2000B_SBR01", "PriPayerIDResp"},
@@ -209,33 +216,65 @@ Catalogue CatalogueContent() {
   };
 }
 
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 std::string ReadVariable(const std::string& name) {
   const auto& catalogue = CatalogueSlot();
   if (!catalogue)
     throw AutomationError(platform_error::kObjectNotSet, kSource,
                           "The claim field catalogue has not been loaded");
-  const auto found = catalogue->find(name);
+  const auto found = catalogue->number.find(name);
   // A name the catalogue lacks has no column, and fails like a missing column.
-  const std::string column = found == catalogue->end() ? std::string() : found->second;
+  const int number = found == catalogue->number.end() ? -1 : found->second;
+  static const std::string kNone;
+  const std::string& column =
+      number < 0 ? kNone : catalogue->column[static_cast<std::size_t>(number)];
   if (column == kNoColumn) return {};
 
   auto& state = m837Data::BuilderState();
-  const db::Recordset* recordset =
-      state.CurrentLineNo > 0 ? &state.LineRecordset : state.ClaimRecordset;
+  const bool line = state.CurrentLineNo > 0;
+  const db::Recordset* recordset = line ? &state.LineRecordset : state.ClaimRecordset;
   if (!recordset || !recordset->IsOpen())
     throw AutomationError(platform_error::kObjectNotSet, kSource,
                           platform_error::Description(platform_error::kObjectNotSet));
+  const std::vector<int>& bound = line ? state.LineColumns : state.ClaimColumns;
+  if (number >= 0 && !bound.empty()) {
+    const int index = bound[static_cast<std::size_t>(number)];
+    if (index >= 0) return recordset->Field(index);
+  }
   return recordset->Field(column);
 }
 
 }  // namespace
 
 void LoadFieldCatalogue() {
-  CatalogueSlot() = std::make_unique<Catalogue>(CatalogueContent());
+  auto catalogue = std::make_unique<Catalogue>();
+  for (auto& [variable, column] : CatalogueContent()) {
+    catalogue->number.emplace(std::move(variable), static_cast<int>(catalogue->column.size()));
+    catalogue->column.push_back(std::move(column));
+  }
+  CatalogueSlot() = std::move(catalogue);
 }
 
 std::size_t FieldCatalogueSize() {
-  return CatalogueSlot() ? CatalogueSlot()->size() : 0;
+  return CatalogueSlot() ? CatalogueSlot()->number.size() : 0;
+}
+
+std::vector<int> BindFieldCatalogue(const db::Recordset& recordset) {
+  const auto& catalogue = CatalogueSlot();
+  if (!catalogue) return {};
+  std::unordered_map<std::string, int> columns;
+  for (int i = 0; i < recordset.FieldCount(); ++i) columns[Lower(recordset.FieldName(i))] = i;
+  std::vector<int> indexes;
+  indexes.reserve(catalogue->column.size());
+  for (const std::string& column : catalogue->column) {
+    const auto found = columns.find(Lower(column));
+    indexes.push_back(found == columns.end() ? -1 : found->second);
+  }
+  return indexes;
 }
 
 std::string GetFieldValue(std::string_view VariableName) {

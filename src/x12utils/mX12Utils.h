@@ -2,6 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "Recordset.h"
 
 // The claim field catalogue: X12 variable names ("v2010BA_NM103") bound to columns
 // of the claim query or the line query.
@@ -14,6 +17,12 @@ inline constexpr std::string_view kNoColumn = "@@@";
 void LoadFieldCatalogue();
 // Number of variables in the catalogue.
 std::size_t FieldCatalogueSize();
+
+// The column index of every catalogue variable in `recordset` (-1 where it has no
+// such column), for the builder to keep while it reads one query's rows: a lookup
+// then needs no column name. Names compare without regard to case, and the later of
+// two columns with the same name answers, as in Recordset::Field.
+std::vector<int> BindFieldCatalogue(const db::Recordset& recordset);
 
 // The variable's value for the current claim, or for the current line while one is
 // built (the variable then ends with "_" and the line number, which is removed
