@@ -103,8 +103,8 @@ class ConsoleMsgBox::Window {
       lines_.push_back({text, qualifier, qualifier == icqNone});
       result = static_cast<std::int32_t>(lines_.size());
     }
+    if (!manual_) SetProgressValue(ProgressFor(qualifier));
     PrintLine(result);
-    if (!manual_) SetProgress(ProgressFor(qualifier));
     return result;
   }
 
@@ -126,8 +126,8 @@ class ConsoleMsgBox::Window {
   void ChangeLastTo(std::int32_t qualifier) {
     if (lines_.empty()) return;
     lines_.back().qualifier = qualifier;
+    SetProgressValue(ProgressFor(qualifier));
     PrintLine(static_cast<std::int32_t>(lines_.size()));
-    SetProgress(ProgressFor(qualifier));
   }
 
   void CloseWindow() {
@@ -196,9 +196,12 @@ class ConsoleMsgBox::Window {
     DrawProgressLine();
   }
 
+  void SetProgressValue(double percent) {
+    if (percent >= 0) progress_ = percent;
+  }
+
   void SetProgress(double percent) {
-    if (percent < 0) return;
-    progress_ = percent;
+    SetProgressValue(percent);
     ClearProgressLine();
     DrawProgressLine();
   }
