@@ -1,6 +1,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -74,7 +75,8 @@ class MsgBoxProbe {
   std::vector<std::string> Call(std::vector<std::string> request) {
     request.insert(request.begin(), std::to_string(++id_));
     std::string message = halcyra::msgbox_protocol::JoinMessage(request);
-    if (write(fd_, message.data(), message.size()) != static_cast<ssize_t>(message.size()))
+    if (send(fd_, message.data(), message.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(message.size()))
       throw std::runtime_error("probe write failed");
     while (true) {
       while (auto line = halcyra::msgbox_protocol::TakeLine(input_)) {
