@@ -229,7 +229,8 @@ class FrmMsgBoxTest : public QObject {
     QCOMPARE(form.lvMsgBox()->columnWidth(0), Px(width - 200));
     QRect bar = form.pbStatus()->geometry();
     QCOMPARE(bar.top(), Px(50 + height - 1450 + 60));
-    QCOMPARE(bar.width(), Px(width - 150));
+    QCOMPARE(bar.width(), std::min(Px(width - 150), form.width() - 2 * Px(50)));
+    QVERIFY(bar.right() < form.width());
     QRect close = form.btnClose()->geometry();
     QRect details = form.btnDetails()->geometry();
     QCOMPARE(close.top(), Px(50 + height - 1450 + 450));

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QScreen>
+#include <algorithm>
 
 #include "MsgBoxIcons.h"
 #include "Twips.h"
@@ -49,6 +50,9 @@ FrmMsgBox::FrmMsgBox(QWidget* parent)
   lvMsgBox_->setSelectionMode(QAbstractItemView::NoSelection);
   lvMsgBox_->setFocusPolicy(Qt::NoFocus);
   lvMsgBox_->setIconSize(QSize(16, 16));
+  // The column is sized to the list; a long line is cut short rather than scrolled.
+  lvMsgBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lvMsgBox_->setTextElideMode(Qt::ElideRight);
   lvMsgBox_->header()->setStretchLastSection(false);
   QPalette listPalette = lvMsgBox_->palette();
   listPalette.setColor(QPalette::Base, kBackColor);
@@ -214,7 +218,9 @@ void FrmMsgBox::LayOut() {
   lvMsgBox_->setGeometry(Px(50), Px(listTop), Px(width - 180), Px(listHeight));
   lvMsgBox_->setColumnWidth(0, Px(width - 200));
   int listBottom = listTop + listHeight;
-  pbStatus_->setGeometry(Px(50), Px(listBottom + 60), Px(width - 150), Px(kProgressHeightTwips));
+  // The measures are outer ones; the bar keeps inside the client area with the list's margin.
+  int barWidth = std::min(Px(width - 150), this->width() - 2 * Px(50));
+  pbStatus_->setGeometry(Px(50), Px(listBottom + 60), barWidth, Px(kProgressHeightTwips));
 
   int buttonWidth = std::max(Px(kButtonWidthTwips), std::max(btnClose_->sizeHint().width(),
                                                              btnDetails_->sizeHint().width()));
