@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,6 +22,8 @@
 
 namespace halcyra::msgbox_server {
 namespace {
+
+constexpr int kStartTimeoutMs = 20000;
 
 [[noreturn]] void RaiseCannotCreate(const std::string& why) {
   RaisePlatformError(platform_error::kCannotCreateObject, "CreateObject",
@@ -130,7 +133,9 @@ int ConnectOrStart(const std::string& socketPath) {
   int fd = TryConnect(socketPath);
   if (fd >= 0) return fd;
   StartProgram(socketPath);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CallTimeoutMs());
+  // Starting a Qt program can take a while on a loaded machine, whatever the calls allow.
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(std::max(CallTimeoutMs(), kStartTimeoutMs));
   while (std::chrono::steady_clock::now() < deadline) {
     // Polling for the server's socket, not a fixed wait: it answers as soon as it listens.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -21,7 +21,7 @@ int TryConnect(const std::string& socketPath);
 void StartProgram(const std::string& socketPath);
 
 // Connects to the server, starting it when none answers, and waits until it does
-// (up to the call timeout). Raises 429 when no server can be reached.
+// (up to 20 s, or the call timeout when longer). Raises 429 when no server can be reached.
 int ConnectOrStart(const std::string& socketPath);
 
 }  // namespace halcyra::msgbox_server
