@@ -1,0 +1,295 @@
+#include "Pages.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "Cp1252.h"
+#include "FileIo.h"
+#include "QvlEnvelope.h"
+
+namespace fs = std::filesystem;
+
+namespace clearinghouse_sim {
+namespace {
+
+// Keeps CR characters in values: envelopes carry them in segment texts.
+constexpr unsigned kParseOptions = pugi::parse_default & ~pugi::parse_eol;
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string Serialize(const pugi::xml_document& document) {
+  std::ostringstream out;
+  document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return out.str();
+}
+
+std::string Status(const std::string& root, const std::string& ec, const std::string& ed) {
+  pugi::xml_document document;
+  pugi::xml_node node = document.append_child(root.c_str());
+  node.append_attribute("EC") = ec.c_str();
+  node.append_attribute("ED") = ed.c_str();
+  return Serialize(document);
+}
+
+bool Parse(pugi::xml_document& document, const std::string& text, std::string& error) {
+  pugi::xml_parse_result result =
+      document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+  if (!result) error = result.description();
+  return static_cast<bool>(result);
+}
+
+// The request's user name must be the authenticated account's when it is given.
+bool SameUser(const pugi::xml_node& node, const std::string& account) {
+  pugi::xml_attribute user = node.attribute("UN");
+  return !user || Lower(user.as_string()) == Lower(account);
+}
+
+const char* kWrongUser = "The user name does not match the account";
+
+std::string PasswordRuleMessage(int code) {
+  switch (code) {
+    case 1:
+      return "The new password must contain at least 6 characters.";
+    case 3:
+      return "The new password must be different than the old one.";
+    case 4:
+      return "The new password must be different than the User ID.";
+    case 5:
+      return "Passwords can not contain white spaces.";
+    case 6:
+      return "The new password contains invalid characters.";
+    case 7:
+      return "The new password must contain characters from 3 of the following Groups: "
+             "lower case, upper case, numbers and special characters.";
+    default:
+      return "Error Validating Password.";
+  }
+}
+
+// "[iNN]" markers back to characters, then the line-break markers.
+std::string DecodeChunk(const std::string& encoded) {
+  std::string bytes;
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded.compare(i, 2, "[i") == 0) {
+      std::size_t end = encoded.find(']', i);
+      if (end != std::string::npos && end > i + 2) {
+        bytes += static_cast<char>(std::stoi(encoded.substr(i + 2, end - i - 2)));
+        i = end;
+        continue;
+      }
+    }
+    bytes += encoded[i];
+  }
+  auto replace_all = [&bytes](const std::string& from, const std::string& to) {
+    for (std::size_t at = bytes.find(from); at != std::string::npos;
+         at = bytes.find(from, at + to.size()))
+      bytes.replace(at, from.size(), to);
+  };
+  replace_all("[CrLf]", "\r\n");
+  replace_all("[Cr]", "\r");
+  replace_all("[Lf]", "\n");
+  return bytes;
+}
+
+bool ValidToken(const std::string& token) {
+  return token.size() == 36 && std::all_of(token.begin(), token.end(), [](char c) {
+           return std::isxdigit(static_cast<unsigned char>(c)) || c == '-';
+         });
+}
+
+}  // namespace
+
+Pages::Pages(AccountStore& accounts, MessageStore& messages, std::string data_folder,
+             std::string state_folder)
+    : accounts_(accounts),
+      messages_(messages),
+      data_folder_(std::move(data_folder)),
+      state_folder_(std::move(state_folder)) {}
+
+std::optional<std::string> Pages::Handle(const std::string& account, const std::string& path,
+                                         const std::string& body) {
+  const std::string page = Lower(path);
+  if (page == "/qvlhipaaeng/qvldocformsubmit.asp") return DocumentSubmit(body);
+  if (page == "/qvlhipaaeng/qvlmainrec.asp") return MainRec(body);
+  if (page == "/qvlhipaaeng/submitformattedbody.asp") return FormattedBody(body);
+  if (page == "/qvlhipaaeng/qvldirlist.asp") return DirList(account, body);
+  if (page == "/qvlhipaaeng/qvlcatalogs.asp") return Catalogs(body);
+  if (page == "/qvlhipaaeng/qvlgetintdocs.asp") return InterchangeDocuments(account, body);
+  if (page == "/qvlhipaaeng/qvlchgpwd.asp") return ChangePassword(account, body);
+  if (page == "/qvlhipaaeng/qvclaimsyncprof.asp") return Synchronization(account, body);
+  return std::nullopt;
+}
+
+std::string Pages::DocumentSubmit(const std::string& body) {
+  pugi::xml_document document;
+  std::string error;
+  if (!Parse(document, body, error) || !document.document_element())
+    return Status("Reply", "2", "Invalid document: " + error);
+  return Status("Reply", "0", "Document accepted");
+}
+
+std::string Pages::MainRec(const std::string& body) {
+  halcyra::QvlEnvelope envelope;
+  if (!envelope.LoadXML(body)) return Status("Reply", "3", "Invalid Envelope");
+  return Status("Reply", "0", "File part received");
+}
+
+std::string Pages::FormattedBody(const std::string& body) {
+  pugi::xml_document document;
+  std::string error;
+  pugi::xml_node root;
+  if (!Parse(document, body, error) ||
+      std::string((root = document.document_element()).name()) != "EnvelopeFormattedBody")
+    return "ERROR: Invalid formatted body request";
+  std::string token = root.attribute("UUID").as_string();
+  if (!ValidToken(token)) return "ERROR: Invalid UUID";
+  const std::string folder = state_folder_ + "/formatted";
+  fs::create_directories(folder);
+  const std::string part = folder + "/" + token + ".part";
+  std::string bytes;
+  if (root.attribute("Chunk").as_int() > 1 && halcyra::FileExists(part))
+    bytes = halcyra::ReadFileBytes(part);
+  bytes += DecodeChunk(root.text().as_string());
+  if (root.attribute("Commit").as_int() == 1) {
+    halcyra::ReplaceFileAtomically(folder + "/" + token + ".dat", bytes);
+    std::error_code ignored;
+    fs::remove(part, ignored);
+  } else {
+    halcyra::ReplaceFileAtomically(part, bytes);
+  }
+  return "\\formatted\\" + token + ".dat";
+}
+
+std::string Pages::DirList(const std::string& account, const std::string& body) {
+  pugi::xml_document request;
+  std::string error;
+  if (!Parse(request, body, error) || std::string(request.document_element().name()) != "RQ")
+    return Status("DirList", "2", "Invalid request");
+  pugi::xml_node header = request.document_element().child("RH");
+  if (!SameUser(header, account)) return Status("DirList", "5", kWrongUser);
+
+  for (pugi::xpath_node ack : request.select_nodes("/RQ/MsgIDs/Msg")) {
+    const std::string id = ack.node().attribute("ID").as_string();
+    try {
+      messages_.Acknowledge(account, std::stoll(id));
+    } catch (const std::exception&) {
+      // an ID that was never ours acknowledges nothing
+    }
+  }
+
+  int size = header.attribute("SZ").as_int(250);
+  size = std::clamp(size, 1, 1000);
+  auto waiting = messages_.Waiting(account, static_cast<std::size_t>(size));
+  bool more = messages_.WaitingCount(account) > waiting.size();
+
+  pugi::xml_document reply;
+  pugi::xml_node root = reply.append_child("DirList");
+  root.append_attribute("EC") = "0";
+  root.append_attribute("ED") = "";
+  root.append_attribute("MoreMsgs") = more ? "True" : "False";
+  for (const auto& message : waiting) {
+    pugi::xml_node entry = root.append_child("Msg");
+    entry.append_attribute("MsgID") = std::to_string(message.id).c_str();
+    pugi::xml_document envelope;
+    if (Parse(envelope, message.envelope_xml, error))
+      entry.append_copy(envelope.document_element());
+  }
+  return Serialize(reply);
+}
+
+std::string Pages::Catalogs(const std::string& body) {
+  pugi::xml_document document;
+  std::string error;
+  if (!Parse(document, body, error) || !document.document_element())
+    return Status("Reply", "2", "Invalid catalog block: " + error);
+  return Status("Reply", "0", "Catalog block received");
+}
+
+std::string Pages::InterchangeDocuments(const std::string& account, const std::string& body) {
+  pugi::xml_document request;
+  std::string error;
+  if (!Parse(request, body, error) || !request.document_element())
+    return Status("Documents", "2", "Invalid request");
+  if (!SameUser(request.document_element(), account)) return Status("Documents", "5", kWrongUser);
+  pugi::xml_document documents;
+  if (!documents.load_file((data_folder_ + "/intdocs.xml").c_str()))
+    return Status("Documents", "9", "Document list not available");
+  pugi::xml_node root = documents.document_element();
+  root.prepend_attribute("ED") = "";
+  root.prepend_attribute("EC") = "0";
+  return Serialize(documents);
+}
+
+int Pages::CheckPasswordRules(const std::string& user, const std::string& old_password,
+                              const std::string& new_password) {
+  std::size_t characters = 0;
+  for (unsigned char c : new_password)
+    if ((c & 0xC0) != 0x80) ++characters;
+  if (characters < 6) return 1;
+  if (new_password.find(' ') != std::string::npos) return 5;
+  if (new_password == user) return 4;
+  if (new_password == old_password) return 3;
+  const std::string specials = " =#/.,:;()-_+%$@";
+  bool lower = false, upper = false, digit = false, special = false;
+  for (char c : new_password) {
+    if (c >= 'a' && c <= 'z')
+      lower = true;
+    else if (c >= 'A' && c <= 'Z')
+      upper = true;
+    else if (c >= '0' && c <= '9')
+      digit = true;
+    else if (specials.find(c) != std::string::npos)
+      special = true;
+    else
+      return 6;
+  }
+  return (lower + upper + digit + special) < 3 ? 7 : 0;
+}
+
+std::string Pages::ChangePassword(const std::string& account, const std::string& body) {
+  pugi::xml_document request;
+  std::string error;
+  if (!Parse(request, body, error) || !request.document_element())
+    return Status("Reply", "2", "Invalid request");
+  pugi::xml_node root = request.document_element();
+  if (!SameUser(root, account)) return Status("Reply", "5", kWrongUser);
+  const std::string old_password = root.attribute("PW").as_string();
+  const std::string new_password = root.attribute("NP").as_string();
+  if (!accounts_.Verify(account, old_password)) return Status("Reply", "8", "Invalid old password");
+  int code = CheckPasswordRules(root.attribute("UN").as_string(account.c_str()), old_password,
+                                new_password);
+  if (code != 0) return Status("Reply", std::to_string(code), PasswordRuleMessage(code));
+  accounts_.SetPassword(account, new_password);
+  return Status("Reply", "0", "Password changed");
+}
+
+std::string Pages::Synchronization(const std::string& account, const std::string& body) {
+  static const std::map<int, std::string> kFiles = {{1, "icd9.xml"},
+                                                    {2, "procedures.xml"},
+                                                    {3, "entities.xml"},
+                                                    {4, "masterproviders.xml"},
+                                                    {5, "chsettings.xml"}};
+  pugi::xml_document request;
+  std::string error;
+  if (!Parse(request, body, error) || std::string(request.document_element().name()) != "Req")
+    return Status("Sync", "2", "Invalid request");
+  pugi::xml_node root = request.document_element();
+  if (!SameUser(root, account)) return Status("Sync", "5", kWrongUser);
+  auto file = kFiles.find(root.attribute("RequestID").as_int());
+  if (file == kFiles.end()) return Status("Sync", "6", "Unknown synchronization request");
+  pugi::xml_document data;
+  if (!data.load_file((data_folder_ + "/sync/" + file->second).c_str()))
+    return Status("Sync", "9", "Synchronization data not available");
+  return Serialize(data);
+}
+
+}  // namespace clearinghouse_sim

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "AccountStore.h"
+#include "MessageStore.h"
+
+namespace clearinghouse_sim {
+
+// The clearinghouse's pages: each turns the posted document of an authenticated
+// account into the reply document. Page paths compare without regard to case.
+class Pages {
+ public:
+  Pages(AccountStore& accounts, MessageStore& messages, std::string data_folder,
+        std::string state_folder);
+
+  // The reply text, or nothing for a page that does not exist.
+  std::optional<std::string> Handle(const std::string& account, const std::string& path,
+                                    const std::string& body);
+
+  // The password rules of a password change: 0 when valid, else the rule's code.
+  static int CheckPasswordRules(const std::string& user, const std::string& old_password,
+                                const std::string& new_password);
+
+ private:
+  std::string DocumentSubmit(const std::string& body);
+  std::string MainRec(const std::string& body);
+  std::string FormattedBody(const std::string& body);
+  std::string DirList(const std::string& account, const std::string& body);
+  std::string Catalogs(const std::string& body);
+  std::string InterchangeDocuments(const std::string& account, const std::string& body);
+  std::string ChangePassword(const std::string& account, const std::string& body);
+  std::string Synchronization(const std::string& account, const std::string& body);
+
+  AccountStore& accounts_;
+  MessageStore& messages_;
+  std::string data_folder_;
+  std::string state_folder_;
+};
+
+}  // namespace clearinghouse_sim

@@ -1,0 +1,283 @@
+#include "Server.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "FileIo.h"
+
+namespace clearinghouse_sim {
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string Base64Decode(const std::string& text) {
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  std::string out;
+  int buffer = 0, bits = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    int v = value(c);
+    if (v < 0) return {};
+    buffer = (buffer << 6) | v;
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((buffer >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+struct Credentials {
+  std::string user;
+  std::string password;
+};
+
+Credentials BasicCredentials(const httplib::Request& request) {
+  const std::string header = request.get_header_value("Authorization");
+  if (Lower(header.substr(0, 6)) != "basic ") return {};
+  std::string decoded = Base64Decode(header.substr(6));
+  auto colon = decoded.find(':');
+  if (colon == std::string::npos) return {};
+  return {decoded.substr(0, colon), decoded.substr(colon + 1)};
+}
+
+std::string Serialize(const pugi::xml_document& document) {
+  std::ostringstream out;
+  document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return out.str();
+}
+
+constexpr unsigned kParseOptions = pugi::parse_default & ~pugi::parse_eol;
+
+void XmlReply(httplib::Response& response, const std::string& text) {
+  response.set_content(text, "text/xml; charset=utf-8");
+}
+
+}  // namespace
+
+Server::Server(const ServerOptions& options)
+    : options_(options),
+      server_(options.cert_file.c_str(), options.key_file.c_str()),
+      accounts_(options.state_folder + "/accounts.txt"),
+      messages_(options.state_folder + "/mailbox"),
+      pages_(accounts_, messages_, options.data_folder, options.state_folder) {
+  std::filesystem::create_directories(options_.state_folder + "/received");
+  if (options_.test_hooks) AddTestHooks();
+  server_.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    HandlePage(request, response);
+  });
+}
+
+int Server::Bind(int port) {
+  if (port == 0) return server_.bind_to_any_port("127.0.0.1");
+  return server_.bind_to_port("127.0.0.1", port) ? port : -1;
+}
+
+void Server::Record(const std::string& page, const std::string& account, const std::string& body) {
+  std::lock_guard lock(mutex_);
+  Received entry{next_seq_++, page, account, body};
+  pugi::xml_document document;
+  pugi::xml_node node = document.append_child("Request");
+  node.append_attribute("Seq") = static_cast<long long>(entry.seq);
+  node.append_attribute("Page") = page.c_str();
+  node.append_attribute("Account") = account.c_str();
+  node.append_attribute("Body") = body.c_str();
+  try {
+    halcyra::ReplaceFileAtomically(
+        options_.state_folder + "/received/" + std::to_string(entry.seq) + ".xml",
+        Serialize(document));
+  } catch (const std::exception&) {
+    // the log on disk is for people; the in-memory one serves the tests
+  }
+  received_.push_back(std::move(entry));
+}
+
+Faults Server::TakeFault(const std::string& page) {
+  std::lock_guard lock(mutex_);
+  if (!faults_on_ || faults_.remaining == 0) return {};
+  if (!faults_.page.empty() && Lower(faults_.page) != Lower(page)) return {};
+  if (faults_.remaining > 0) --faults_.remaining;
+  return faults_;
+}
+
+void Server::HandlePage(const httplib::Request& request, httplib::Response& response) {
+  Credentials credentials = BasicCredentials(request);
+  Record(request.path, credentials.user, request.body);
+  Faults fault = TakeFault(request.path);
+
+  if (fault.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault.delay_ms));
+  if (fault.drop) {
+    response.set_content_provider(64, "text/xml",
+                                  [](size_t, size_t, httplib::DataSink&) { return false; });
+    return;
+  }
+
+  std::optional<std::string> reply;
+  {
+    std::lock_guard lock(mutex_);
+    bool authenticated = !fault.refuse && !credentials.user.empty() &&
+                         accounts_.Verify(credentials.user, credentials.password);
+    if (!authenticated) {
+      response.status = 401;
+      response.set_header("WWW-Authenticate", "Basic realm=\"Halcyra Clearinghouse\"");
+      response.set_content("Unauthorized", "text/plain");
+      return;
+    }
+    if (fault.status != 0) {
+      response.status = fault.status;
+      response.set_content("The server could not answer the request.", "text/plain");
+      return;
+    }
+    if (fault.not_xml) {
+      response.set_content("Service is temporarily unavailable, please try again later.",
+                           "text/plain");
+      return;
+    }
+    if (!fault.ec.empty()) {
+      pugi::xml_document document;
+      pugi::xml_node root = document.append_child("Reply");
+      root.append_attribute("EC") = fault.ec.c_str();
+      root.append_attribute("ED") = fault.ed.c_str();
+      root.append_attribute("MoreMsgs") = "False";
+      XmlReply(response, Serialize(document));
+      return;
+    }
+    try {
+      reply = pages_.Handle(credentials.user, request.path, request.body);
+    } catch (const std::exception& error) {
+      response.status = 500;
+      response.set_content(std::string("Server error: ") + error.what(), "text/plain");
+      return;
+    }
+  }
+  if (!reply) {
+    response.status = 404;
+    response.set_content("No such page", "text/plain");
+    return;
+  }
+  XmlReply(response, *reply);
+}
+
+void Server::AddTestHooks() {
+  // <Account Name="..." Password="..."/>: creates the account or sets its password.
+  server_.Post("/test/accounts",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                 pugi::xml_document document;
+                 document.load_string(request.body.c_str());
+                 pugi::xml_node account = document.child("Account");
+                 std::string name = account.attribute("Name").as_string();
+                 if (!AccountStore::ValidName(name)) {
+                   response.status = 400;
+                   return;
+                 }
+                 std::lock_guard lock(mutex_);
+                 accounts_.SetPassword(name, account.attribute("Password").as_string());
+                 XmlReply(response, "<Ok/>");
+               });
+
+  // Body: an Envelope element. Answers <Put MsgID="n"/>.
+  server_.Post(
+      "/test/messages", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string account = request.get_param_value("account");
+        pugi::xml_document envelope;
+        if (!AccountStore::ValidName(account) ||
+            !envelope.load_buffer(request.body.data(), request.body.size(), kParseOptions) ||
+            std::string(envelope.document_element().name()) != "Envelope") {
+          response.status = 400;
+          response.set_content("Expected ?account=NAME and an Envelope element", "text/plain");
+          return;
+        }
+        std::lock_guard lock(mutex_);
+        std::int64_t id = messages_.Put(account, Serialize(envelope));
+        XmlReply(response, "<Put MsgID=\"" + std::to_string(id) + "\"/>");
+      });
+
+  // <Messages><Msg MsgID="n"/>...</Messages>: what is waiting for the account.
+  server_.Get(
+      "/test/messages", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string account = request.get_param_value("account");
+        pugi::xml_document document;
+        pugi::xml_node root = document.append_child("Messages");
+        std::lock_guard lock(mutex_);
+        for (const auto& message : messages_.Waiting(account, SIZE_MAX))
+          root.append_child("Msg").append_attribute("MsgID") = static_cast<long long>(message.id);
+        XmlReply(response, Serialize(document));
+      });
+
+  // <Received><Request Seq Page Account Body/>...</Received>, optionally ?page=PATH.
+  server_.Get("/test/received",
+              [this](const httplib::Request& request, httplib::Response& response) {
+                std::string page = Lower(request.get_param_value("page"));
+                pugi::xml_document document;
+                pugi::xml_node root = document.append_child("Received");
+                std::lock_guard lock(mutex_);
+                for (const auto& entry : received_) {
+                  if (!page.empty() && Lower(entry.page) != page) continue;
+                  pugi::xml_node node = root.append_child("Request");
+                  node.append_attribute("Seq") = static_cast<long long>(entry.seq);
+                  node.append_attribute("Page") = entry.page.c_str();
+                  node.append_attribute("Account") = entry.account.c_str();
+                  node.append_attribute("Body") = entry.body.c_str();
+                }
+                XmlReply(response, Serialize(document));
+              });
+
+  server_.Delete("/test/received", [this](const httplib::Request&, httplib::Response& response) {
+    std::lock_guard lock(mutex_);
+    received_.clear();
+    XmlReply(response, "<Ok/>");
+  });
+
+  // <Faults Page="" Count="" DelayMs="" Drop="1" Refuse="1" Status="500" NotXml="1"
+  //         EC="" ED=""/>: replaces the switches.
+  server_.Post("/test/faults",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                 pugi::xml_document document;
+                 document.load_string(request.body.c_str());
+                 pugi::xml_node node = document.child("Faults");
+                 if (!node) {
+                   response.status = 400;
+                   return;
+                 }
+                 Faults faults;
+                 faults.page = node.attribute("Page").as_string();
+                 faults.remaining = node.attribute("Count").as_int(-1);
+                 faults.delay_ms = node.attribute("DelayMs").as_int(0);
+                 faults.drop = node.attribute("Drop").as_bool();
+                 faults.refuse = node.attribute("Refuse").as_bool();
+                 faults.status = node.attribute("Status").as_int(0);
+                 faults.not_xml = node.attribute("NotXml").as_bool();
+                 faults.ec = node.attribute("EC").as_string();
+                 faults.ed = node.attribute("ED").as_string();
+                 std::lock_guard lock(mutex_);
+                 faults_ = faults;
+                 faults_on_ = true;
+                 XmlReply(response, "<Ok/>");
+               });
+
+  server_.Delete("/test/faults", [this](const httplib::Request&, httplib::Response& response) {
+    std::lock_guard lock(mutex_);
+    faults_ = Faults();
+    faults_on_ = false;
+    XmlReply(response, "<Ok/>");
+  });
+}
+
+}  // namespace clearinghouse_sim

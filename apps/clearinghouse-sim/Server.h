@@ -1,0 +1,76 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "AccountStore.h"
+#include "MessageStore.h"
+#include "Pages.h"
+
+namespace clearinghouse_sim {
+
+struct ServerOptions {
+  std::string state_folder;
+  std::string data_folder;
+  std::string cert_file;
+  std::string key_file;
+  bool test_hooks = false;
+};
+
+// Switches a test turns on through /test/faults; each applies to pages only.
+struct Faults {
+  std::string page;      // only this page (any case); empty = every page
+  int remaining = -1;    // requests still affected; -1 = until cleared
+  int delay_ms = 0;      // answer only after this long
+  bool drop = false;     // send headers, then close the connection
+  bool refuse = false;   // 401 whatever the account
+  int status = 0;        // answer with this HTTP status (500, ...)
+  bool not_xml = false;  // answer 200 with a text that is not XML
+  std::string ec;        // answer a reply whose root carries this EC ...
+  std::string ed;        // ... and this ED
+};
+
+// The HTTPS server: Basic authentication, the pages, the fault switches, a log of
+// what was received, and (with test hooks on) the /test/ endpoints.
+class Server {
+ public:
+  explicit Server(const ServerOptions& options);
+
+  bool Valid() { return server_.is_valid(); }
+  AccountStore& Accounts() { return accounts_; }
+  // Binds to 127.0.0.1; port 0 picks a free one. Returns the port or -1.
+  int Bind(int port);
+  void ListenAfterBind() { server_.listen_after_bind(); }
+  bool IsRunning() { return server_.is_running(); }
+  void Stop() { server_.stop(); }
+
+ private:
+  struct Received {
+    std::int64_t seq;
+    std::string page;
+    std::string account;
+    std::string body;
+  };
+
+  void HandlePage(const httplib::Request& request, httplib::Response& response);
+  void Record(const std::string& page, const std::string& account, const std::string& body);
+  Faults TakeFault(const std::string& page);
+  void AddTestHooks();
+
+  ServerOptions options_;
+  httplib::SSLServer server_;
+  std::mutex mutex_;  // guards everything below
+  AccountStore accounts_;
+  MessageStore messages_;
+  Pages pages_;
+  Faults faults_;
+  bool faults_on_ = false;
+  std::vector<Received> received_;
+  std::int64_t next_seq_ = 1;
+};
+
+}  // namespace clearinghouse_sim

@@ -1,0 +1,107 @@
+// The simulated clearinghouse: every page the connector posts to, over HTTPS on
+// 127.0.0.1, with accounts, message queues and reference data. See README.md.
+#include <signal.h>
+#include <unistd.h>
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "FileIo.h"
+#include "SelfSignedCertificate.h"
+#include "Server.h"
+
+namespace fs = std::filesystem;
+using namespace clearinghouse_sim;
+
+int main(int argc, char** argv) {
+  CLI::App app{"Simulated clearinghouse (HTTPS on 127.0.0.1)"};
+  int port = 0;
+  ServerOptions options;
+  options.data_folder = HALCYRA_SIM_DATA_DIR;
+  std::vector<std::string> accounts;
+  app.add_option("--port", port, "Port on 127.0.0.1; 0 picks a free one")->default_val(0);
+  app.add_option("--state", options.state_folder, "State folder (accounts, mailboxes, log)")
+      ->required();
+  app.add_option("--data", options.data_folder, "Folder of the reference data files")
+      ->default_val(options.data_folder);
+  app.add_option("--cert", options.cert_file, "Server certificate (PEM)");
+  app.add_option("--key", options.key_file, "Server private key (PEM)");
+  app.add_flag("--test-hooks", options.test_hooks, "Serve the /test/ endpoints");
+  app.add_option("--account", accounts, "NAME:PASSWORD, creates or resets an account");
+  CLI11_PARSE(app, argc, argv);
+
+  try {
+    fs::create_directories(options.state_folder);
+    options.state_folder = fs::canonical(options.state_folder).string();
+    const std::string ready_file = options.state_folder + "/sim.ready";
+    std::error_code ignored;
+    fs::remove(ready_file, ignored);
+    if (options.cert_file.empty() != options.key_file.empty()) {
+      std::cerr << "--cert and --key go together\n";
+      return 2;
+    }
+    if (options.cert_file.empty()) {
+      options.cert_file = options.state_folder + "/cert.pem";
+      options.key_file = options.state_folder + "/key.pem";
+      if (!fs::exists(options.cert_file) || !fs::exists(options.key_file))
+        WriteSelfSignedCertificate(options.cert_file, options.key_file);
+    }
+    options.cert_file = fs::canonical(options.cert_file).string();
+
+    // Signals are taken by sigwait below, never by a handler in a server thread.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    Server server(options);
+    if (!server.Valid()) {
+      std::cerr << "The certificate or key could not be loaded\n";
+      return 1;
+    }
+    for (const std::string& account : accounts) {
+      auto colon = account.find(':');
+      if (colon == std::string::npos || !AccountStore::ValidName(account.substr(0, colon))) {
+        std::cerr << "--account wants NAME:PASSWORD\n";
+        return 2;
+      }
+      server.Accounts().SetPassword(account.substr(0, colon), account.substr(colon + 1));
+    }
+    int bound = server.Bind(port);
+    if (bound < 0) {
+      std::cerr << "Cannot listen on 127.0.0.1:" << port << "\n";
+      return 1;
+    }
+
+    std::atomic<bool> finished = false;
+    std::thread listener([&] {
+      server.ListenAfterBind();
+      finished = true;
+    });
+    while (!server.IsRunning() && !finished)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    const std::string info = "url=https://127.0.0.1:" + std::to_string(bound) + "\n" +
+                             "port=" + std::to_string(bound) + "\n" + "cert=" + options.cert_file +
+                             "\n" + "pid=" + std::to_string(getpid()) + "\n";
+    halcyra::ReplaceFileAtomically(ready_file, info);
+    std::cout << info << std::flush;
+
+    timespec tick{0, 200 * 1000 * 1000};
+    while (!finished) {
+      if (sigtimedwait(&stop_signals, nullptr, &tick) > 0) break;
+    }
+    server.Stop();
+    listener.join();
+    fs::remove(ready_file, ignored);
+    return 0;
+  } catch (const std::exception& error) {
+    std::cerr << "clearinghouse-sim: " << error.what() << "\n";
+    return 1;
+  }
+}

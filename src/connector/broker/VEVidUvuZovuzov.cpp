@@ -1,0 +1,191 @@
+#include "VEVidUvuZovuzov.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "OsServices.h"
+
+namespace halcyra {
+namespace {
+
+constexpr long kDefaultConnectTimeoutMs = 30000;
+constexpr long kDefaultTimeoutMs = 300000;
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+size_t AppendReply(char* data, size_t size, size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+// Overwrites a secret before its memory is given back.
+void Wipe(std::string& secret) {
+  volatile char* bytes = secret.data();
+  for (std::size_t i = 0; i < secret.size(); ++i) bytes[i] = 0;
+  secret.clear();
+}
+
+long TimeoutSetting(long explicit_value, const char* variable, long fallback) {
+  if (explicit_value >= 0) return explicit_value;
+  std::string text = GetEnvironment(variable);
+  if (!text.empty()) {
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (end && *end == '\0' && value >= 0) return value;
+  }
+  return fallback;
+}
+
+std::string HostOnly(const std::string& host) {
+  if (!host.empty() && host.front() == '[') return host.substr(0, host.find(']') + 1);
+  return host.substr(0, host.find(':'));
+}
+
+bool IsLoopback(const std::string& host) {
+  std::string name = HostOnly(host);
+  return name == "localhost" || name == "[::1]" || name.rfind("127.", 0) == 0;
+}
+
+std::string ReasonPhrase(long status) {
+  switch (status) {
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
+    case 413:
+      return "Payload Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    default:
+      if (status >= 300 && status < 400) return "Redirection Not Followed";
+      return "HTTP Error";
+  }
+}
+
+}  // namespace
+
+VEVidUvuZovuzov::VEVidUvuZovuzov() {
+  InitCurlOnce();
+}
+
+VEVidUvuZovuzov::~VEVidUvuZovuzov() {
+  Wipe(account_password_);
+}
+
+void VEVidUvuZovuzov::SetAccountPassword(const std::string& value) {
+  Wipe(account_password_);
+  account_password_ = value;
+}
+
+std::string VEVidUvuZovuzov::Url() const {
+  std::string page = page_path_;
+  if (page.empty() || page.front() != '/') page.insert(page.begin(), '/');
+  return std::string(use_ssl_ ? "https://" : "http://") + host_ + page;
+}
+
+bool VEVidUvuZovuzov::SendRequest(long Mode, std::string& Body, int& ErrNo) {
+  (void)Mode;  // lists and single posts travel alike; the page tells them apart
+  const std::string url = Url();
+  auto fail = [&](int number, const std::string& what) {
+    ErrNo = number;
+    Body = "ErrNo: " + std::to_string(number) + " " + what + " (" + url + ")";
+    return false;
+  };
+  if (host_.empty()) return fail(3, "No server name is set");
+
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) return fail(2, "The HTTP client could not be started");
+  CURL* handle = curl.get();
+
+  std::string reply;
+  char error_text[CURL_ERROR_SIZE] = {};
+  std::unique_ptr<curl_slist, SlistDeleter> headers(
+      curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8"));
+  headers.reset(curl_slist_append(headers.release(), "Expect:"));
+
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_POST, 1L);
+  curl_easy_setopt(handle, CURLOPT_POSTFIELDS, Body.data());
+  curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Body.size()));
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(handle, CURLOPT_USERAGENT, "HalcyraLink");
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendReply);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  // A redirect could carry the account to another host: never follow one.
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                   TimeoutSetting(connect_timeout_ms_, "HALCYRA_BROKER_CONNECT_TIMEOUT_MS",
+                                  kDefaultConnectTimeoutMs));
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
+                   TimeoutSetting(timeout_ms_, "HALCYRA_BROKER_TIMEOUT_MS", kDefaultTimeoutMs));
+
+  // The environment's proxies apply, but never to loopback servers.
+  if (IsLoopback(host_)) curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  std::string ca_file = ca_file_.empty() ? GetEnvironment("HALCYRA_BROKER_CAFILE") : ca_file_;
+  if (!ca_file.empty()) {
+    // The extra file comes in addition to the system's store.
+    curl_easy_setopt(handle, CURLOPT_CAINFO, ca_file.c_str());
+    std::error_code ignored;
+    if (std::filesystem::is_directory("/etc/ssl/certs", ignored))
+      curl_easy_setopt(handle, CURLOPT_CAPATH, "/etc/ssl/certs");
+  }
+
+  if (!account_user_.empty() || !account_password_.empty()) {
+    curl_easy_setopt(handle, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+    curl_easy_setopt(handle, CURLOPT_USERNAME, account_user_.c_str());
+    curl_easy_setopt(handle, CURLOPT_PASSWORD, account_password_.c_str());
+  }
+
+  CURLcode result = curl_easy_perform(handle);
+  if (result != CURLE_OK) {
+    std::string detail = error_text[0] ? error_text : curl_easy_strerror(result);
+    return fail(static_cast<int>(result), detail);
+  }
+  long status = 0;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200 || status >= 300) return fail(static_cast<int>(status), ReasonPhrase(status));
+
+  ErrNo = 0;
+  Body = std::move(reply);
+  return true;
+}
+
+}  // namespace halcyra
+
+HALCYRA_COMPONENT_LIBRARY(halcyra::RegisterLibraryClass(halcyra::VEVidUvuZovuzov::kProgId, [] {
+                            return std::make_shared<halcyra::VEVidUvuZovuzov>();
+                          });)
