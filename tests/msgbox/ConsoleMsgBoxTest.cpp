@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <sstream>
 
 #include "CMsgBox.h"
@@ -101,6 +103,23 @@ TEST(ConsoleMsgBoxTest, ObjectsShareTheWindowAndCloseRaisesCancelActionToEach) {
   // A closed window comes back fresh.
   EXPECT_EQ(first->AddMsg("again", halcyra::icqRun, 0), 1);
   EXPECT_EQ(first->FormTitle(), "Tanwick Status");
+}
+
+TEST(ConsoleMsgBoxTest, InterruptIsACancelWhenTheHostAsksForIt) {
+  std::ostringstream out;
+  {
+    ConsoleMsgBox box({&out, false, true});
+    auto events = std::make_shared<Counter>();
+    box.SetEventHandler(events);
+    ASSERT_EQ(raise(SIGINT), 0);  // would end the test program without the handler
+    EXPECT_TRUE(events->flags.empty());
+    halcyra::DoEvents();
+    EXPECT_EQ(events->flags, std::vector<std::int32_t>{1});
+  }
+  // The host's own handling comes back with the window.
+  struct sigaction current {};
+  sigaction(SIGINT, nullptr, &current);
+  EXPECT_EQ(current.sa_handler, SIG_DFL);
 }
 
 TEST(ConsoleMsgBoxTest, ProgressOutOfRangeIsAnError) {
