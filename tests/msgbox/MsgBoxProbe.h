@@ -1,5 +1,6 @@
 #pragma once
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -86,6 +87,9 @@ class MsgBoxProbe {
           return {fields.begin() + 3, fields.end()};
         }
       }
+      // A stopped server must fail the test, not hang it.
+      pollfd waiting{fd_, POLLIN, 0};
+      if (poll(&waiting, 1, 10000) <= 0) throw std::runtime_error("window server did not answer");
       char buffer[4096];
       ssize_t n = read(fd_, buffer, sizeof buffer);
       if (n <= 0) throw std::runtime_error("window server closed the probe");
