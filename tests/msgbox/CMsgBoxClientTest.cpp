@@ -250,6 +250,21 @@ TEST_F(CMsgBoxClientTest, ServerEndsWhenTheLastObjectOfAnUnshownWindowGoes) {
   EXPECT_NE(next, server);
 }
 
+TEST_F(CMsgBoxClientTest, WindowLeftWithoutEnableCloseCanStillBeClosed) {
+  pid_t server;
+  {
+    CMsgBox box;  // a caller that ends (or dies) before EnableClose
+    box.AddMsg("Sending batch 1", halcyra::icqRun, 0);
+    server = ServerPid();
+  }
+  WindowState state = MsgBoxProbe().Inspect();
+  EXPECT_TRUE(state.visible);
+  EXPECT_TRUE(state.closeAllowed);
+  EXPECT_EQ(state.closeCaption, "&Close");
+  MsgBoxProbe().Press("btnClose");
+  EXPECT_TRUE(WaitForProcessEnd(server));
+}
+
 TEST_F(CMsgBoxClientTest, DeadOrStuckServerGivesAnAutomationErrorNotAHang) {
   ScopedEnv shortTimeout("HALCYRA_MSGBOX_TIMEOUT_MS", "300");
   struct Case {
