@@ -202,4 +202,24 @@ TEST_F(BrokerTest, AnUnknownPageFailsWithItsStatus) {
   EXPECT_NE(body.find("/qvlhipaaeng/NoSuchPage.asp"), std::string::npos);
 }
 
+TEST(BrokerPlainHttpTest, UseSslChoosesTheScheme) {
+  SimulatorProcess http_sim(SimulatorProcess::Accounts{{kUser, kPassword}}, true);
+  VEVidUvuZovuzov broker;
+  broker.SetHost(http_sim.Host());
+  broker.SetAccountUser(kUser);
+  broker.SetAccountPassword(kPassword);
+  broker.SetPagePath(kDocumentsPage);
+  std::string body = R"(<Rq UN="practice1"/>)";
+  int err_no = -1;
+  EXPECT_TRUE(broker.SendRequest(1, body, err_no)) << body;
+  EXPECT_EQ(err_no, 0);
+  EXPECT_EQ(http_sim.Received(kDocumentsPage).at(0).account, kUser);
+
+  broker.SetUseSSL(true);  // TLS towards a plain server cannot succeed
+  body = "<Rq/>";
+  EXPECT_FALSE(broker.SendRequest(1, body, err_no));
+  EXPECT_NE(err_no, 0);
+  EXPECT_EQ(body.find(kPassword), std::string::npos);
+}
+
 }  // namespace

@@ -41,9 +41,12 @@ class SimulatorProcess {
   using Accounts = std::vector<std::pair<std::string, std::string>>;
 
   // Starts the server with these accounts (name, password).
-  explicit SimulatorProcess(const Accounts& accounts = {}) {
+  // With plain_http the server speaks HTTP instead of HTTPS.
+  explicit SimulatorProcess(const Accounts& accounts = {}, bool plain_http = false)
+      : plain_http_(plain_http) {
     std::vector<std::string> args = {ProgramPath(), "--port",      "0",
                                      "--state",     state_.path(), "--test-hooks"};
+    if (plain_http) args.push_back("--http");
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
@@ -173,9 +176,12 @@ class SimulatorProcess {
 
   std::string Call(const std::string& method, const std::string& path,
                    const std::string& body = {}) {
-    httplib::SSLClient client("127.0.0.1", port_);
-    client.set_ca_cert_path(cert_.c_str());
-    client.enable_server_certificate_verification(true);
+    httplib::Client client((plain_http_ ? "http://127.0.0.1:" : "https://127.0.0.1:") +
+                           std::to_string(port_));
+    if (!plain_http_) {
+      client.set_ca_cert_path(cert_.c_str());
+      client.enable_server_certificate_verification(true);
+    }
     httplib::Result result = method == "GET"    ? client.Get(path.c_str())
                              : method == "POST" ? client.Post(path.c_str(), body, "text/xml")
                                                 : client.Delete(path.c_str());
@@ -185,6 +191,7 @@ class SimulatorProcess {
   }
 
   TempFolder state_;
+  bool plain_http_ = false;
   pid_t pid_ = 0;
   int port_ = 0;
   std::string cert_;
