@@ -6,6 +6,8 @@ namespace halcyra {
 
 std::string platform_error::Description(std::int32_t number) {
   switch (number) {
+    case kOverflow:
+      return "Overflow";
     case kDivisionByZero:
       return "Division by zero";
     case kTypeMismatch:

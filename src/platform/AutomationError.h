@@ -15,6 +15,7 @@ constexpr std::int32_t ComponentError(std::int32_t offset) {
 
 // Well-known numbers of errors the platform itself raises.
 namespace platform_error {
+inline constexpr std::int32_t kOverflow = 6;
 inline constexpr std::int32_t kDivisionByZero = 11;
 inline constexpr std::int32_t kTypeMismatch = 13;
 inline constexpr std::int32_t kFileNotFound = 53;

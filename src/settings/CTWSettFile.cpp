@@ -1,24 +1,16 @@
 #include "CTWSettFile.h"
 
 #include <cctype>
-#include <sstream>
 
 #include "FileIo.h"
 #include "OsServices.h"
 #include "ProgramFolder.h"
+#include "ScrambledXml.h"
 
 namespace halcyra {
 namespace {
 
 constexpr const char* kEmptyDocument = "<Settings></Settings>";
-
-// Serialised without indentation or declaration, empty elements as start and end tag.
-std::string XmlText(const pugi::xml_document& document) {
-  std::ostringstream out;
-  document.save(
-      out, "", pugi::format_raw | pugi::format_no_declaration | pugi::format_no_empty_element_tags);
-  return out.str();
-}
 
 // LocalAppData's Linux counterpart: the variable itself, else the XDG data folder.
 std::string LocalAppDataFolder() {
@@ -94,11 +86,8 @@ pugi::xml_node CTWSettFile::Select(const std::string& Setting) {
 }
 
 void CTWSettFile::Write() {
-  // Atomic and private: the file holds the account password, and a crash or a full
-  // disk must never leave it truncated.
-  ReplaceFileAtomically(resolved_path_,
-                        ScrambleBytes(EncodeCp1252(XmlText(document_), Unencodable::kXmlCharRef)),
-                        0600);
+  // Private: the file holds the account password.
+  SaveScrambledXml(resolved_path_, document_, 0600);
 }
 
 std::string CTWSettFile::GetTWSetting(const std::string& Setting) {

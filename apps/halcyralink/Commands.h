@@ -1,0 +1,11 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+// Each command of the front end adds itself to the application here.
+namespace halcyralink {
+
+void AddSampleDocumentCommand(CLI::App& app);
+void AddServersCommands(CLI::App& app);
+
+}  // namespace halcyralink

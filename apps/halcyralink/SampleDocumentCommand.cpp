@@ -1,0 +1,47 @@
+#include <iostream>
+
+#include "Commands.h"
+#include "ProcessAppInfo.h"
+#include "mCreateFileFunctions.h"
+
+namespace halcyralink {
+
+using namespace halcyra;
+using namespace halcyra::mCreateFileFunctions;
+
+namespace {
+
+// A one-claim interchange skeleton, enough to show what a segment document is.
+void PrintSampleDocument(const std::string& user) {
+  AppInfo().AppName = "halcyralink";
+  AppInfo().AppVersion = "1.0";
+  CreateX12Document(user);
+  AddISA({"00", "", "00", "", "ZZ", "SENDER", "ZZ", "RECEIVER", "261216", "0930", "U", "00401",
+          "000000001", "1", "T", ":"});
+  AddGS({"HC", "SENDER", "RECEIVER", "20261216", "0930", "1", "X", "004010X098A1"});
+  AddST({"837", "0001"});
+  SetSegmentCount(0);
+  AddBHT({"0019", "00", "1", "20261216", "0930", "CH"});
+  AddHL({"1", "", "20", "1"});
+  AddNM1({"85", "2", "City Clinic", "", "", "", "", "XX", "1234567890"});
+  AddHL({"2", "1", "22", "0"});
+  AddNM1({"IL", "1", "O'Neil", "Mary", "", "", "", "MI", "W123456"});
+  AddCLM({"PCN-1", 125.5, "", "", "11", "", "1", "Y", "A", "Y", "Y"});
+  AddHI({"BK", "4019", "", "", "", "", "", "BF", "25000"});
+  ResetCurrentParent();
+  AddSE({SegmentCount() + 2, "0001"});
+  AddGE({1, "1"});
+  AddIEA({1, "000000001"});
+  std::cout << FinishX12Document() << "\n";
+}
+
+}  // namespace
+
+void AddSampleDocumentCommand(CLI::App& app) {
+  auto* command = app.add_subcommand("sample-document", "Print a small X12 segment document");
+  auto user = std::make_shared<std::string>("demo");
+  command->add_option("--user", *user, "Account user name written into the document");
+  command->callback([user] { PrintSampleDocument(*user); });
+}
+
+}  // namespace halcyralink

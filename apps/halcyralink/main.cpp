@@ -1,0 +1,32 @@
+#include <stdlib.h>
+
+#include <iostream>
+
+#include "AutomationError.h"
+#include "Commands.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"HalcyraLink: the practice's link to its clearinghouse"};
+  app.require_subcommand(1);
+  // Selects the installation folder for every command.
+  std::string home;
+  app.add_option("--home", home,
+                 "Installation folder (default: HALCYRA_HOME or the libraries' folder)");
+  app.parse_complete_callback([&home] {
+    if (!home.empty()) setenv("HALCYRA_HOME", home.c_str(), 1);
+  });
+  halcyralink::AddSampleDocumentCommand(app);
+  halcyralink::AddServersCommands(app);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error);
+  } catch (const halcyra::AutomationError& error) {
+    std::cerr << "halcyralink: " << error.what() << "\n";
+    return 1;
+  } catch (const std::exception& error) {
+    std::cerr << "halcyralink: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

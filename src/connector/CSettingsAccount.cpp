@@ -1,0 +1,190 @@
+// The account operations of CSettings that talk to the clearinghouse.
+#include <cstdlib>
+#include <sstream>
+
+#include "AutomationError.h"
+#include "CSettings.h"
+#include "DocumentSettingsFile.h"
+#include "VEVidUvuZovuzov.h"
+#include "mClteUtils.h"
+
+namespace halcyra {
+namespace {
+
+constexpr const char* kDocumentListPage = "/qvlhipaaeng/QvlGetIntDocs.asp";
+constexpr const char* kChangePasswordPage = "/qvlhipaaeng/QvlChgPwd.asp";
+
+std::string XmlText(const pugi::xml_document& document) {
+  std::ostringstream out;
+  document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+  return out.str();
+}
+
+// "0" or absent means success.
+bool IsErrorCode(const std::string& code) {
+  return !code.empty() && code != "0";
+}
+
+// A numeric attribute of the reply, as the decimal text it converts to.
+std::string NumberText(const pugi::xml_node& node, const char* name, const char* source) {
+  const char* text = node.attribute(name).value();
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0') RaisePlatformError(platform_error::kTypeMismatch, source, name);
+  return std::to_string(value);
+}
+
+void SetAttribute(pugi::xml_node element, const char* name, const std::string& value) {
+  pugi::xml_attribute attribute = element.attribute(name);
+  if (!attribute) attribute = element.append_attribute(name);
+  attribute.set_value(value.c_str());
+}
+
+void AddIfMissing(pugi::xml_node element, const char* name, const char* value) {
+  if (!element.attribute(name)) element.append_attribute(name).set_value(value);
+}
+
+void AppendDocument(pugi::xml_node folders, const std::string& id, const std::string& code,
+                    const std::string& name, const std::string& is_catalog,
+                    const std::string& body_format) {
+  const bool x12 = id == "0";
+  pugi::xml_node document = folders.append_child("Document");
+  const std::pair<const char*, std::string> attributes[] = {
+      {"ID", id},
+      {"Code", code},
+      {"Name", name},
+      {"Standard", x12 ? "1" : "0"},
+      {"RecNameAtt", x12 ? "@TransactionID_@InterchangeID.TXT" : "EDI_@Date.TXT"},
+      {"RowDelimiter", x12 ? "~" : "2"},
+      {"IsCatalog", is_catalog},
+      {"BodyFormat", body_format},
+      {"InputPath", ""},
+      {"OutputPath", ""},
+      {"HistoryPath", ""},
+      {"LocalFileExt", "*.*"},
+      {"FTPFileExt", "*.*"},
+      {"FTPInbound", ""},
+      {"FTPOutbound", ""},
+      {"FTPPassword", ""},
+      {"FTPPort", "21"},
+      {"FTPServer", ""},
+      {"FTPUserName", ""},
+  };
+  for (const auto& [attribute, value] : attributes)
+    document.append_attribute(attribute).set_value(value.c_str());
+}
+
+// Keeps the configured folders and FTP values of a known document.
+void UpdateDocument(pugi::xml_node document, const std::string& id, const std::string& name,
+                    const std::string& is_catalog, const std::string& body_format) {
+  SetAttribute(document, "ID", id);
+  SetAttribute(document, "Name", name);
+  SetAttribute(document, "Standard", std::atol(id.c_str()) <= 0 ? "1" : "0");
+  SetAttribute(document, "IsCatalog", is_catalog);
+  SetAttribute(document, "BodyFormat", body_format);
+  AddIfMissing(document, "FTPFileExt", "*.*");
+  AddIfMissing(document, "FTPPort", "21");
+  for (const char* name_of_empty :
+       {"LocalFileExt", "FTPInbound", "FTPOutbound", "FTPPassword", "FTPServer", "FTPUserName"})
+    AddIfMissing(document, name_of_empty, "");
+}
+
+}  // namespace
+
+bool CSettings::GetIntDocuments() {
+  constexpr const char* kSource = "GetIntDocuments";
+  const std::string site = SupportSite();
+
+  pugi::xml_document request;
+  request.append_child("Rq").append_attribute("UN").set_value(user_name_.c_str());
+
+  auto broker = CreateObjectAs<VEVidUvuZovuzov>(VEVidUvuZovuzov::kProgId);
+  broker->SetUseSSL(ssl_);
+  broker->SetHost(server_name_);
+  broker->SetAccountUser(user_name_);
+  broker->SetAccountPassword(password_);
+  broker->SetPagePath(kDocumentListPage);
+  std::string body = XmlText(request);
+  int error_number = 0;
+  if (!broker->SendRequest(1, body, error_number) || error_number != 0)
+    throw AutomationError(ComponentError(107), kSource,
+                          "Error Downloading Interchange Settings\r\nPlease visit our Online "
+                          "Support Center at " +
+                              site + " and look for the following information:\r\n" + body);
+
+  pugi::xml_document reply;
+  if (!reply.load_string(body.c_str()) || !reply.document_element())
+    throw AutomationError(ComponentError(108), kSource,
+                          "Invalid Server Response.\r\nLock Account.\r\nPlease visit our Online "
+                          "Support Center at " +
+                              site + " ");
+  pugi::xml_node root = reply.document_element();
+  const std::string code = root.attribute("EC").value();
+  if (IsErrorCode(code))
+    throw AutomationError(ComponentError(110), kSource,
+                          "Error in Downloaded Settings\r\nPlease visit our Online Support Center "
+                          "at " +
+                              site + " the following information:\r\nErrorCode: " + code +
+                              ", ErrorDescription:" + root.attribute("ED").value());
+
+  DocumentSettingsFile folders = DocumentSettingsFile::LoadOrCreate();
+  for (pugi::xml_node listed : root.children()) {
+    if (listed.type() != pugi::node_element) continue;
+    const std::string id = NumberText(listed, "ID", kSource);
+    const std::string document_code = listed.attribute("Code").value();
+    const std::string name = listed.attribute("Name").value();
+    const std::string is_catalog = NumberText(listed, "IsCatalog", kSource);
+    const std::string body_format = NumberText(listed, "BodyFormat", kSource);
+    if (pugi::xml_node known = folders.FindByCode(document_code))
+      UpdateDocument(known, id, name, is_catalog, body_format);
+    else
+      AppendDocument(folders.Root(), id, document_code, name, is_catalog, body_format);
+  }
+  folders.Save();
+  return true;
+}
+
+bool CSettings::ChangePassword(const std::string& OldPassword, const std::string& NewPassword,
+                               const std::string& Confirmation) {
+  constexpr const char* kSource = "ChangePassword";
+  if (OldPassword != password_)
+    throw AutomationError(ComponentError(100), kSource, "Invalid old password");
+  if (NewPassword != Confirmation)
+    throw AutomationError(ComponentError(101), kSource,
+                          "The new password and it's confirmation do not match");
+  if (int rule = mClteUtils::CheckPasswordRules(user_name_, OldPassword, NewPassword))
+    throw AutomationError(rule, kSource, "Invalid new password");
+
+  pugi::xml_document request;
+  pugi::xml_node root = request.append_child("Req");
+  root.append_attribute("UN").set_value(user_name_.c_str());
+  root.append_attribute("PW").set_value(OldPassword.c_str());
+  root.append_attribute("NP").set_value(NewPassword.c_str());
+
+  auto broker = CreateObjectAs<VEVidUvuZovuzov>(VEVidUvuZovuzov::kProgId);
+  broker->SetUseSSL(ssl_);
+  broker->SetHost(server_name_);
+  broker->SetAccountUser(user_name_);
+  broker->SetAccountPassword(OldPassword);
+  broker->SetPagePath(kChangePasswordPage);
+  std::string body = XmlText(request);
+  int error_number = 0;
+  if (!broker->SendRequest(0, body, error_number) || error_number != 0)
+    throw AutomationError(ComponentError(102), kSource, body);
+
+  pugi::xml_document reply;
+  if (!reply.load_string(body.c_str()) || !reply.document_element())
+    throw AutomationError(ComponentError(103), kSource, "Invalid Server Response");
+  pugi::xml_node reply_root = reply.document_element();
+  const std::string code = reply_root.attribute("EC").value();
+  if (IsErrorCode(code)) {
+    char* end = nullptr;
+    long number = std::strtol(code.c_str(), &end, 10);
+    throw AutomationError(static_cast<std::int32_t>(number), kSource,
+                          reply_root.attribute("ED").value());
+  }
+  SetPassword(NewPassword);
+  return true;
+}
+
+}  // namespace halcyra

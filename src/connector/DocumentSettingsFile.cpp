@@ -1,0 +1,61 @@
+#include "DocumentSettingsFile.h"
+
+#include "AutomationError.h"
+#include "FileIo.h"
+#include "ProgramFolder.h"
+#include "ScrambledXml.h"
+
+namespace halcyra {
+
+std::string DocumentSettingsFile::DefaultPath() {
+  return ComponentFolder() + "/Folders.qvl";
+}
+
+DocumentSettingsFile DocumentSettingsFile::Load(const std::string& path) {
+  DocumentSettingsFile file;
+  if (!LoadScrambledXml(path, file.document_))
+    throw AutomationError(kNotFound, "CFileTransfer", "Interchange Documents Settings not Found!");
+  return file;
+}
+
+DocumentSettingsFile DocumentSettingsFile::LoadOrCreate(const std::string& path) {
+  if (FileExists(path)) return Load(path);
+  DocumentSettingsFile file;
+  file.document_.append_child("Folders");
+  return file;
+}
+
+void DocumentSettingsFile::Save(const std::string& path) const {
+  // FTP passwords live here: readable by the owner only.
+  SaveScrambledXml(path, document_, 0600);
+}
+
+std::vector<pugi::xml_node> DocumentSettingsFile::Documents() const {
+  std::vector<pugi::xml_node> documents;
+  for (pugi::xml_node child : Root().children())
+    if (child.type() == pugi::node_element) documents.push_back(child);
+  return documents;
+}
+
+// Compared attribute by attribute rather than through an XPath built from the value,
+// so a code or identifier from outside cannot change the query.
+pugi::xml_node DocumentSettingsFile::FindById(long id) const {
+  const std::string text = std::to_string(id);
+  for (pugi::xml_node document : Root().children("Document"))
+    if (text == document.attribute("ID").value()) return document;
+  return {};
+}
+
+pugi::xml_node DocumentSettingsFile::FindByCode(const std::string& code) const {
+  for (pugi::xml_node document : Root().children("Document"))
+    if (code == document.attribute("Code").value()) return document;
+  return {};
+}
+
+std::string DocumentSettingsFile::Folder(const pugi::xml_node& document, const char* attribute) {
+  std::string folder = document.attribute(attribute).value();
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder;
+}
+
+}  // namespace halcyra

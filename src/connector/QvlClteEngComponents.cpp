@@ -1,0 +1,6 @@
+// The classes this library registers for creation by programmatic identifier.
+#include "CSettings.h"
+
+HALCYRA_COMPONENT_LIBRARY(halcyra::RegisterLibraryClass(halcyra::CSettings::kProgId, [] {
+                            return std::make_shared<halcyra::CSettings>();
+                          });)

@@ -1,0 +1,11 @@
+#include "mUUID.h"
+
+#include "OsServices.h"
+
+namespace halcyra::mUUID {
+
+std::string NewToken() {
+  return NewUuid();
+}
+
+}  // namespace halcyra::mUUID

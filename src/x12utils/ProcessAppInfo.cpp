@@ -1,0 +1,10 @@
+#include "ProcessAppInfo.h"
+
+namespace halcyra {
+
+ProcessAppInfo& AppInfo() {
+  static ProcessAppInfo info;
+  return info;
+}
+
+}  // namespace halcyra

@@ -1,0 +1,141 @@
+// The account operations of CSettings against the simulated clearinghouse.
+#include <gtest/gtest.h>
+
+#include "CSettings.h"
+#include "DocumentSettingsFile.h"
+#include "FileIo.h"
+#include "OsServices.h"
+#include "ScopedEnv.h"
+#include "SimulatorProcess.h"
+#include "TempFolder.h"
+
+using namespace halcyra;
+
+namespace {
+
+constexpr const char* kUser = "practice1";
+constexpr const char* kPassword = "Bayside#2026";
+
+struct AccountFixture : ::testing::Test {
+  SimulatorProcess sim{SimulatorProcess::Accounts{{kUser, kPassword}}};
+  TempFolder home;
+  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
+  ScopedEnv ca_env{"HALCYRA_BROKER_CAFILE", sim.CertFile()};
+
+  AccountFixture() {
+    CSettings settings;
+    settings.SetServerName(sim.Host());
+    settings.SetSSL(true);
+    settings.SetUserName(kUser);
+    settings.SetPassword(kPassword);
+  }
+
+  static std::int32_t ErrorOf(const std::function<void()>& operation, std::string* text = nullptr) {
+    try {
+      operation();
+    } catch (const AutomationError& error) {
+      if (text) *text = error.description();
+      return error.number();
+    }
+    return 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(AccountFixture, GetIntDocumentsCreatesThenMergesFolders) {
+  ASSERT_TRUE(CSettings().GetIntDocuments());
+  DocumentSettingsFile folders = DocumentSettingsFile::Load();
+  ASSERT_EQ(folders.Documents().size(), 4u);
+  pugi::xml_node x12 = folders.FindByCode("X12");
+  EXPECT_STREQ(x12.attribute("RowDelimiter").value(), "~");
+  EXPECT_STREQ(x12.attribute("Standard").value(), "1");
+  EXPECT_STREQ(x12.attribute("RecNameAtt").value(), "@TransactionID_@InterchangeID.TXT");
+  pugi::xml_node notes = folders.FindByCode("QVLNOTIFMSG");
+  EXPECT_STREQ(notes.attribute("RowDelimiter").value(), "2");
+  EXPECT_STREQ(notes.attribute("RecNameAtt").value(), "EDI_@Date.TXT");
+  EXPECT_STREQ(notes.attribute("FTPPort").value(), "21");
+  EXPECT_STREQ(notes.last_attribute().name(), "FTPUserName");
+  EXPECT_EQ(ReadFileBytes(DocumentSettingsFile::DefaultPath()).find("Document"), std::string::npos);
+
+  // The user configures a document, an old document stays, then the list is fetched again.
+  x12.attribute("InputPath").set_value("/srv/in");
+  x12.attribute("FTPServer").set_value("ftp.practice.example");
+  x12.attribute("Name").set_value("Renamed locally");
+  x12.remove_attribute("FTPInbound");
+  pugi::xml_node old = folders.Root().append_child("Document");
+  old.append_attribute("ID").set_value("9");
+  old.append_attribute("Code").set_value("OLDDOC");
+  folders.Save();
+
+  ASSERT_TRUE(CSettings().GetIntDocuments());
+  DocumentSettingsFile merged = DocumentSettingsFile::Load();
+  EXPECT_EQ(merged.Documents().size(), 5u);
+  pugi::xml_node kept = merged.FindByCode("X12");
+  EXPECT_STREQ(kept.attribute("InputPath").value(), "/srv/in");
+  EXPECT_STREQ(kept.attribute("FTPServer").value(), "ftp.practice.example");
+  EXPECT_STREQ(kept.attribute("Name").value(), "X12 Interchange") << "the server's name wins";
+  EXPECT_TRUE(kept.attribute("FTPInbound")) << "missing attributes are added";
+  EXPECT_TRUE(merged.FindByCode("OLDDOC"));
+}
+
+TEST_F(AccountFixture, GetIntDocumentsFailures) {
+  struct Case {
+    std::map<std::string, std::string> faults;
+    std::int32_t error;
+    std::string text;
+  } cases[] = {
+      {{{"Status", "500"}}, ComponentError(107), "Error Downloading Interchange Settings\r\n"},
+      {{{"NotXml", "1"}}, ComponentError(108), "Invalid Server Response.\r\nLock Account.\r\n"},
+      {{{"EC", "12"}, {"ED", "Account locked"}},
+       ComponentError(110),
+       "ErrorCode: 12, ErrorDescription:Account locked"},
+  };
+  for (const auto& c : cases) {
+    sim.SetFaults(c.faults);
+    std::string text;
+    EXPECT_EQ(ErrorOf([] { CSettings().GetIntDocuments(); }, &text), c.error) << c.text;
+    EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    EXPECT_NE(text.find(CSettings::kDefaultSupportSite), std::string::npos) << text;
+    EXPECT_EQ(text.find(kPassword), std::string::npos);
+    sim.ClearFaults();
+  }
+  EXPECT_FALSE(FileExists(DocumentSettingsFile::DefaultPath()));
+}
+
+TEST_F(AccountFixture, ChangePasswordChecksLocallyBeforePosting) {
+  struct Case {
+    std::string old_password, new_password, confirmation;
+    std::int32_t error;
+  } cases[] = {
+      {"wrong", "New$pass1", "New$pass1", ComponentError(100)},
+      {kPassword, "New$pass1", "New$pass2", ComponentError(101)},
+      {kPassword, "short", "short", 1},
+      {kPassword, "lowercaseonly", "lowercaseonly", 7},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ErrorOf([&] {
+                CSettings().ChangePassword(c.old_password, c.new_password, c.confirmation);
+              }),
+              c.error)
+        << c.new_password;
+  EXPECT_TRUE(sim.Received("/qvlhipaaeng/QvlChgPwd.asp").empty()) << "nothing was posted";
+}
+
+TEST_F(AccountFixture, ChangePasswordOnTheServer) {
+  // The server refuses: its EC and ED come back as the error.
+  sim.SetFaults({{"Page", "/qvlhipaaeng/QvlChgPwd.asp"}, {"EC", "42"}, {"ED", "Try later"}});
+  std::string text;
+  EXPECT_EQ(ErrorOf([] { CSettings().ChangePassword(kPassword, "New$pass1", "New$pass1"); }, &text),
+            42);
+  EXPECT_EQ(text, "Try later");
+  EXPECT_EQ(CSettings().Password(), kPassword);
+  sim.ClearFaults();
+
+  EXPECT_TRUE(CSettings().ChangePassword(kPassword, "New$pass1", "New$pass1"));
+  EXPECT_EQ(CSettings().Password(), "New$pass1");
+  // The server took it too: the old password is refused now.
+  CSettings settings;
+  settings.SetPassword(kPassword);
+  EXPECT_EQ(ErrorOf([] { CSettings().GetIntDocuments(); }), ComponentError(107));
+}

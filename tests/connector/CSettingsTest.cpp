@@ -1,0 +1,147 @@
+#include "CSettings.h"
+
+#include <gtest/gtest.h>
+
+#include "FileIo.h"
+#include "OsServices.h"
+#include "ScopedEnv.h"
+#include "ScrambledXml.h"
+#include "TempFolder.h"
+#include "mClteUtils.h"
+
+using namespace halcyra;
+
+namespace {
+
+struct CSettingsFixture : ::testing::Test {
+  TempFolder home;
+  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
+
+  void Store(std::initializer_list<std::pair<const char*, const char*>> values) {
+    CTWSettFile file;
+    for (auto [key, value] : values) file.SetTWSetting(key, value);
+  }
+  std::string Stored(const char* key) { return CTWSettFile().GetTWSetting(key); }
+};
+
+}  // namespace
+
+TEST_F(CSettingsFixture, DefaultsOfAnEmptySettingsFile) {
+  CSettings settings;
+  EXPECT_EQ(settings.ServerName(), "");
+  EXPECT_FALSE(settings.SSL());
+  EXPECT_EQ(settings.Interval(), 5);
+  EXPECT_EQ(settings.IntervalQual(), 2);
+  EXPECT_TRUE(settings.SaveLogOnExit());
+  EXPECT_EQ(settings.LogSize(), 500);
+  EXPECT_EQ(settings.EntityType(), "P");
+  EXPECT_EQ(settings.ErrorReportFmt(), 0);
+  EXPECT_EQ(settings.ClientAppName(), "HALCYRALINK");
+  EXPECT_EQ(settings.SupportSite(), CSettings::kDefaultSupportSite);
+}
+
+TEST_F(CSettingsFixture, StoredValuesAndTheZeroIntervalRule) {
+  Store({{"sServer", "ch.example"},
+         {"bSSL", "True"},
+         {"sUserName", "practice1"},
+         {"sPassword", "Pw$12345"},
+         {"sAccountName", "City Clinic"},
+         {"bLAN", "true"},
+         {"lInterval", "0"},
+         {"lIntervalQual", "0"},
+         {"bSaveLogOnExit", "False"},
+         {"lLogSize", "900"},
+         {"sEntityType", "B"},
+         {"lErrRepFmt", "1"}});
+  CSettings settings;
+  EXPECT_EQ(settings.ServerName(), "ch.example");
+  EXPECT_TRUE(settings.SSL());
+  EXPECT_EQ(settings.UserName(), "practice1");
+  EXPECT_EQ(settings.Password(), "Pw$12345");
+  EXPECT_EQ(settings.AccountName(), "City Clinic");
+  EXPECT_TRUE(settings.LAN());
+  EXPECT_EQ(settings.Interval(), 5);
+  EXPECT_EQ(settings.IntervalQual(), 2);
+  EXPECT_FALSE(settings.SaveLogOnExit());
+  EXPECT_EQ(settings.LogSize(), 900);
+  EXPECT_EQ(settings.EntityType(), "B");
+  EXPECT_EQ(settings.ErrorReportFmt(), 1);
+}
+
+TEST_F(CSettingsFixture, WritesGoThroughAtOnce) {
+  CSettings settings;
+  settings.SetSSL(true);
+  EXPECT_EQ(Stored("bSSL"), "True");
+  settings.SetInterval(15);
+  settings.SetIntervalQual(3);
+  settings.SetServerName("127.0.0.1:8443");
+  settings.SetPassword("secret");
+  CSettings again;
+  EXPECT_TRUE(again.SSL());
+  EXPECT_EQ(again.Interval(), 15);
+  EXPECT_EQ(again.IntervalQual(), 3);
+  EXPECT_EQ(again.ServerName(), "127.0.0.1:8443");
+  EXPECT_EQ(again.Password(), "secret");
+}
+
+TEST_F(CSettingsFixture, UnconvertibleValuesEndTheCreation) {
+  struct Case {
+    const char* key;
+    const char* value;
+    std::int32_t error;
+  } cases[] = {
+      {"bSSL", "", platform_error::kTypeMismatch},
+      {"lInterval", "often", platform_error::kTypeMismatch},
+      {"lIntervalQual", "70000", platform_error::kOverflow},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    ScopedEnv env("HALCYRA_HOME", folder.path());
+    Store({{c.key, c.value}});
+    try {
+      CSettings settings;
+      ADD_FAILURE() << c.key;
+    } catch (const AutomationError& error) {
+      EXPECT_EQ(error.number(), c.error) << c.key;
+      EXPECT_NE(error.description().find(c.key), std::string::npos);
+    }
+  }
+}
+
+TEST_F(CSettingsFixture, ComponentVersionIsWrittenBackAndChangesAreAcknowledged) {
+  {
+    CSettings settings;
+    EXPECT_EQ(settings.ComponentVersion(), mClteUtils::BuiltComponentVersion());
+    EXPECT_EQ(Stored("sVersion"), mClteUtils::BuiltComponentVersion());
+    EXPECT_TRUE(settings.VersionChanged()) << "no previous version yet";
+    settings.AcknowledgeVersionChange();
+    EXPECT_FALSE(settings.VersionChanged());
+  }
+  EXPECT_FALSE(CSettings().VersionChanged());
+  Store({{"sVersion", "9.9.9"}});
+  CSettings upgraded;
+  EXPECT_EQ(upgraded.ComponentVersion(), "9.9.9");
+  EXPECT_TRUE(upgraded.VersionChanged());
+}
+
+TEST_F(CSettingsFixture, ServersInFileOrder) {
+  pugi::xml_document list;
+  pugi::xml_node root = list.append_child("Servers");
+  for (auto [address, name] : {std::pair{"b.example", "Backup"}, {"a.example", "Main"}}) {
+    pugi::xml_node server = root.append_child("Server");
+    server.append_attribute("Address").set_value(address);
+    server.append_attribute("Name").set_value(name);
+  }
+  SaveScrambledXml(home.File("Servers.qvl"), list);
+  ServerList expected = {{"b.example", "Backup"}, {"a.example", "Main"}};
+  EXPECT_EQ(CSettings().GetServers(), expected);
+
+  WriteFileBytes(home.File("Servers.qvl"), "<Servers/>");  // never scrambled
+  EXPECT_THROW(CSettings().GetServers(), AutomationError);
+}
+
+TEST(CSettingsRegistry, CreatableByProgId) {
+  TempFolder home;
+  ScopedEnv env("HALCYRA_HOME", home.path());
+  EXPECT_NE(CreateObjectAs<CSettings>("QvlClteEng.CSettings"), nullptr);
+}

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "ProcessAppInfo.h"
+#include "mCreateFileFunctions.h"
+
+using namespace halcyra;
+using namespace halcyra::mCreateFileFunctions;
+
+namespace {
+
+std::string ElementXml(pugi::xml_node node) {
+  std::ostringstream out;
+  node.print(out, "", pugi::format_raw);
+  return out.str();
+}
+
+// The XML of everything written under the root since CreateX12Document.
+std::string WrittenSegments() {
+  std::string text;
+  for (pugi::xml_node child : Document().Root().children()) text += ElementXml(child);
+  return text;
+}
+
+X12Values Empties(int count) {
+  return X12Values(static_cast<std::size_t>(count));
+}
+
+X12Values Join(std::initializer_list<X12Values> parts) {
+  X12Values all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+}  // namespace
+
+TEST(SegmentBuilders, WriteConditionsAndAdjustments) {
+  struct Case {
+    std::string name;
+    std::function<void()> build;
+    std::string expected;  // "" when nothing is written
+  } cases[] = {
+      {"NM1 @ gives a name-less segment",
+       [] {
+         AddNM1({"QB", "2", "@"});
+       },
+       R"(<NM1 NM100="NM1" NM101="QB" NM102="2"/>)"},
+      {"NM1 blank NM109 clears NM108",
+       [] {
+         AddNM1({"85", "2", "CITY CLINIC", "", "", "", "", "XX", ""});
+       },
+       R"(<NM1 NM100="NM1" NM101="85" NM102="2" NM103="CITY CLINIC"/>)"},
+      {"NM1 NM109 of spaces clears NM108 but is kept",
+       [] {
+         AddNM1({"85", "2", "CITY CLINIC", "", "", "", "", "XX", "  "});
+       },
+       R"(<NM1 NM100="NM1" NM101="85" NM102="2" NM103="CITY CLINIC" NM104="" NM105="" )"
+       R"(NM106="" NM107="" NM108="" NM109="  "/>)"},
+      {"NM1 with NPI",
+       [] {
+         AddNM1({"85", "2", "CITY CLINIC", "", "", "", "", "XX", "1234567890"});
+       },
+       R"(<NM1 NM100="NM1" NM101="85" NM102="2" NM103="CITY CLINIC" NM104="" NM105="" )"
+       R"(NM106="" NM107="" NM108="XX" NM109="1234567890"/>)"},
+      {"NM1 blank name",
+       [] {
+         AddNM1({"85", "2", " ", "", "", "", "", "XX", "1"});
+       },
+       ""},
+      {"AMT zero",
+       [] {
+         AddAMT({"F5", "0"});
+       },
+       ""},
+      {"AMT zero with blanks",
+       [] {
+         AddAMT({"F5", " 0 "});
+       },
+       ""},
+      {"AMT 0.00",
+       [] {
+         AddAMT({"F5", "0.00"});
+       },
+       R"(<AMT AMT00="AMT" AMT01="F5" AMT02="0.00"/>)"},
+      {"AMT number",
+       [] {
+         AddAMT({"F5", 12.5});
+       },
+       R"(<AMT AMT00="AMT" AMT01="F5" AMT02="12.5"/>)"},
+      {"PER without number",
+       [] {
+         AddPER({"IC", "JANE"});
+       },
+       ""},
+      {"PER clears qualifiers of missing numbers",
+       [] {
+         AddPER({"IC", "JANE", "TE", "5551234", "EX", "", "FX", ""});
+       },
+       R"(<PER PER00="PER" PER01="IC" PER02="JANE" PER03="TE" PER04="5551234"/>)"},
+      {"PAT always written, qualifiers cleared",
+       [] {
+         AddPAT({"01", "", "", "", "D8", "", "01", "150"});
+       },
+       R"(<PAT PAT00="PAT" PAT01="01" PAT02="" PAT03="" PAT04="" PAT05="" PAT06="" PAT07="01" )"
+       R"(PAT08="150"/>)"},
+      {"REF blank",
+       [] {
+         AddREF({"EI", ""});
+       },
+       ""},
+      {"MEA needs three",
+       [] {
+         AddMEA({"TR", "R1", ""});
+       },
+       ""},
+      {"CAS needs group and reason",
+       [] {
+         AddCAS({"CO", "", "10"});
+       },
+       ""},
+      {"NTE with a blank note",
+       [] {
+         AddNTE({"ADD", "   "});
+       },
+       ""},
+      {"REF spaces after value kept",
+       [] {
+         AddREF({"EI", "123", "  "});
+       },
+       R"(<REF REF00="REF" REF01="EI" REF02="123" REF03="  "/>)"},
+      {"CLM keeps an empty middle component",
+       [] {
+         AddCLM(Join({{"PCN1", "100"}, Empties(2), {"11", "", "1"}, {"Y", "A", "Y", "Y", "B"}}));
+       },
+       R"(<CLM CLM00="CLM" CLM01="PCN1" CLM02="100" CLM03="" CLM04="" CLM05_01="11" )"
+       R"(CLM05_02="" CLM05_03="1" CLM06="Y" CLM07="A" CLM08="Y" CLM09="Y" CLM10="B"/>)"},
+      {"CLM blank composite in the middle leaves its first component",
+       [] {
+         AddCLM(Join({{"P", "1", "", ""}, Empties(3), {"Y"}}));
+       },
+       R"(<CLM CLM00="CLM" CLM01="P" CLM02="1" CLM03="" CLM04="" CLM05_01="" CLM06="Y"/>)"},
+      {"CLM second composite and later elements",
+       [] {
+         AddCLM(Join({{"P", "1"}, Empties(10), {"AA", "", "", "NY", ""}, {"", "", "Z"}}));
+       },
+       R"(<CLM CLM00="CLM" CLM01="P" CLM02="1" CLM03="" CLM04="" CLM05_01="" CLM06="" )"
+       R"(CLM07="" CLM08="" CLM09="" CLM10="" CLM11_01="AA" CLM11_02="" CLM11_03="" )"
+       R"(CLM11_04="NY" CLM12="" CLM13="" CLM14="Z"/>)"},
+      {"HI example",
+       [] {
+         AddHI(Join({{"BK", "4019"}, Empties(5), {"BF", "25000"}, Empties(5)}));
+       },
+       R"(<HI HI00="HI" HI01_01="BK" HI01_02="4019" HI02_01="BF" HI02_02="25000"/>)"},
+      {"HI qualifiers without codes are cleared",
+       [] {
+         X12Values values = Join({{"BK", "4019"}, Empties(5), {"BF", "25000"}, Empties(5)});
+         for (int composite = 2; composite < 8; ++composite) {
+           X12Values next = {"BF", ""};
+           next.resize(7);
+           values = Join({values, next});
+         }
+         AddHI(values);
+       },
+       R"(<HI HI00="HI" HI01_01="BK" HI01_02="4019" HI02_01="BF" HI02_02="25000"/>)"},
+      {"HI blank first code",
+       [] {
+         AddHI({"BK", " "});
+       },
+       ""},
+      {"HI08 components run to the end",
+       [] {
+         AddHI(Join({{"BK", "1"}, Empties(47), {"BF", "2", "x"}}));
+       },
+       R"(<HI HI00="HI" HI01_01="BK" HI01_02="1" HI02_01="" HI03_01="" HI04_01="" HI05_01="" )"
+       R"(HI06_01="" HI07_01="" HI08_01="BF" HI08_02="2" HI08_03="x"/>)"},
+      {"SV1 composites",
+       [] {
+         AddSV1({"HC", "99213", "25", "", "", "", "", 80, "UN", 1, "", "", 1, 2, "", ""});
+       },
+       R"(<SV1 SV100="SV1" SV101_01="HC" SV101_02="99213" SV101_03="25" SV102="80" )"
+       R"(SV103="UN" SV104="1" SV105="" SV106="" SV107_01="1" SV107_02="2"/>)"},
+      {"SV5 composite",
+       [] {
+         AddSV5({"HC", "E0114", "DA", 1, 50});
+       },
+       R"(<SV5 SV500="SV5" SV501_01="HC" SV501_02="E0114" SV502="DA" SV503="1" SV504="50"/>)"},
+      {"SVD composite",
+       [] {
+         AddSVD({"PAYER1", "55.5", "HC", "99213", "", "", "", "", "", "", 1});
+       },
+       R"(<SVD SVD00="SVD" SVD01="PAYER1" SVD02="55.5" SVD03_01="HC" SVD03_02="99213" )"
+       R"(SVD04="" SVD05="1"/>)"},
+  };
+  for (const auto& c : cases) {
+    CreateX12Document("user");
+    SetSegmentCount(0);
+    c.build();
+    EXPECT_EQ(WrittenSegments(), c.expected) << c.name;
+    EXPECT_EQ(SegmentCount(), c.expected.empty() ? 0 : 1) << c.name;
+  }
+}
+
+TEST(SegmentDocument, HlNestingAndSegmentCount) {
+  CreateX12Document("user");
+  AddISA({"00"});
+  AddST({"837", "0001"});
+  SetSegmentCount(0);
+  AddHL({"1", "", "20", "1"});
+  AddNM1({"85", "2", "CLINIC"});
+  AddHL({"2", "1", "22", "0"});
+  AddSBR({"P", "18"});
+  for (int i = 0; i < 31; ++i) AddDTP({"472", "D8", "20260101"});
+  ResetCurrentParent();
+  AddSE({SegmentCount() + 2, "0001"});
+
+  pugi::xml_node root = Document().Root();
+  pugi::xml_node billing = root.child("HL");
+  ASSERT_TRUE(billing);
+  EXPECT_STREQ(billing.first_child().name(), "NM1");
+  pugi::xml_node subscriber = billing.child("HL");
+  ASSERT_TRUE(subscriber) << "the next HL is a child of the previous one";
+  EXPECT_STREQ(subscriber.first_child().name(), "SBR");
+  EXPECT_EQ(std::distance(subscriber.children().begin(), subscriber.children().end()), 32);
+  // ST, 35 segments (2 HL, NM1, SBR, 31 DTP) and SE.
+  EXPECT_STREQ(root.child("SE").attribute("SE01").value(), "37");
+  EXPECT_STREQ(root.last_child().name(), "SE");
+}
+
+TEST(SegmentDocument, RootAttributesAndFinishing) {
+  AppInfo().AppName = "Medora Prof.";
+  AppInfo().AppVersion = "7.1";
+  CreateX12Document("o'neil & <co>");
+  pugi::xml_node root = Document().Root();
+  EXPECT_STREQ(root.name(), "data");
+  EXPECT_STREQ(root.attribute("UserName").value(), "o'neil & <co>");
+  EXPECT_STREQ(root.first_attribute().name(), "UserName");
+  EXPECT_STREQ(root.last_attribute().name(), "OSVersion");
+  AddNM1({"PR", "2", "smith & sons", "", "", "", "", "pi", "jos\xC3\xA9"});
+  AddHL({"1", "", "20", "1"});
+  AddREF({"ei", "x<y"});
+
+  pugi::xml_document parsed;
+  ASSERT_TRUE(parsed.load_string(FinishX12Document().c_str()));
+  pugi::xml_node data = parsed.child("DATA");
+  ASSERT_TRUE(data);
+  EXPECT_STREQ(data.attribute("UserName").value(), "O'NEIL & <CO>");
+  EXPECT_STREQ(data.attribute("AppName").value(), "MEDORA PROF.");
+  EXPECT_STREQ(data.child("NM1").attribute("NM103").value(), "SMITH & SONS");
+  EXPECT_STREQ(data.child("NM1").attribute("NM109").value(), "JOS\xC3\x89");
+  EXPECT_STREQ(data.child("HL").child("REF").attribute("REF02").value(), "X<Y");
+  EXPECT_TRUE(data.child("HL").child("REF").attribute("REF01")) << "names keep their case";
+}
