@@ -93,7 +93,7 @@ Server::Server(const ServerOptions& options)
       server_(MakeHttpServer(options)),
       accounts_(options.state_folder + "/accounts.txt"),
       messages_(options.state_folder + "/mailbox"),
-      pages_(accounts_, messages_, options.data_folder, options.state_folder) {
+      pages_(accounts_, messages_, options.data_folder, options.state_folder, options.auto_ack) {
   std::filesystem::create_directories(options_.state_folder + "/received");
   if (options_.test_hooks) AddTestHooks();
   server_->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {

@@ -148,7 +148,6 @@ TEST_F(BrokerTest, ASlowServerTimesOut) {
 
 TEST_F(BrokerTest, TimeoutsAndTheCaFileCanComeFromTheEnvironment) {
   ScopedEnv ca("HALCYRA_BROKER_CAFILE", sim_->CertFile());
-  ScopedEnv timeout("HALCYRA_BROKER_TIMEOUT_MS", "200");
   auto broker = halcyra::CreateObjectAs<VEVidUvuZovuzov>("VEVidUvuZovuzov");
   broker->SetUseSSL(true);
   broker->SetHost(sim_->Host());
@@ -159,6 +158,7 @@ TEST_F(BrokerTest, TimeoutsAndTheCaFileCanComeFromTheEnvironment) {
   int err_no = -1;
   EXPECT_TRUE(broker->SendRequest(1, body, err_no)) << body;
 
+  ScopedEnv timeout("HALCYRA_BROKER_TIMEOUT_MS", "200");
   sim_->SetFaults({{"DelayMs", "1500"}, {"Count", "1"}});
   body = "<Rq/>";
   EXPECT_FALSE(broker->SendRequest(1, body, err_no));
@@ -203,7 +203,7 @@ TEST_F(BrokerTest, AnUnknownPageFailsWithItsStatus) {
 }
 
 TEST(BrokerPlainHttpTest, UseSslChoosesTheScheme) {
-  SimulatorProcess http_sim(SimulatorProcess::Accounts{{kUser, kPassword}}, true);
+  SimulatorProcess http_sim(SimulatorProcess::Accounts{{kUser, kPassword}}, {.plain_http = true});
   VEVidUvuZovuzov broker;
   broker.SetHost(http_sim.Host());
   broker.SetAccountUser(kUser);

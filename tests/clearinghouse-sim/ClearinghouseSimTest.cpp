@@ -385,4 +385,69 @@ TEST_F(ClearinghouseSimTest, SampleMessagesReachTheReceiverAsItReadsThem) {
   }
 }
 
+TEST(ClearinghouseSimAutoAckTest, AnAcceptedClaimDocumentIsAcknowledgedByTa1And997) {
+  SimulatorProcess sim(SimulatorProcess::Accounts{{kUser, kPassword}}, {.auto_ack = true});
+  const std::string document =
+      "<DATA UserName=\"practice1\" AppName=\"MEDORA\" AppVersion=\"1.0\" OSVersion=\"4.6.1.0\">"
+      "<ISA ISA00=\"ISA\" ISA01=\"00\" ISA02=\"          \" ISA03=\"00\" ISA04=\"          \" "
+      "ISA05=\"ZZ\" ISA06=\"593456789      \" ISA07=\"ZZ\" ISA08=\"HALCYRA01      \" "
+      "ISA09=\"260105\" ISA10=\"1403\" ISA11=\"U\" ISA12=\"00401\" ISA13=\"000000123\" "
+      "ISA14=\"1\" ISA15=\"P\" ISA16=\":\"/>"
+      "<GS GS00=\"GS\" GS01=\"HC\" GS02=\"MEDORA\" GS03=\"HALCYRA01\" GS04=\"20260105\" "
+      "GS05=\"1403\" GS06=\"123\" GS07=\"X\" GS08=\"004010X098A1\"/>"
+      "<ST ST00=\"ST\" ST01=\"837\" ST02=\"0001\"/><SE SE00=\"SE\" SE01=\"2\" SE02=\"0001\"/>"
+      "<ST ST00=\"ST\" ST01=\"837\" ST02=\"0002\"/><SE SE00=\"SE\" SE01=\"2\" SE02=\"0002\"/>"
+      "<GE GE00=\"GE\" GE01=\"2\" GE02=\"123\"/><IEA IEA00=\"IEA\" IEA01=\"1\" "
+      "IEA02=\"000000123\"/></DATA>";
+
+  halcyra::VEVidUvuZovuzov broker;
+  broker.SetUseSSL(true);
+  broker.SetHost(sim.Host());
+  broker.SetCAFile(sim.CertFile());
+  broker.SetAccountUser(kUser);
+  broker.SetAccountPassword(kPassword);
+  broker.SetPagePath("/QvlHIPAAEng/QvlDocFormSubmit.asp");
+  std::string body = document;
+  int err_no = 0;
+  ASSERT_TRUE(broker.SendRequest(0, body, err_no)) << body;
+  body = "not a document";
+  ASSERT_TRUE(broker.SendRequest(0, body, err_no)) << body;  // rejected: nothing queued
+
+  broker.SetPagePath(kDirList);
+  body = R"(<RQ><RH UN="practice1" SZ="200" MM="True" CP="1"/><MsgIDs/></RQ>)";
+  ASSERT_TRUE(broker.SendRequest(1, body, err_no)) << body;
+  pugi::xml_document reply;
+  ASSERT_TRUE(reply.load_string(body.c_str()));
+  std::vector<std::vector<std::string>> interchanges;
+  for (pugi::xml_node msg : reply.document_element().children()) {
+    QvlEnvelope envelope;
+    ASSERT_TRUE(envelope.LoadNode(msg.child("Envelope")));
+    EXPECT_EQ(envelope.Header().MsgDocID(), "0");
+    std::vector<std::string> segments;
+    for (long i = 1; i <= envelope.Body().Segments().Count(); ++i)
+      segments.push_back(envelope.Body().Segments().Item(i).SegmentText());
+    interchanges.push_back(segments);
+  }
+  ASSERT_EQ(interchanges.size(), 2u);
+
+  const auto& ta1 = interchanges[0];
+  ASSERT_EQ(ta1.size(), 3u);
+  ASSERT_EQ(ta1[0].size(), 105u);
+  auto isa = Split(ta1[0], '*');
+  EXPECT_EQ(isa[6], "HALCYRA01      ");  // back from the clearinghouse
+  EXPECT_EQ(isa[8], "593456789      ");
+  EXPECT_EQ(ta1[1], "TA1*000000123*260105*1403*A*000");
+  EXPECT_EQ(ta1[2], "IEA*0*" + isa[13]);
+
+  const auto& fa = interchanges[1];
+  EXPECT_NE(Split(fa[0], '*')[13], isa[13]);
+  EXPECT_EQ(Split(fa[2], '*')[1], "997");
+  EXPECT_EQ(fa[3], "AK1*HC*123");
+  EXPECT_EQ(fa[4], "AK2*837*0001");
+  EXPECT_EQ(fa[6], "AK2*837*0002");
+  EXPECT_EQ(fa[8], "AK9*A*2*2*2");
+  EXPECT_EQ(fa[9], "SE*8*0001");  // ST through SE
+  EXPECT_EQ(fa.back(), "IEA*1*" + Split(fa[0], '*')[13]);
+}
+
 }  // namespace

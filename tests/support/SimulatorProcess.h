@@ -30,6 +30,11 @@
 
 #include "TempFolder.h"
 
+struct SimulatorOptions {
+  bool plain_http = false;  // HTTP instead of HTTPS
+  bool auto_ack = false;    // a TA1 and a 997 queued for every accepted claim document
+};
+
 class SimulatorProcess {
  public:
   struct ReceivedRequest {
@@ -41,12 +46,12 @@ class SimulatorProcess {
   using Accounts = std::vector<std::pair<std::string, std::string>>;
 
   // Starts the server with these accounts (name, password).
-  // With plain_http the server speaks HTTP instead of HTTPS.
-  explicit SimulatorProcess(const Accounts& accounts = {}, bool plain_http = false)
-      : plain_http_(plain_http) {
+  explicit SimulatorProcess(const Accounts& accounts = {}, SimulatorOptions options = {})
+      : plain_http_(options.plain_http) {
     std::vector<std::string> args = {ProgramPath(), "--port",      "0",
                                      "--state",     state_.path(), "--test-hooks"};
-    if (plain_http) args.push_back("--http");
+    if (options.plain_http) args.push_back("--http");
+    if (options.auto_ack) args.push_back("--auto-ack");
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
