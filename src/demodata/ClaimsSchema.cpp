@@ -1,0 +1,26 @@
+#include "ClaimsSchema.h"
+
+#include <filesystem>
+
+#include "Connection.h"
+#include "DatabaseError.h"
+
+namespace halcyra::demodata {
+
+void CreateClaimsDatabase(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::exists(path, error))
+    db::RaiseDatabaseError("The database '" + path + "' already exists");
+  db::Connection::CreateDatabaseFile(path);
+  db::Connection connection(ConnectionStringFor(path));
+  // One transaction: one sync of the file instead of one per table.
+  connection.BeginTrans();
+  connection.ExecuteScript(std::string(ClaimsSchemaSql()));
+  connection.CommitTrans();
+}
+
+std::string ConnectionStringFor(const std::string& path) {
+  return "Data Source=" + path;
+}
+
+}  // namespace halcyra::demodata

@@ -1,0 +1,570 @@
+#include "DemoData.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "ClaimsSchema.h"
+#include "DatabaseError.h"
+#include "JetDate.h"
+#include "RowWriter.h"
+
+namespace halcyra::demodata {
+namespace {
+
+// SplitMix64: the same numbers on every platform and library, unlike the
+// standard distributions.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  // 0 .. n-1
+  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+  bool Percent(int p) { return Below(100) < p; }
+  template <class T, std::size_t N>
+  const T& Pick(const std::array<T, N>& items) {
+    return items[static_cast<std::size_t>(Below(static_cast<int>(N)))];
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+std::string Digits(Random& random, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += static_cast<char>('0' + random.Below(10));
+  return out;
+}
+
+std::string Padded(int number, int width) {
+  std::string text = std::to_string(number);
+  return std::string(text.size() < static_cast<std::size_t>(width)
+                         ? static_cast<std::size_t>(width) - text.size()
+                         : 0,
+                     '0') +
+         text;
+}
+
+// A date some days after the demo's base date, as the database keeps it.
+std::string DateAfter(int days) {
+  db::DateTime base;
+  base.year = 2024;
+  base.month = 3;
+  base.day = 1;
+  // Serial of the base date plus the offset.
+  const double serial = static_cast<double>(db::DayNumber(base) + 25569 + days);
+  return db::StorageText(db::FromSerial(serial));
+}
+
+std::string BirthDate(Random& random, int min_age, int max_age) {
+  return DateAfter(-365 * (min_age + random.Below(max_age - min_age + 1)) - random.Below(365));
+}
+
+double Money(Random& random, int min_dollars, int max_dollars) {
+  return min_dollars + random.Below(max_dollars - min_dollars + 1) +
+         static_cast<double>(random.Below(4)) * 0.25;
+}
+
+const std::array<const char*, 12> kLastNames = {"O'Neil",  "Garcia",   "Nguyen",    "D'Angelo",
+                                                "Johnson", "Okafor",   "Smith",     "Kowalski",
+                                                "Patel",   "Martinez", "Lindqvist", "Brown"};
+const std::array<const char*, 12> kFirstNames = {"Mary", "James", "Aisha", "Liam", "Sofia", "Chen",
+                                                 "Noah", "Grace", "Omar",  "Emma", "Raj",   "Zoe"};
+const std::array<const char*, 5> kMiddleNames = {"", "A", "Lee", "", "J"};
+const std::array<const char*, 6> kStreets = {"12 Harbor Way", "400 Elm St",   "9 Birch Ln",
+                                             "77 Canal Rd",   "1500 Main St", "3 Hillside Ct"};
+const std::array<const char*, 4> kCities = {"Springfield", "Riverton", "Lakeside", "Fairview"};
+const std::array<const char*, 4> kStates = {"IL", "WI", "MN", "IA"};
+const std::array<const char*, 10> kDiagnoses = {"4011", "25000", "7245", "4659", "78650",
+                                                "V700", "2724",  "7231", "8470", "49390"};
+const std::array<const char*, 6> kOfficeProcedures = {"99213", "99214", "97140",
+                                                      "98940", "81002", "93000"};
+const std::array<const char*, 4> kModifiers = {"", "25", "59", "GP"};
+
+struct Payer {
+  int entity_id;
+  const char* name;
+  const char* etin;
+  const char* filing;  // claim filing indicator for claims billed to it
+};
+const std::array<Payer, 5> kPayers = {{
+    {10, "Medicare Part B", "00430", "MB"},
+    {11, "State Medicaid", "77027", "MC"},
+    {12, "Blue Shield of O'Hare", "BS301", "CI"},
+    {13, "Acme Commercial Health", "AC112", "CI"},
+    {14, "Tricare North", "TRN01", "CH"},
+}};
+
+// Providers by id. Billing: 1, 2 (persons), 3, 4 (organisations); rendering 5, 6;
+// referring 7, 8, 9; ordering 10, 11.
+struct Provider {
+  int id;
+  const char* entity_type;
+  const char* last;
+  const char* first;
+  const char* middle;
+  const char* etin_type;
+  const char* etin;
+  int use_npi;  // 1, 0, or -1 for NULL
+  const char* npi;
+  const char* phone;
+};
+const std::array<Provider, 11> kProviders = {{
+    {1, "1", "Morgan", "Alice", "R", "24", "361234567", 1, "1234567893", "(555) 555-0101"},
+    {2, "1", "O'Connor", "Brian", "", "34", "123456789", 0, "", "555-555-0102"},
+    {3, "2", "Halcyon Medical Group LLC", "", "", "24", "362345678", 1, "1987654325", ""},
+    {4, "2", "Lakeview Supply Co", "", "", "24", "363456789", -1, "", ""},
+    {5, "1", "Reyes", "Carmen", "M", "34", "234567890", 1, "1457389021", ""},
+    {6, "1", "Fischer", "Tom", "", "1G", "UPIN77", 0, "", ""},
+    {7, "1", "Adeyemi", "Kofi", "", "24", "364567890", 1, "1679576722", ""},
+    {8, "1", "Walsh", "Nora", "E", "1G", "UPIN12", 0, "", ""},
+    {9, "1", "Ibarra", "Luis", "", "24", "365678901", 0, "", ""},
+    {10, "1", "Sato", "Ken", "", "24", "366789012", 1, "1841293658", "(555) 555-0199"},
+    {11, "1", "Dubois", "Claire", "P", "34", "345678901", 0, "", ""},
+}};
+
+int PayerInfoId(int provider, int payer_index) {
+  return provider * 100 + payer_index + 1;
+}
+
+const int kServiceFacility = 1;   // referenced by OtherFacilityID
+const int kPurchasedService = 2;  // PurchServProvNumber 12345
+const int kLineFacility = 3;      // a line's outside facility without purchase
+
+void WriteReferenceRows(db::Connection& connection, DemoDataSummary& summary) {
+  RowWriter entities(connection, "Entities");
+  const std::string created = DateAfter(-400);
+  entities.Set("EntityID", 1).Set("EntityTypeID", "2").Set("IdentifierCode", "P");
+  entities.Set("Identifier", "HLK00417").Set("IdentifierType", "ZZ");
+  entities.Set("ApplicationID", "HALCYRADEMO").Set("ETIN", "HLK00417");
+  entities.Set("LastName", "Halcyon Family Practice").Set("AccountName", "halcyon");
+  entities.Set("AddressLine1", "200 Lakeshore Dr").Set("City", "Springfield");
+  entities.Set("State", "IL").Set("Zip", "62701").Set("Country", "US").Set("Active", 1);
+  entities.Set("CreationDate", created).Set("LastUpdate", created).Insert();
+  entities.Set("EntityID", 2).Set("EntityTypeID", "2").Set("IdentifierCode", "C");
+  entities.Set("Identifier", kDemoClearinghouseIdentifier).Set("IdentifierType", "ZZ");
+  entities.Set("ETIN", kDemoClearinghouseIdentifier).Set("LastName", "Halcyra Clearinghouse");
+  entities.Set("Active", 1).Set("CreationDate", created).Set("LastUpdate", created).Insert();
+  for (const Payer& payer : kPayers) {
+    entities.Set("EntityID", payer.entity_id).Set("EntityTypeID", "2");
+    entities.Set("ETIN", payer.etin).Set("LastName", payer.name).Set("PlanID", payer.name);
+    entities.Set("AccountName", payer.name).Set("AddressLine1", "PO Box 1000");
+    entities.Set("City", "Chicago").Set("State", "IL").Set("Zip", "60601");
+    entities.Set("Active", 1).Set("CreationDate", created).Set("LastUpdate", created).Insert();
+  }
+  summary.practice_identifier = "HLK00417";
+  summary.practice_identifier_type = "ZZ";
+  summary.application_id = "HALCYRADEMO";
+  summary.clearinghouse_identifier = kDemoClearinghouseIdentifier;
+  summary.clearinghouse_identifier_type = "ZZ";
+
+  RowWriter providers(connection, "MasterProviders");
+  for (const Provider& p : kProviders) {
+    providers.Set("ProviderID", p.id).Set("EntityTypeID", p.entity_type);
+    providers.Set("Name", std::string(p.first) + (*p.first ? " " : "") + p.last);
+    providers.Set("LastName", p.last).Set("FirstName", p.first).Set("MiddleName", p.middle);
+    providers.Set("NameSuffix", p.id == 5 ? "MD" : "").Set("TaxonomyCode", "207Q00000X");
+    providers.Set("AddressLine1", "200 Lakeshore Dr")
+        .Set("AddressLine2", p.id == 3 ? "Suite 4" : "");
+    providers.Set("City", "Springfield").Set("State", "IL").Set("ZipCode", "627011234");
+    providers.Set("Country", "US").Set("Phone", p.phone);
+    providers.Set("EtinType", p.etin_type).Set("ETIN", p.etin);
+    if (p.use_npi >= 0) providers.Set("UseNPI", p.use_npi);
+    providers.Set("NPINumber", p.npi);
+    providers.Set("CLIANumber", p.id == 1 ? "14D0123456" : "");
+    providers.Set("MammographyCert", p.id == 1 || p.id == 3 ? "MC778899" : "");
+    providers.Set("MedicareAssignment", p.id == 2 ? "C" : "A");
+    providers.Set("IsBilling", p.id <= 4 ? 1 : 0).Set("IsRendering", p.id <= 6 ? 1 : 0);
+    providers.Set("IsReferring", p.id >= 7 ? 1 : 0).Set("Active", 1).Insert();
+  }
+
+  // Every billing and rendering provider is enrolled with every payer; a few
+  // enrolments carry no payer-specific identifier.
+  RowWriter payer_info(connection, "PayerInfo");
+  for (int provider = 1; provider <= 6; ++provider) {
+    for (int i = 0; i < static_cast<int>(kPayers.size()); ++i) {
+      const Payer& payer = kPayers[static_cast<std::size_t>(i)];
+      payer_info.Set("PayerInfoID", PayerInfoId(provider, i)).Set("PayerID", payer.entity_id);
+      payer_info.Set("ProviderID", provider).Set("PlanID", payer.name);
+      if ((provider + i) % 4 != 0) {
+        payer_info.Set("Identifier", "P" + std::to_string(provider) + payer.etin);
+        payer_info.Set("Qualifier", i == 0 ? "1C" : i == 1 ? "1D" : "G2");
+      }
+      payer_info.Insert();
+    }
+  }
+
+  RowWriter users(connection, "Users");
+  struct User {
+    const char* name;
+    const char* full_name;
+    const char* phone;
+    const char* email;
+  };
+  const std::array<User, 3> kUsers = {
+      {{"frontdesk", "Dana O'Brien", "(555) 555-0134", "dana@halcyon.example"},
+       {"billing", "Sam Lee", "", "billing@halcyon.example"},
+       {"drmorgan", "Alice Morgan", "555 555 0101", ""}}};
+  int user_id = 1;
+  for (const User& user : kUsers) {
+    users.Set("UserID", user_id++).Set("EntityID", 1).Set("Username", user.name);
+    users.Set("Name", user.full_name).Set("Phone", user.phone).Set("Email", user.email);
+    users.Set("UserTypeID", 1).Set("Blocked", 0).Set("Active", 1).Set("IsWebUser", 0);
+    users.Set("MustChangePwd", 0).Set("UserCreationDate", created).Set("LastUpdate", created);
+    users.Insert();
+  }
+
+  RowWriter facilities(connection, "OutsideFacilities");
+  facilities.Set("OutsideFacilityID", kServiceFacility).Set("FacilityType", "FA");
+  facilities.Set("FacilityName", "Riverside Imaging Center").Set("Address", "8 River Rd");
+  facilities.Set("City", "Riverton").Set("State", "IL").Set("ZipCode", "62561");
+  facilities.Set("PrimaryID", "1122334455").Set("PrimaryIDQual", "XX");
+  facilities.Set("SecondaryID", "RIC-4410").Set("SecondaryIDQual", "G2");
+  facilities.Set("OutsideFacilityType", 0).Set("CLIANumber", "14D0999888").Insert();
+  facilities.Set("OutsideFacilityID", kPurchasedService).Set("FacilityType", "QB");
+  facilities.Set("FacilityName", "Lakeside Reference Lab").Set("Address", "51 Shore Ave");
+  facilities.Set("City", "Lakeside").Set("State", "IL").Set("ZipCode", "60044");
+  facilities.Set("PrimaryID", "361112222").Set("PrimaryIDQual", "24");
+  facilities.Set("OutsideFacilityType", 0).Set("CLIANumber", "14D0555444");
+  facilities.Set("PurchServProvNumber", "12345").Insert();
+  facilities.Set("OutsideFacilityID", kLineFacility).Set("FacilityType", "FA");
+  facilities.Set("FacilityName", "St. Mary's Outpatient Center").Set("Address", "300 Oak St");
+  facilities.Set("City", "Fairview").Set("State", "IL").Set("ZipCode", "62208");
+  facilities.Set("PrimaryID", "987654").Set("PrimaryIDQual", "24");
+  facilities.Set("OutsideFacilityType", 0).Insert();
+
+  // Certificate of medical necessity forms: fields of every type.
+  RowWriter forms(connection, "DMERCForms");
+  forms.Set("FormID", 1).Set("Code", "04.04").Set("Name", "Oxygen").Set("Active", 1).Insert();
+  forms.Set("FormID", 2).Set("Code", "06.03").Set("Name", "TENS").Set("Active", 1).Insert();
+  RowWriter fields(connection, "DMERCFormsFields");
+  for (int form = 1; form <= 2; ++form) {
+    const std::array<std::pair<const char*, int>, 4> kFields = {
+        {{"Q1", 1}, {"Q2", 2}, {"Q3", 3}, {"Q4", 4}}};
+    int field_id = 1;
+    for (const auto& [code, type] : kFields) {
+      fields.Set("FormID", form).Set("FieldID", field_id++).Set("Code", code);
+      fields.Set("Label", std::string("Question ") + code).Set("Type", type).Insert();
+    }
+  }
+
+  RowWriter icd9(connection, "Codes_ICD9");
+  for (const char* code : kDiagnoses)
+    icd9.Set("Code", code).Set("Description", std::string("Diagnosis ") + code).Insert();
+  RowWriter procedures(connection, "Codes_ProcedureCodes");
+  for (const char* code : kOfficeProcedures)
+    procedures.Set("Code", code)
+        .Set("Description", std::string("Procedure ") + code)
+        .Set("Level", "1")
+        .Set("Type", "CPT")
+        .Insert();
+  RowWriter places(connection, "Codes_Facilities");
+  const std::array<std::pair<const char*, const char*>, 6> kPlaces = {
+      {{"11", "Office"},
+       {"12", "Home"},
+       {"13", "Assisted Living Facility"},
+       {"21", "Inpatient Hospital"},
+       {"41", "Ambulance - Land"},
+       {"81", "Independent Laboratory"}}};
+  for (const auto& [code, description] : kPlaces)
+    places.Set("Code", code).Set("Description", description).Set("Priority", 0).Insert();
+}
+
+// A household: a subscriber and a dependent, insured by a primary payer and maybe
+// a second one; both members have exactly one number at each of those payers.
+struct Household {
+  int subscriber;
+  int dependent;
+  int payer;
+  int other_payer;  // -1 when none
+};
+
+std::vector<Household> WriteMembers(db::Connection& connection, Random& random, int count) {
+  RowWriter members(connection, "Members");
+  RowWriter numbers(connection, "MemberNoXPayers");
+  std::vector<Household> households;
+  for (int h = 0; h < count; ++h) {
+    Household household{2 * h + 1, 2 * h + 2, random.Below(static_cast<int>(kPayers.size())), -1};
+    if (random.Percent(40))
+      household.other_payer =
+          (household.payer + 1 + random.Below(4)) % static_cast<int>(kPayers.size());
+    const std::string last = random.Pick(kLastNames);
+    const std::string street = random.Pick(kStreets);
+    const std::string city = random.Pick(kCities);
+    const std::string state = random.Pick(kStates);
+    const std::string zip = "6" + Digits(random, 4);
+    for (int role = 0; role < 2; ++role) {
+      const int id = role == 0 ? household.subscriber : household.dependent;
+      const bool female = random.Percent(50);
+      members.Set("MemberID", id).Set("EntityType", "1").Set("LastName", last);
+      members.Set("FirstName", random.Pick(kFirstNames))
+          .Set("MiddleName", random.Pick(kMiddleNames));
+      members.Set("AddressLine1", street).Set("AddressLine2", random.Percent(20) ? "Apt 2" : "");
+      members.Set("City", city).Set("State", state).Set("ZipCode", zip);
+      members.Set("BirthDate", role == 0 ? BirthDate(random, 30, 80) : BirthDate(random, 2, 17));
+      members.Set("Sex", female ? "F" : "M");
+      members.Set("SSN", random.Percent(70) ? Digits(random, 9) : "");
+      members.Set("Weight", random.Percent(15) ? std::to_string(60 + random.Below(60)) : "");
+      members.Set("PregnancyInd", female && role == 0 && random.Percent(10) ? "Y" : "N");
+      members.Set("InfoReleaseCode", "Y").Set("RelCond", role == 0 ? "18" : "19").Insert();
+      for (int payer : {household.payer, household.other_payer}) {
+        if (payer < 0) continue;
+        const Payer& p = kPayers[static_cast<std::size_t>(payer)];
+        numbers.Set("MemberID", id).Set("PayerID", p.entity_id);
+        numbers.Set("MemberNo", std::string(p.etin) + Padded(household.subscriber, 7) +
+                                    (role == 0 ? "" : "01"));
+        numbers.Set("GroupNo", "GRP" + std::to_string(100 + household.subscriber % 50));
+        numbers.Set("GroupName", last + " Employer Group");
+        numbers.Set("InsuranceTypeCode", p.filing[0] == 'M' ? "12" : "C1").Insert();
+      }
+    }
+    households.push_back(household);
+  }
+  return households;
+}
+
+// Writes the certificate values of one DMERC line; some lines have none.
+void WriteCertificate(RowWriter& values, Random& random, int form, int info_id) {
+  if (random.Percent(20)) return;
+  values.Set("FormID", form).Set("DMERCInfoID", info_id);
+  values.Set("FieldID", 1).Set("FieldValue", random.Percent(50) ? "Y" : "N").Insert();
+  values.Set("FormID", form).Set("DMERCInfoID", info_id);
+  values.Set("FieldID", 2).Set("FieldValue", "Patient's own words").Insert();
+  values.Set("FormID", form).Set("DMERCInfoID", info_id);
+  values.Set("FieldID", 3).Set("FieldValue", DateAfter(-random.Below(60))).Insert();
+  values.Set("FormID", form).Set("DMERCInfoID", info_id);
+  values.Set("FieldID", 4).Set("FieldValue", std::to_string(1 + random.Below(9))).Insert();
+}
+
+}  // namespace
+
+DemoDataSummary FillDemoData(db::Connection& connection, const DemoDataOptions& options) {
+  if (options.claims < 0 || options.claims_per_batch < 1)
+    db::RaiseDatabaseError("The number of claims and claims per batch must be positive");
+  DemoDataSummary summary;
+  Random random(options.seed);
+  connection.BeginTrans();
+  try {
+    WriteReferenceRows(connection, summary);
+    const auto households = WriteMembers(connection, random, std::max(4, options.claims / 3 + 1));
+
+    RowWriter batches(connection, "ClaimBatches");
+    RowWriter claims(connection, "Claims");
+    RowWriter lines(connection, "ClaimsDetails");
+    RowWriter adjustments(connection, "ClaimsDetailsCAS");
+    RowWriter certificates(connection, "DMERCFormsValues");
+    const std::array<const char*, 3> kUsernames = {"frontdesk", "billing", "drmorgan"};
+    int dmerc_info_id = 0;
+    int batch_id = 0;
+    std::string batch_number;
+
+    for (int k = 0; k < options.claims; ++k) {
+      if (k % options.claims_per_batch == 0) {
+        ++batch_id;
+        // The third batch's number carries an apostrophe, as users type them.
+        batch_number = (batch_id == 3 ? "B'" : "B") + Padded(batch_id, 4);
+        batches.Set("BatchID", batch_id).Set("BatchNumber", batch_number).Set("Status", "S");
+        batches.Set("StatusDate", DateAfter(batch_id)).Set("CreationDate", DateAfter(batch_id));
+        batches.Insert();
+        summary.batch_ids.push_back(batch_id);
+      }
+      const int claim_id = k + 1;
+      const Household& household =
+          households[static_cast<std::size_t>(random.Below(static_cast<int>(households.size())))];
+      const Payer& payer = kPayers[static_cast<std::size_t>(household.payer)];
+      const bool self = random.Percent(55);
+      const int billing = 1 + random.Below(4);
+      const bool billing_is_person = billing <= 2;
+      int rendering = billing;
+      int rendering_payer_info = PayerInfoId(billing, household.payer);
+      if (!billing_is_person || random.Percent(40)) {
+        rendering = 5 + random.Below(2);
+        rendering_payer_info = random.Percent(50) ? PayerInfoId(rendering, household.payer) : 0;
+      }
+      const bool secondary = household.other_payer >= 0 && random.Percent(60);
+      const bool billed_to_later = secondary && random.Percent(70);
+      const int shape = random.Below(100);
+      const bool ambulance = shape < 6;
+      const bool spinal = shape >= 6 && shape < 14;
+      const bool dmerc = shape >= 14 && shape < 26;
+      const bool homebound = random.Percent(5);
+
+      claims.Set("ClaimID", claim_id).Set("Status", "S").Set("StatusDate", DateAfter(batch_id));
+      claims.Set("BatchID", batch_id).Set("BatchNumber", batch_number);
+      claims.Set("ClaimNumber", "HL" + Padded(static_cast<int>(options.seed % 1000), 3) + "-" +
+                                    Padded(claim_id, 6));
+      claims.Set("InsuredID", household.subscriber);
+      claims.Set("PatientID", self ? household.subscriber : household.dependent);
+      claims.Set("InsuredPatientRelation", self ? "18" : random.Percent(50) ? "19" : "01");
+      claims.Set("PayerID", PayerInfoId(billing, household.payer));
+      claims.Set("RendProvPayerInfo", rendering_payer_info);
+      claims.Set("BillingProviderID", billing).Set("RenderingProviderID", rendering);
+      claims.Set("ReferringProviderID", random.Percent(40) ? 7 + random.Below(3) : 0);
+      claims.Set("Username", random.Pick(kUsernames)).Set("CreationDate", DateAfter(batch_id - 2));
+      claims.Set("FilingIndicator", payer.filing);
+      claims.Set("PriPayerIDResp", billed_to_later ? 2 : 1);
+      claims.Set("SecPayerIDResp", billed_to_later ? 1 : 2).Set("TerPayerIDResp", 3);
+      if (secondary) {
+        const Payer& other = kPayers[static_cast<std::size_t>(household.other_payer)];
+        claims.Set("SecondaryPayerID", PayerInfoId(billing, household.other_payer));
+        claims.Set("SecondaryInsuredID", household.subscriber);
+        claims.Set("FilingIndicatorSec", other.filing);
+        if (random.Percent(70))
+          claims.Set("SecondaryPayerOtherID", "OP" + Digits(random, 6))
+              .Set("SecondaryPayerOtherIDQual", "2U");
+      } else {
+        claims.Set("SecondaryPayerID", 0).Set("SecondaryInsuredID", 0);
+      }
+      // Service facility: by reference, typed on the claim, or none.
+      const int facility = random.Below(10);
+      claims.Set("OtherFacilityID", facility < 2 ? kServiceFacility : 0);
+      if (facility >= 2 && facility < 4) {
+        claims.Set("OtherFacilityType", "FA").Set("OtherFacilityName", "Northside Clinic");
+        claims.Set("OtherFacilityAddress", "41 North Ave").Set("OtherFacilityCity", "Fairview");
+        claims.Set("OtherFacilityState", "IL").Set("OtherFacilityZipCode", "62208");
+      }
+      claims.Set("Facility", ambulance ? "41" : homebound ? "12" : "11");
+      const int cause = random.Below(20);
+      claims.Set("CondRelAutoAccident", cause == 0 || cause == 3 ? 1 : 0);
+      claims.Set("CondRelEmployment", cause == 1 || cause == 3 ? 1 : 0);
+      claims.Set("CondRelOtherAccident", cause == 3 ? 1 : 0);
+      claims.Set("CondRelAnotherParty", cause == 2 || cause == 3 ? 1 : 0);
+      claims.Set("CondRelAutoAccidentState", cause == 0 || cause == 3 ? "IL" : "");
+      claims.Set("CurrentProblem", 1 + random.Below(3));
+      if (random.Percent(50)) claims.Set("DateOfCurrent", DateAfter(-10 - random.Below(30)));
+      if (random.Percent(10)) claims.Set("SimiliarIllnessDate", DateAfter(-200));
+      if (random.Percent(8))
+        claims.Set("UnableToWorkStartDate", DateAfter(-20))
+            .Set("UnableToWorkEndDate", DateAfter(-5));
+      if (random.Percent(6))
+        claims.Set("HospitalizationStartDate", DateAfter(-15))
+            .Set("HospitalizationEndDate", DateAfter(-12));
+      claims.Set("PriorAuthNumber", random.Percent(15) ? "PA" + Digits(random, 7) : "");
+      claims.Set("ReferralNumber", random.Percent(15) ? "RF" + Digits(random, 6) : "");
+      claims.Set("MedicaidResubmitCode", payer.filing == std::string("MC") && random.Percent(20)
+                                             ? "RS" + Digits(random, 8)
+                                             : "");
+      // One to four diagnoses; now and then the second is missing.
+      const int diagnoses = 1 + random.Below(4);
+      for (int d = 1; d <= diagnoses; ++d) {
+        if (d == 2 && diagnoses >= 3 && random.Percent(20)) continue;
+        claims.Set("DiagCode" + std::to_string(d), random.Pick(kDiagnoses));
+      }
+      claims.Set("Remarks", random.Percent(10) ? "Patient's visit note" : "");
+      if (ambulance) {
+        claims.Set("AmbPatientWeight", std::to_string(120 + random.Below(150)));
+        claims.Set("AmbTranspCode", "A").Set("AmbTranspReason", "A");
+        claims.Set("AmbTranspDistance", std::to_string(2 + random.Below(40)));
+        claims.Set("AmbReasonDesc", "Transport to hospital").Set("AmbPatientCod", "01");
+        claims.Set("AmbHospAdmDate", DateAfter(-3));
+      }
+      if (spinal) {
+        claims.Set("SpinalConditionCode", "M").Set("SpinalCondDesc", "Lumbar subluxation");
+        claims.Set("SpinalXRays", random.Percent(50) ? "0" : "1");
+        claims.Set("SpinalAcuteDate", DateAfter(-30)).Set("SpinalInitTreatDate", DateAfter(-28));
+        claims.Set("SpinalLastXRayDate", DateAfter(-29)).Set("SpinalLastSeenDate", DateAfter(-7));
+      }
+      claims.Set("HomeBoundInd", homebound ? 1 : 0);
+      claims.Set("PayMethod", "0");
+
+      // Service lines.
+      const int line_count = 1 + random.Below(4);
+      double total = 0;
+      for (int line = 1; line <= line_count; ++line) {
+        const bool purchased = !dmerc && !ambulance && random.Percent(8);
+        const bool dmerc_line = dmerc && line == 1;
+        std::string procedure = ambulance && line == 1 ? "A0428"
+                                : dmerc_line           ? (random.Percent(50) ? "E1390" : "E0730")
+                                                       : random.Pick(kOfficeProcedures);
+        // Now and then a line without procedure code, which the builder skips.
+        if (line == 2 && line_count >= 3 && random.Percent(5)) procedure.clear();
+        const double charges = Money(random, 40, 400);
+        total += charges;
+        lines.Set("ClaimID", claim_id).Set("LineID", line).Set("ProcedureCode", procedure);
+        lines.Set("ProcedureModifier1", random.Pick(kModifiers));
+        lines.Set("ProcedureModifier2", random.Percent(10) ? "RT" : "");
+        lines.Set("Charges", charges).Set("Measure", "UN").Set("DaysOrUnits", 1 + random.Below(3));
+        lines.Set("PlaceOfService", ambulance ? "41" : "11");
+        lines.Set("DiagnosisCodeID", 1);
+        if (diagnoses >= 2 && random.Percent(50)) lines.Set("DiagnosisCodeID2", 2);
+        lines.Set("Emergency", ambulance ? 1 : 0).Set("FamilyPlan", random.Percent(3) ? 1 : 0);
+        const int day = -random.Below(20);
+        lines.Set("ServiceDateFrom", DateAfter(day)).Set("ServiceDateTo", DateAfter(day));
+        lines.Set("OutsideFacilityID", purchased           ? kPurchasedService
+                                       : random.Percent(5) ? kLineFacility
+                                                           : 0);
+        lines.Set("OrderingProviderID", dmerc_line || random.Percent(5) ? 10 + random.Below(2) : 0);
+        lines.Set("ItemNotes", random.Percent(5) ? "See attached" : "");
+        lines.Set("Rate", charges).Set("DMERCEquipSide", 0);
+        lines.Set("CMNTestCode", random.Percent(5) ? "R1" : "");
+        lines.Set("CMNTestResult", random.Percent(5) ? "12.5" : "");
+        if (dmerc_line) {
+          const bool oxygen = procedure == "E1390";
+          lines.Set("CMNType", "I").Set("DMERCCategory", oxygen ? "11" : "09");
+          lines.Set("CMNDaysMN", "99").Set("CMNRentAmt", 125.5).Set("CMNPurchAmt", 980.0);
+          lines.Set("CMNRentFrq", "4").Set("CMNMonthsDME", std::to_string(1 + random.Below(12)));
+          lines.Set("CMNBeginDate", DateAfter(-40)).Set("CMNRevisionDate", DateAfter(-10));
+          if (random.Percent(50)) lines.Set("CMNRecertDate", DateAfter(300));
+          lines.Set("DMERCInfoID", ++dmerc_info_id);
+          if (oxygen) {
+            lines.Set("DMERCBloodTest", random.Percent(50) ? "1" : "2");
+            lines.Set("DMERCBloodTestQty", std::to_string(50 + random.Below(40)));
+            lines.Set("DMERCBloodTestDate", DateAfter(-35));
+            lines.Set("DMERCOxyTestResult", std::to_string(1 + random.Below(3)));
+            lines.Set("DMERCOxyTestCond", "E1");
+          }
+          WriteCertificate(certificates, random, oxygen ? 1 : 2, dmerc_info_id);
+        } else {
+          lines.Set("DMERCInfoID", 0);
+        }
+        if (secondary) {
+          const double allowed = charges * 0.8;
+          lines.Set("COBOTAFAmt", allowed).Set("COBAlwdAmt", allowed);
+          lines.Set("COBPaidAmt", allowed * 0.75);
+          lines.Set("COBPaidDate", DateAfter(5 + random.Below(20)));
+          // Contractual and patient-responsibility adjustments; now and then more
+          // than six of one group, which takes two CAS segments.
+          const int contractual = random.Percent(10) ? 8 : 1 + random.Below(2);
+          for (int a = 0; a < contractual; ++a)
+            adjustments.Set("ClaimID", claim_id)
+                .Set("LineID", line)
+                .Set("GroupCode", "CO")
+                .Set("CodeValue", std::to_string(45 + a))
+                .Set("Amount", 1.25 * (a + 1))
+                .Insert();
+          if (random.Percent(50))
+            adjustments.Set("ClaimID", claim_id)
+                .Set("LineID", line)
+                .Set("GroupCode", "PR")
+                .Set("CodeValue", "2")
+                .Set("Amount", allowed * 0.25)
+                .Insert();
+        }
+        lines.Insert();
+        ++summary.lines;
+      }
+      claims.Set("ClaimTotal", total);
+      claims.Set("AmountPaid", random.Percent(20) ? 20.0 : 0.0);
+      claims.Insert();
+      ++summary.claims;
+    }
+    connection.CommitTrans();
+  } catch (...) {
+    if (connection.InTransaction()) connection.RollbackTrans();
+    throw;
+  }
+  return summary;
+}
+
+DemoDataSummary GenerateDemoDatabase(const std::string& path, const DemoDataOptions& options) {
+  CreateClaimsDatabase(path);
+  db::Connection connection(ConnectionStringFor(path));
+  return FillDemoData(connection, options);
+}
+
+}  // namespace halcyra::demodata

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Connection.h"
+
+namespace halcyra::demodata {
+
+struct DemoDataOptions {
+  std::uint64_t seed = 1;
+  int claims = 100;
+  int claims_per_batch = 25;
+};
+
+// What the generator made, and the identifiers the settings file needs to build
+// interchanges from it.
+struct DemoDataSummary {
+  int claims = 0;
+  int lines = 0;
+  std::vector<int> batch_ids;            // every batch is in status S
+  std::string practice_identifier;       // DefaultIdentifier
+  std::string practice_identifier_type;  // DefaultIdentifierType
+  std::string application_id;            // DefaultApplicationID
+  std::string clearinghouse_identifier;  // CHIdentifier
+  std::string clearinghouse_identifier_type;
+};
+
+// The clearinghouse entity's identifier in generated databases.
+inline constexpr const char* kDemoClearinghouseIdentifier = "870123456";
+
+// Fills an empty claims database (created from the claims schema) in one
+// transaction: the practice, the clearinghouse, payers, providers, users, members
+// and claim batches in status S. The same seed and count give the same rows. Every
+// claim joins completely in the 837 claim query, and the claims cover the shapes
+// the loops treat differently: patient as subscriber or dependent; billing provider
+// person or organisation, with and without NPI; referring and ordering providers;
+// a secondary payer with line adjustments; ambulance, spinal and homebound data;
+// DMERC lines of categories 09 and 11 with certificate form values; purchased
+// services; a service facility by reference and one typed on the claim; and
+// apostrophes in names and in a batch number.
+DemoDataSummary FillDemoData(db::Connection& connection, const DemoDataOptions& options);
+
+// Creates the database file with the claims schema and fills it. Raises when the
+// file exists.
+DemoDataSummary GenerateDemoDatabase(const std::string& path, const DemoDataOptions& options);
+
+}  // namespace halcyra::demodata

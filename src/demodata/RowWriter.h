@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Connection.h"
+
+namespace halcyra::demodata {
+
+// Inserts rows into one table through a statement prepared once; columns are set
+// by name and every column not set is NULL (so the table's defaults do not apply).
+class RowWriter {
+ public:
+  RowWriter(db::Connection& connection, const std::string& table);
+
+  RowWriter& Set(const std::string& column, db::Value value);
+  // Inserts the row and starts the next one empty.
+  void Insert();
+
+ private:
+  RowWriter(db::Connection& connection, const std::string& table,
+            const std::vector<std::string>& columns);
+
+  db::Statement statement_;
+  std::unordered_map<std::string, std::size_t> index_;
+  std::vector<db::Value> values_;
+  std::string table_;
+};
+
+}  // namespace halcyra::demodata

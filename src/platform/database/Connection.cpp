@@ -1,0 +1,205 @@
+#include "Connection.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "ConnectionString.h"
+#include "DatabaseError.h"
+#include "JetDialect.h"
+#include "JetFunctions.h"
+#include "RecordsetImpl.h"
+#include "Session.h"
+
+namespace halcyra::db {
+
+namespace detail {
+
+StatementPtr PrepareOne(Session& session, const std::string& jet_sql) {
+  const std::string sql = TranslateJetSql(jet_sql);
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  const int code =
+      sqlite3_prepare_v2(session.handle, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail);
+  StatementPtr statement(raw);
+  if (code != SQLITE_OK) RaiseEngineError(session.handle, code, "Invalid SQL statement");
+  if (!statement) RaiseDatabaseError("Invalid SQL statement: the statement is empty");
+  for (; tail && *tail; ++tail)
+    if (*tail != ' ' && *tail != ';' && *tail != '\n' && *tail != '\r' && *tail != '\t')
+      RaiseDatabaseError("Invalid SQL statement: characters found after the end of the statement");
+  return statement;
+}
+
+void BindAll(Session& session, sqlite3_stmt* statement, const std::vector<Value>& parameters) {
+  const int expected = sqlite3_bind_parameter_count(statement);
+  if (expected != static_cast<int>(parameters.size()))
+    RaiseDatabaseError("The statement has " + std::to_string(expected) + " parameters but " +
+                       std::to_string(parameters.size()) + " values were given");
+  for (int i = 0; i < expected; ++i) {
+    const auto& value = parameters[static_cast<std::size_t>(i)].Get();
+    int code = SQLITE_OK;
+    if (const auto* integer = std::get_if<std::int64_t>(&value))
+      code = sqlite3_bind_int64(statement, i + 1, *integer);
+    else if (const auto* real = std::get_if<double>(&value))
+      code = sqlite3_bind_double(statement, i + 1, *real);
+    else if (const auto* text = std::get_if<std::string>(&value))
+      code = sqlite3_bind_text(statement, i + 1, text->data(), static_cast<int>(text->size()),
+                               SQLITE_TRANSIENT);
+    else
+      code = sqlite3_bind_null(statement, i + 1);
+    if (code != SQLITE_OK) RaiseEngineError(session.handle, code, "Could not bind a parameter");
+  }
+}
+
+bool Step(Session& session, sqlite3_stmt* statement) {
+  const int code = sqlite3_step(statement);
+  if (code == SQLITE_ROW) return true;
+  if (code == SQLITE_DONE) return false;
+  // Resetting keeps the error message and lets the statement run again.
+  sqlite3_reset(statement);
+  RaiseEngineError(session.handle, code, "The statement failed");
+}
+
+}  // namespace detail
+
+namespace {
+
+std::shared_ptr<detail::Session> OpenFile(const std::string& path, int flags, int busy_timeout_ms) {
+  sqlite3* raw = nullptr;
+  const int code = sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+  auto session = std::make_shared<detail::Session>(raw);
+  if (code != SQLITE_OK) RaiseEngineError(raw, code, "Could not open the database '" + path + "'");
+  sqlite3_extended_result_codes(raw, 1);
+  sqlite3_busy_timeout(raw, busy_timeout_ms);
+  RegisterJetFunctions(raw);
+  // WAL lets the claims application read while a component writes. The pragma also
+  // reads the file's header, so a file that is no database fails here.
+  sqlite3_stmt* pragma = nullptr;
+  int result = sqlite3_prepare_v2(raw, "PRAGMA journal_mode=WAL", -1, &pragma, nullptr);
+  if (result == SQLITE_OK) result = sqlite3_step(pragma);
+  sqlite3_finalize(pragma);
+  if (result != SQLITE_ROW && result != SQLITE_DONE && (result & 0xFF) != SQLITE_BUSY &&
+      (result & 0xFF) != SQLITE_LOCKED)
+    RaiseEngineError(raw, result, "Could not open the database '" + path + "'");
+  return session;
+}
+
+}  // namespace
+
+Connection::Connection() = default;
+Connection::Connection(const std::string& connection_string) {
+  Open(connection_string);
+}
+Connection::Connection(Connection&&) noexcept = default;
+Connection& Connection::operator=(Connection&&) noexcept = default;
+Connection::~Connection() {
+  try {
+    Close();
+  } catch (...) {
+  }
+}
+
+void Connection::Open(const std::string& connection_string) {
+  if (session_) RaiseDatabaseError("Operation is not allowed when the connection is open");
+  const ConnectionString parsed = ConnectionString::Parse(connection_string);
+  std::error_code error;
+  if (!std::filesystem::exists(parsed.data_source, error))
+    RaiseDatabaseError("Could not find file '" + parsed.data_source + "'");
+  if (std::filesystem::is_directory(parsed.data_source, error))
+    RaiseDatabaseError("The database '" + parsed.data_source + "' is a folder, not a file");
+  session_ = OpenFile(parsed.data_source, SQLITE_OPEN_READWRITE, parsed.busy_timeout_ms);
+  data_source_ = parsed.data_source;
+}
+
+void Connection::Close() {
+  if (!session_) return;
+  if (session_->in_transaction) {
+    sqlite3_exec(session_->handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    session_->in_transaction = false;
+  }
+  session_.reset();
+  data_source_.clear();
+}
+
+bool Connection::IsOpen() const {
+  return session_ != nullptr;
+}
+const std::string& Connection::DataSource() const {
+  return data_source_;
+}
+
+detail::Session& Connection::Session() const {
+  if (!session_) RaiseDatabaseError("Operation is not allowed when the connection is closed");
+  return *session_;
+}
+
+long long Connection::Execute(std::string_view sql, const std::vector<Value>& parameters) {
+  auto& session = Session();
+  auto statement = detail::PrepareOne(session, std::string(sql));
+  detail::BindAll(session, statement.get(), parameters);
+  while (detail::Step(session, statement.get())) {
+  }
+  return sqlite3_changes64(session.handle);
+}
+
+Recordset Connection::OpenRecordset(std::string_view sql, const std::vector<Value>& parameters,
+                                    CursorType cursor) {
+  auto& session = Session();
+  auto statement = detail::PrepareOne(session, std::string(sql));
+  detail::BindAll(session, statement.get(), parameters);
+  if (cursor == CursorType::kForwardOnly)
+    return Recordset(Recordset::Impl::Live(session_, std::move(statement)));
+  return Recordset(Recordset::Impl::Buffered(session, statement.get(), cursor));
+}
+
+Statement Connection::Prepare(std::string_view sql) {
+  auto& session = Session();
+  return detail::MakeStatement(session_, detail::PrepareOne(session, std::string(sql)));
+}
+
+void Connection::BeginTrans() {
+  auto& session = Session();
+  if (session.in_transaction)
+    RaiseDatabaseError("A transaction is already in progress on this connection");
+  const int code = sqlite3_exec(session.handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK) RaiseEngineError(session.handle, code, "Could not begin a transaction");
+  session.in_transaction = true;
+}
+
+void Connection::CommitTrans() {
+  auto& session = Session();
+  if (!session.in_transaction) RaiseDatabaseError("No transaction is active (CommitTrans)");
+  const int code = sqlite3_exec(session.handle, "COMMIT", nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK) RaiseEngineError(session.handle, code, "Could not commit the transaction");
+  session.in_transaction = false;
+}
+
+void Connection::RollbackTrans() {
+  auto& session = Session();
+  if (!session.in_transaction) RaiseDatabaseError("No transaction is active (RollbackTrans)");
+  session.in_transaction = false;
+  const int code = sqlite3_exec(session.handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK)
+    RaiseEngineError(session.handle, code, "Could not roll back the transaction");
+}
+
+bool Connection::InTransaction() const {
+  return session_ && session_->in_transaction;
+}
+
+void Connection::ExecuteScript(const std::string& sql) {
+  auto& session = Session();
+  char* message = nullptr;
+  const int code = sqlite3_exec(session.handle, sql.c_str(), nullptr, nullptr, &message);
+  if (code != SQLITE_OK) {
+    const std::string text = message ? message : sqlite3_errstr(code);
+    sqlite3_free(message);
+    RaiseDatabaseError("The script failed: " + text);
+  }
+}
+
+void Connection::CreateDatabaseFile(const std::string& path) {
+  OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 5000);
+}
+
+}  // namespace halcyra::db

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Recordset.h"
+#include "Statement.h"
+#include "Value.h"
+
+namespace halcyra::db {
+
+namespace detail {
+struct Session;
+}
+
+// A connection to a claims database. Statements are written in the Jet dialect
+// (TOP n, text "+", Format, IIf, ...), and every value from outside the system is a
+// "?" parameter. The file is opened in WAL mode with a busy timeout, so a second
+// writer waits for the first instead of failing at once. Errors are automation
+// errors whose description says what went wrong.
+class Connection {
+ public:
+  Connection();
+  // Opens at once; see Open.
+  explicit Connection(const std::string& connection_string);
+  Connection(Connection&&) noexcept;
+  Connection& operator=(Connection&&) noexcept;
+  ~Connection();
+
+  // "Data Source=<file>" (Jet-style strings with Provider and other keys as well).
+  // A missing file is an error, never a new empty database.
+  void Open(const std::string& connection_string);
+  // An open transaction is rolled back. Recordsets still open keep working.
+  void Close();
+  bool IsOpen() const;
+  // The database file of the open connection.
+  const std::string& DataSource() const;
+
+  // Runs one statement that changes rows; returns the number of rows changed.
+  long long Execute(std::string_view sql, const std::vector<Value>& parameters = {});
+  // Runs a query. A forward-only recordset reads as it moves; a static one reads
+  // every row at once and allows Filter.
+  Recordset OpenRecordset(std::string_view sql, const std::vector<Value>& parameters = {},
+                          CursorType cursor = CursorType::kForwardOnly);
+  Statement Prepare(std::string_view sql);
+
+  // One transaction at a time; it takes the write lock at once (waiting for other
+  // writers), so it never fails halfway for a lock.
+  void BeginTrans();
+  void CommitTrans();
+  void RollbackTrans();
+  bool InTransaction() const;
+
+  // Runs a script of SQLite statements as it is (no Jet translation, no
+  // parameters): for creating schemas.
+  void ExecuteScript(const std::string& sql);
+
+  // Creates an empty database file (WAL mode) when there is none. For the tools
+  // that build databases: tests, the demo, the benchmarks.
+  static void CreateDatabaseFile(const std::string& path);
+
+ private:
+  detail::Session& Session() const;
+
+  std::shared_ptr<detail::Session> session_;
+  std::string data_source_;
+};
+
+}  // namespace halcyra::db

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace halcyra::db {
+
+// A connection string of "key=value" pairs separated by ";". Keys compare without
+// regard to case or surrounding spaces; a value may be quoted with " or '.
+// "Data Source" names the database file; Jet-style keys (Provider, User ID,
+// Password, Jet OLEDB:...) are accepted and ignored. "Busy Timeout" (milliseconds)
+// sets how long a statement waits for another writer; the default is 5000.
+struct ConnectionString {
+  std::string data_source;
+  int busy_timeout_ms = 5000;
+
+  // Raises a database error that names the problem when the text has no usable
+  // Data Source or a malformed pair. The description never repeats the text,
+  // which may carry a password.
+  static ConnectionString Parse(const std::string& text);
+};
+
+}  // namespace halcyra::db

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace halcyra::db {
+
+// Rewrites a statement of the Jet dialect into SQLite's: "SELECT TOP n" becomes a
+// LIMIT on the same SELECT, "+" between text operands becomes "||", a bare Now
+// becomes Now(), IsNull(x) becomes ((x) IS NULL) (ISNULL is an operator in
+// SQLite), Left( and Right( call JetLeft and JetRight (join keywords in SQLite),
+// and "double-quoted" text becomes a 'single-quoted' literal.
+// Names in square brackets, parameters and everything else pass through.
+std::string TranslateJetSql(std::string_view sql);
+
+}  // namespace halcyra::db

@@ -1,0 +1,306 @@
+#include "Recordset.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "AutomationError.h"
+#include "DatabaseError.h"
+#include "RecordsetImpl.h"
+#include "Utf8.h"
+
+namespace halcyra::db {
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string Trimmed(std::string_view text) {
+  const auto begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {};
+  return std::string(text.substr(begin, text.find_last_not_of(' ') - begin + 1));
+}
+
+// Case-insensitive wildcard match: * and % any run, ? and _ one character.
+bool Like(std::string_view text, std::string_view pattern) {
+  std::size_t t = 0, p = 0, star_p = std::string_view::npos, star_t = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '%')) {
+      star_p = p++;
+      star_t = t;
+    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == '_' ||
+                                      std::tolower(static_cast<unsigned char>(pattern[p])) ==
+                                          std::tolower(static_cast<unsigned char>(text[t])))) {
+      ++p;
+      ++t;
+    } else if (star_p != std::string_view::npos) {
+      p = star_p + 1;
+      t = ++star_t;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '%')) ++p;
+  return p == pattern.size();
+}
+
+std::optional<double> Number(std::string_view text) {
+  const std::string copy = Trimmed(text);
+  if (copy.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size()) return std::nullopt;
+  return value;
+}
+
+[[noreturn]] void RaiseBadFilter(std::string_view criteria) {
+  RaiseDatabaseError("The filter \"" + std::string(criteria) +
+                     "\" is not of the form Field = value or Field LIKE 'text'");
+}
+
+// Reads a quoted text at pos ('' for a quote); raises when it is not closed.
+std::string QuotedText(std::string_view criteria, std::size_t pos) {
+  std::string out;
+  for (std::size_t i = pos + 1; i < criteria.size(); ++i) {
+    if (criteria[i] == '\'') {
+      if (i + 1 < criteria.size() && criteria[i + 1] == '\'') {
+        out += '\'';
+        ++i;
+        continue;
+      }
+      if (!Trimmed(criteria.substr(i + 1)).empty()) RaiseBadFilter(criteria);
+      return out;
+    }
+    out += criteria[i];
+  }
+  RaiseBadFilter(criteria);
+}
+
+}  // namespace
+
+namespace detail {
+Session::~Session() {
+  sqlite3_close_v2(handle);
+}
+void StatementDeleter::operator()(sqlite3_stmt* statement) const {
+  sqlite3_finalize(statement);
+}
+
+Columns ColumnsOf(sqlite3_stmt* statement) {
+  Columns columns;
+  const int count = sqlite3_column_count(statement);
+  for (int i = 0; i < count; ++i) {
+    const char* name = sqlite3_column_name(statement, i);
+    columns.names.emplace_back(name ? name : "");
+    columns.kinds.push_back(KindOfDeclaredType(sqlite3_column_decltype(statement, i)));
+  }
+  return columns;
+}
+}  // namespace detail
+
+void Recordset::Impl::IndexColumns() {
+  for (std::size_t i = 0; i < columns.names.size(); ++i)
+    index_by_name[Lower(columns.names[i])] = static_cast<int>(i);
+}
+
+std::unique_ptr<Recordset::Impl> Recordset::Impl::Live(std::shared_ptr<detail::Session> session,
+                                                       detail::StatementPtr statement) {
+  auto impl = std::make_unique<Impl>();
+  impl->cursor = CursorType::kForwardOnly;
+  impl->columns = detail::ColumnsOf(statement.get());
+  impl->IndexColumns();
+  impl->live = true;
+  impl->at_end = !detail::Step(*session, statement.get());
+  impl->session = std::move(session);
+  impl->statement = std::move(statement);
+  if (impl->at_end) impl->statement.reset();
+  return impl;
+}
+
+std::unique_ptr<Recordset::Impl> Recordset::Impl::Buffered(detail::Session& session,
+                                                           sqlite3_stmt* statement,
+                                                           CursorType cursor) {
+  auto impl = std::make_unique<Impl>();
+  impl->cursor = cursor;
+  impl->columns = detail::ColumnsOf(statement);
+  impl->IndexColumns();
+  const int count = static_cast<int>(impl->columns.names.size());
+  while (detail::Step(session, statement)) {
+    Row row;
+    row.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+      row.push_back(ColumnText(statement, i, impl->columns.kinds[static_cast<std::size_t>(i)]));
+    impl->rows.push_back(std::move(row));
+  }
+  impl->visible.resize(impl->rows.size());
+  for (std::size_t i = 0; i < impl->rows.size(); ++i) impl->visible[i] = i;
+  impl->at_end = impl->visible.empty();
+  return impl;
+}
+
+Recordset::Recordset() = default;
+Recordset::Recordset(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
+Recordset::~Recordset() = default;
+
+bool Recordset::IsOpen() const {
+  return impl_ != nullptr;
+}
+void Recordset::Close() {
+  impl_.reset();
+}
+
+namespace {
+const Recordset::Impl& Open(const std::unique_ptr<Recordset::Impl>& impl) {
+  if (!impl) RaiseDatabaseError("Operation is not allowed when the recordset is closed");
+  return *impl;
+}
+}  // namespace
+
+bool Recordset::IsEOF() const {
+  return Open(impl_).at_end;
+}
+
+void Recordset::MoveNext() {
+  Open(impl_);
+  if (impl_->at_end) RaisePlatformError(platform_error::kNoCurrentRecord, kErrorSource);
+  if (impl_->live) {
+    impl_->at_end = !detail::Step(*impl_->session, impl_->statement.get());
+    if (impl_->at_end) impl_->statement.reset();
+  } else {
+    ++impl_->position;
+    impl_->at_end = impl_->position >= impl_->visible.size();
+  }
+}
+
+void Recordset::MoveFirst() {
+  Open(impl_);
+  if (impl_->live)
+    throw AutomationError(kOperationNotAllowed, kErrorSource,
+                          "Operation is not allowed on a forward-only recordset (MoveFirst)");
+  impl_->position = 0;
+  impl_->at_end = impl_->visible.empty();
+}
+
+long Recordset::RecordCount() const {
+  Open(impl_);
+  return impl_->live ? -1 : static_cast<long>(impl_->visible.size());
+}
+
+int Recordset::FieldCount() const {
+  return static_cast<int>(Open(impl_).columns.names.size());
+}
+
+std::string Recordset::FieldName(int index) const {
+  const auto& impl = Open(impl_);
+  if (index < 0 || index >= static_cast<int>(impl.columns.names.size()))
+    throw AutomationError(kItemNotFound, kErrorSource,
+                          "Item cannot be found in the collection: " + std::to_string(index));
+  return impl.columns.names[static_cast<std::size_t>(index)];
+}
+
+bool Recordset::HasField(std::string_view name) const {
+  return Open(impl_).index_by_name.count(Lower(name)) > 0;
+}
+
+namespace {
+int ColumnIndex(const Recordset::Impl& impl, std::string_view name) {
+  const auto it = impl.index_by_name.find(Lower(name));
+  if (it == impl.index_by_name.end())
+    throw AutomationError(kItemNotFound, kErrorSource,
+                          "Item cannot be found in the collection: " + std::string(name));
+  return it->second;
+}
+
+std::optional<std::string> CurrentValue(const Recordset::Impl& impl, int column) {
+  if (column < 0 || column >= static_cast<int>(impl.columns.names.size()))
+    throw AutomationError(kItemNotFound, kErrorSource,
+                          "Item cannot be found in the collection: " + std::to_string(column));
+  if (impl.at_end) RaisePlatformError(platform_error::kNoCurrentRecord, kErrorSource);
+  if (impl.live)
+    return ColumnText(impl.statement.get(), column,
+                      impl.columns.kinds[static_cast<std::size_t>(column)]);
+  return impl.rows[impl.visible[impl.position]][static_cast<std::size_t>(column)];
+}
+}  // namespace
+
+std::string Recordset::Field(std::string_view name) const {
+  const auto& impl = Open(impl_);
+  return CurrentValue(impl, ColumnIndex(impl, name)).value_or("");
+}
+
+std::string Recordset::Field(int index) const {
+  return CurrentValue(Open(impl_), index).value_or("");
+}
+
+bool Recordset::IsNull(std::string_view name) const {
+  const auto& impl = Open(impl_);
+  return !CurrentValue(impl, ColumnIndex(impl, name)).has_value();
+}
+
+void Recordset::Filter(std::string_view criteria) {
+  Open(impl_);
+  if (impl_->live)
+    throw AutomationError(kOperationNotAllowed, kErrorSource,
+                          "Operation is not allowed on a forward-only recordset (Filter)");
+  impl_->visible.clear();
+  const std::string text = Trimmed(criteria);
+  if (text.empty()) {
+    for (std::size_t i = 0; i < impl_->rows.size(); ++i) impl_->visible.push_back(i);
+    MoveFirst();
+    return;
+  }
+  // Field name: a word or a [bracketed] name.
+  std::size_t pos = 0;
+  std::string field;
+  if (text[0] == '[') {
+    const auto close = text.find(']');
+    if (close == std::string::npos) RaiseBadFilter(criteria);
+    field = text.substr(1, close - 1);
+    pos = close + 1;
+  } else {
+    while (pos < text.size() && text[pos] != ' ' && text[pos] != '=') ++pos;
+    field = text.substr(0, pos);
+  }
+  const int column = ColumnIndex(*impl_, field);
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  bool like = false;
+  if (pos < text.size() && text[pos] == '=') {
+    ++pos;
+  } else if (Lower(text.substr(pos, 5)) == "like ") {
+    like = true;
+    pos += 5;
+  } else {
+    RaiseBadFilter(criteria);
+  }
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  if (pos >= text.size()) RaiseBadFilter(criteria);
+  const bool quoted = text[pos] == '\'';
+  const std::string operand = quoted ? QuotedText(text, pos) : Trimmed(text.substr(pos));
+  if (like && !quoted) RaiseBadFilter(criteria);
+  const std::optional<double> number = quoted ? std::nullopt : Number(operand);
+  if (!quoted && !number) RaiseBadFilter(criteria);
+  for (std::size_t i = 0; i < impl_->rows.size(); ++i) {
+    const auto& value = impl_->rows[i][static_cast<std::size_t>(column)];
+    if (!value) continue;  // NULL matches nothing
+    bool match;
+    if (like) {
+      match = Like(*value, operand);
+    } else if (number) {
+      const auto cell = Number(*value);
+      match = cell && *cell == *number;
+    } else {
+      match = Lower(*value) == Lower(operand);
+    }
+    if (match) impl_->visible.push_back(i);
+  }
+  MoveFirst();
+}
+
+}  // namespace halcyra::db

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FieldText.h"
+#include "Value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace halcyra::db {
+class Statement;
+}
+
+// Internal to the database library: the open database shared by a connection, its
+// prepared statements and its recordsets.
+namespace halcyra::db::detail {
+
+struct Session {
+  explicit Session(sqlite3* h) : handle(h) {}
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  sqlite3* handle;
+  bool in_transaction = false;
+};
+
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* statement) const;
+};
+using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+// Translates and prepares one statement; raises on a malformed one or on text
+// after it.
+StatementPtr PrepareOne(Session& session, const std::string& jet_sql);
+// Binds every parameter; raises when the count differs from the placeholders.
+void BindAll(Session& session, sqlite3_stmt* statement, const std::vector<Value>& parameters);
+// One step; true for a row, false when done. Raises on an error.
+bool Step(Session& session, sqlite3_stmt* statement);
+
+struct Columns {
+  std::vector<std::string> names;
+  std::vector<ColumnKind> kinds;
+};
+Columns ColumnsOf(sqlite3_stmt* statement);
+
+Statement MakeStatement(std::shared_ptr<Session> session, StatementPtr statement);
+
+}  // namespace halcyra::db::detail

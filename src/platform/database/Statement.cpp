@@ -1,0 +1,49 @@
+#include "Statement.h"
+
+#include <sqlite3.h>
+
+#include "RecordsetImpl.h"
+#include "Session.h"
+
+namespace halcyra::db {
+
+struct Statement::Impl {
+  std::shared_ptr<detail::Session> session;
+  detail::StatementPtr statement;
+
+  void Reset(const std::vector<Value>& parameters) {
+    sqlite3_reset(statement.get());
+    sqlite3_clear_bindings(statement.get());
+    detail::BindAll(*session, statement.get(), parameters);
+  }
+};
+
+Statement detail::MakeStatement(std::shared_ptr<Session> session, StatementPtr statement) {
+  auto impl = std::make_unique<Statement::Impl>();
+  impl->session = std::move(session);
+  impl->statement = std::move(statement);
+  return Statement(std::move(impl));
+}
+
+Statement::Statement(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Statement::Statement(Statement&&) noexcept = default;
+Statement& Statement::operator=(Statement&&) noexcept = default;
+Statement::~Statement() = default;
+
+long long Statement::Execute(const std::vector<Value>& parameters) {
+  impl_->Reset(parameters);
+  while (detail::Step(*impl_->session, impl_->statement.get())) {
+  }
+  const long long changed = sqlite3_changes64(impl_->session->handle);
+  sqlite3_reset(impl_->statement.get());
+  return changed;
+}
+
+Recordset Statement::Open(const std::vector<Value>& parameters, CursorType cursor) {
+  impl_->Reset(parameters);
+  auto rows = Recordset::Impl::Buffered(*impl_->session, impl_->statement.get(), cursor);
+  sqlite3_reset(impl_->statement.get());
+  return Recordset(std::move(rows));
+}
+
+}  // namespace halcyra::db

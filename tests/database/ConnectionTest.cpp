@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DatabaseError.h"
+#include "DatabaseFixture.h"
+
+using namespace halcyra;
+using namespace halcyra::db;
+
+TEST_F(DatabaseFixture, ConnectionStringsOfEitherStyleOpenTheSameFile) {
+  connection.Execute("INSERT INTO People (ID, [Name]) VALUES (1, 'Ann')");
+  const std::string strings[] = {
+      "Data Source=" + path,
+      "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Persist Security Info=False;",
+      "provider=x; data source = \"" + path + "\" ; User ID=Admin;Password=;",
+      "Data Source='" + path + "';Busy Timeout=100",
+  };
+  for (const auto& text : strings) {
+    Connection other(text);
+    EXPECT_EQ(other.DataSource(), path) << text;
+    EXPECT_EQ(other.OpenRecordset("SELECT [Name] FROM People").Field("Name"), "Ann") << text;
+  }
+}
+
+TEST_F(DatabaseFixture, UnusableConnectionsNameTheProblem) {
+  const std::string missing = folder.File("missing.mdb");
+  const std::string not_a_database = folder.File("notes.txt");
+  {
+    std::FILE* file = std::fopen(not_a_database.c_str(), "w");
+    std::fputs("this is not a database file, just some text that is long enough", file);
+    std::fclose(file);
+  }
+  struct Case {
+    std::string connection_string;
+    std::string expected;
+  } cases[] = {
+      {"", "no Data Source"},
+      {"Provider=Microsoft.Jet.OLEDB.4.0", "no Data Source"},
+      {"Data Source=", "no Data Source"},
+      {"just some words", "has no \"=\""},
+      {"Data Source=\"" + path, "not closed"},
+      {"Data Source=" + path + ";Busy Timeout=soon", "Busy Timeout"},
+      {"Data Source=" + missing, "Could not find file '" + missing + "'"},
+      {"Data Source=" + folder.path(), "is a folder"},
+      {"Data Source=" + not_a_database, "not a usable database"},
+  };
+  for (const auto& c : cases) {
+    const AutomationError error = ErrorOf([&] { Connection bad(c.connection_string); });
+    EXPECT_EQ(error.number(), kDatabaseError) << c.connection_string;
+    EXPECT_TRUE(Contains(error.description(), c.expected))
+        << c.connection_string << " -> " << error.description();
+  }
+  // A missing file is never created as an empty database.
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(DatabaseFixture, PasswordsInTheConnectionStringAreNotRepeatedInErrors) {
+  const AutomationError error =
+      ErrorOf([&] { Connection bad("Password=Secret123;Data Source=" + folder.File("x.mdb")); });
+  EXPECT_FALSE(Contains(error.description(), "Secret123")) << error.description();
+}
+
+TEST_F(DatabaseFixture, FilesOpenInWalMode) {
+  EXPECT_EQ(connection.OpenRecordset("PRAGMA journal_mode").Field(0), "wal");
+}
+
+TEST_F(DatabaseFixture, MalformedStatementsAndWrongParameterCountsAreErrors) {
+  struct Case {
+    std::string sql;
+    std::vector<Value> parameters;
+    std::string expected;
+  } cases[] = {
+      {"SELEC * FROM People", {}, "syntax error"},
+      {"SELECT * FROM Nobody", {}, "no such table: Nobody"},
+      {"SELECT NoColumn FROM People", {}, "no such column: NoColumn"},
+      {"SELECT * FROM People WHERE ID = ?", {}, "1 parameters but 0 values"},
+      {"SELECT * FROM People", {1}, "0 parameters but 1 values"},
+      {"DELETE FROM People; DROP TABLE People", {}, "after the end of the statement"},
+      {"SELECT Day('not a date')", {}, "not a date"},
+  };
+  for (const auto& c : cases) {
+    const AutomationError error = ErrorOf([&] { connection.Execute(c.sql, c.parameters); });
+    EXPECT_EQ(error.number(), kDatabaseError) << c.sql;
+    EXPECT_TRUE(Contains(error.description(), c.expected))
+        << c.sql << " -> " << error.description();
+  }
+  // The table survived the statement with a second part.
+  EXPECT_NO_THROW(connection.Execute("SELECT COUNT(*) FROM People"));
+}
+
+TEST_F(DatabaseFixture, ALockedDatabaseGivesAnErrorThatSaysSo) {
+  connection.BeginTrans();
+  connection.Execute("INSERT INTO People (ID) VALUES (1)");
+  Connection other("Data Source=" + path + ";Busy Timeout=0");
+  for (const auto& write :
+       {std::function<void()>([&] { other.BeginTrans(); }),
+        std::function<void()>([&] { other.Execute("INSERT INTO People (ID) VALUES (2)"); })}) {
+    const AutomationError error = ErrorOf(write);
+    EXPECT_EQ(error.number(), kDatabaseError);
+    EXPECT_TRUE(Contains(error.description(), "locked")) << error.description();
+  }
+  // Readers are not blocked by the writer (WAL) and see the last committed state.
+  EXPECT_EQ(other.OpenRecordset("SELECT COUNT(*) FROM People").Field(0), "0");
+  connection.CommitTrans();
+  EXPECT_EQ(other.Execute("INSERT INTO People (ID) VALUES (2)"), 1);
+}
+
+TEST_F(DatabaseFixture, TransactionsCommitAndRollBack) {
+  connection.BeginTrans();
+  connection.Execute("INSERT INTO People (ID) VALUES (1)");
+  connection.CommitTrans();
+  connection.BeginTrans();
+  EXPECT_EQ(connection.Execute("DELETE FROM People"), 1);
+  connection.RollbackTrans();
+  EXPECT_EQ(connection.OpenRecordset("SELECT COUNT(*) FROM People").Field(0), "1");
+
+  EXPECT_TRUE(Contains(ErrorOf([&] { connection.CommitTrans(); }).description(),
+                       "No transaction is active"));
+  connection.BeginTrans();
+  EXPECT_TRUE(
+      Contains(ErrorOf([&] { connection.BeginTrans(); }).description(), "already in progress"));
+  // Closing with an open transaction rolls it back.
+  connection.Execute("DELETE FROM People");
+  connection.Close();
+  Connection reopened("Data Source=" + path);
+  EXPECT_EQ(reopened.OpenRecordset("SELECT COUNT(*) FROM People").Field(0), "1");
+}
+
+TEST_F(DatabaseFixture, PreparedStatementsRebindPerRowAndKeepApostrophes) {
+  auto insert = connection.Prepare("INSERT INTO People (ID, [Name], Paid) VALUES (?, ?, ?)");
+  const std::string names[] = {"O'Neil", "D''Angelo", "Smith; DROP TABLE People; --"};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(insert.Execute({i + 1, names[i], 10.5 * i}), 1);
+
+  auto by_name = connection.Prepare("SELECT ID FROM People WHERE [Name] = ?");
+  for (int i = 0; i < 3; ++i) {
+    auto rows = by_name.Open({names[i]});
+    ASSERT_FALSE(rows.IsEOF()) << names[i];
+    EXPECT_EQ(rows.Field("ID"), std::to_string(i + 1));
+  }
+  // A result stays valid while the statement runs again with other values.
+  auto first = by_name.Open({names[0]});
+  auto second = by_name.Open({names[1]});
+  EXPECT_EQ(first.Field(0), "1");
+  EXPECT_EQ(second.Field(0), "2");
+  EXPECT_TRUE(by_name.Open({"Nobody"}).IsEOF());
+  EXPECT_EQ(connection.OpenRecordset("SELECT [Name] FROM People WHERE ID = 1").Field(0), "O'Neil");
+}

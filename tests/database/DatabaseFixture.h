@@ -1,0 +1,40 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "AutomationError.h"
+#include "Connection.h"
+#include "TempFolder.h"
+
+// A fresh database file with one small table of every kind of column.
+struct DatabaseFixture : ::testing::Test {
+  TempFolder folder;
+  std::string path = folder.File("claims.db");
+  halcyra::db::Connection connection;
+
+  void SetUp() override {
+    halcyra::db::Connection::CreateDatabaseFile(path);
+    connection.Open("Data Source=" + path);
+    connection.ExecuteScript(
+        "CREATE TABLE People (ID INTEGER PRIMARY KEY, [Name] VARCHAR(50), Active BIT, "
+        "Born DATETIME, Paid MONEY, Visits INTEGER);");
+  }
+};
+
+// The automation error an operation raises; fails the test when there is none.
+inline halcyra::AutomationError ErrorOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const halcyra::AutomationError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no automation error";
+  return halcyra::AutomationError(0, "", "");
+}
+
+inline bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}

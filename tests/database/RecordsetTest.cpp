@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "DatabaseError.h"
+#include "DatabaseFixture.h"
+
+using namespace halcyra;
+using namespace halcyra::db;
+
+namespace {
+
+struct RecordsetFixture : DatabaseFixture {
+  void SetUp() override {
+    DatabaseFixture::SetUp();
+    auto insert = connection.Prepare(
+        "INSERT INTO People (ID, [Name], Active, Born, Paid, Visits) VALUES (?, ?, ?, ?, ?, ?)");
+    insert.Execute({1, "Ann O'Neil", 1, "1970-05-04 13:45:00", 10.1, 3});
+    insert.Execute({2, "bob", 0, "1981-12-31", 20.2, 0});
+    insert.Execute({3, Value(), Value(), Value(), Value(), Value()});
+    insert.Execute({4, "Anna", -1, "2000-02-29 00:00:00", 125.0, -7});
+  }
+};
+
+}  // namespace
+
+TEST_F(RecordsetFixture, FieldsReadAsTheClaimsApplicationWroteThem) {
+  struct Case {
+    int id;
+    const char* field;
+    const char* text;
+  } cases[] = {
+      {1, "Name", "Ann O'Neil"},
+      {1, "Active", "True"},
+      {2, "Active", "False"},
+      {4, "Active", "True"},
+      {1, "Born", "1970-05-04 13:45:00"},
+      {2, "Born", "1981-12-31 00:00:00"},  // date-only text reads with midnight
+      {1, "Paid", "10.1"},
+      {4, "Paid", "125"},
+      {1, "Visits", "3"},
+      {4, "Visits", "-7"},
+      {3, "Name", ""},
+      {3, "Active", ""},
+      {3, "Born", ""},
+      {3, "Paid", ""},
+  };
+  for (const auto& c : cases) {
+    auto rows = connection.OpenRecordset("SELECT * FROM People WHERE ID = ?", {c.id});
+    EXPECT_EQ(rows.Field(c.field), c.text) << c.id << " " << c.field;
+  }
+  auto sums =
+      connection.OpenRecordset("SELECT SUM(Paid), COUNT(*), NULL, 1.5e20, 0.000001 FROM People");
+  EXPECT_EQ(sums.Field(0), "155.3");  // 10.1 + 20.2 + 125, not 155.29999999999998
+  EXPECT_EQ(sums.Field(1), "4");
+  EXPECT_EQ(sums.Field(2), "");
+  EXPECT_EQ(sums.Field(3), "150000000000000000000");
+  EXPECT_EQ(sums.Field(4), "0.000001");
+  auto nulls = connection.OpenRecordset("SELECT * FROM People WHERE ID = 3");
+  EXPECT_TRUE(nulls.IsNull("Name"));
+  EXPECT_FALSE(nulls.IsNull("ID"));
+}
+
+TEST_F(RecordsetFixture, ForwardOnlyRecordsetsWalkOnceAndReportMisuse) {
+  auto rows = connection.OpenRecordset("SELECT ID, [Name] FROM People ORDER BY ID");
+  std::string ids;
+  for (; !rows.IsEOF(); rows.MoveNext()) ids += rows.Field("id");  // names ignore case
+  EXPECT_EQ(ids, "1234");
+  EXPECT_EQ(ErrorOf([&] { rows.Field("Name"); }).number(), platform_error::kNoCurrentRecord);
+  EXPECT_EQ(ErrorOf([&] { rows.MoveNext(); }).number(), platform_error::kNoCurrentRecord);
+  EXPECT_EQ(ErrorOf([&] { rows.MoveFirst(); }).number(), kOperationNotAllowed);
+  EXPECT_EQ(ErrorOf([&] { rows.Filter("ID = 1"); }).number(), kOperationNotAllowed);
+
+  auto again = connection.OpenRecordset("SELECT ID FROM People");
+  const AutomationError unknown = ErrorOf([&] { again.Field("Nope"); });
+  EXPECT_EQ(unknown.number(), kItemNotFound);
+  EXPECT_TRUE(Contains(unknown.description(), "Nope"));
+}
+
+TEST_F(RecordsetFixture, RecordsetsOutliveTheirConnection) {
+  auto forward = connection.OpenRecordset("SELECT ID FROM People ORDER BY ID");
+  auto snapshot =
+      connection.OpenRecordset("SELECT ID FROM People ORDER BY ID", {}, CursorType::kStatic);
+  connection.Close();
+  forward.MoveNext();
+  EXPECT_EQ(forward.Field(0), "2");
+  EXPECT_EQ(snapshot.RecordCount(), 4);
+}
+
+TEST_F(RecordsetFixture, ALaterColumnOfTheSameNameAnswers) {
+  // As in the claim query: C.* brings InsuredID, and an alias of the same name follows.
+  auto rows = connection.OpenRecordset("SELECT P.*, 'member-7' AS Name FROM People P WHERE ID = 1");
+  EXPECT_EQ(rows.Field("Name"), "member-7");
+  EXPECT_EQ(rows.Field(1), "Ann O'Neil");
+}
+
+TEST_F(RecordsetFixture, FiltersSelectRowsOfAStaticRecordset) {
+  auto rows = connection.OpenRecordset("SELECT * FROM People ORDER BY ID", {}, CursorType::kStatic);
+  struct Case {
+    const char* criteria;
+    const char* ids;
+  } cases[] = {
+      {"ID = 2", "2"},
+      {"ID=4", "4"},
+      {"ID = 9", ""},
+      {"[Name] = 'ann o''neil'", "1"},  // text compares without regard to case
+      {"Name = 'bob'", "2"},
+      {"Name LIKE '*nn*'", "14"},
+      {"Name LIKE '*O''N*'", "1"},
+      {"Name LIKE 'A%'", "14"},
+      {"Name LIKE '*'", "124"},  // NULL matches nothing
+      {"Active = 'True'", "14"},
+      {"Paid = 125", "4"},
+      {"", "1234"},
+  };
+  for (const auto& c : cases) {
+    rows.Filter(c.criteria);
+    std::string ids;
+    for (; !rows.IsEOF(); rows.MoveNext()) ids += rows.Field("ID");
+    EXPECT_EQ(ids, c.ids) << c.criteria;
+    EXPECT_EQ(rows.RecordCount(), static_cast<long>(std::string(c.ids).size())) << c.criteria;
+  }
+  for (const char* bad : {"ID > 2", "Name = 'open", "Name LIKE bob", "Nope = 1", "Name = bob"})
+    EXPECT_NE(ErrorOf([&] { rows.Filter(bad); }).number(), 0) << bad;
+}
