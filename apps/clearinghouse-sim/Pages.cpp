@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "Acknowledgements.h"
 #include "Cp1252.h"
 #include "FileIo.h"
 #include "QvlEnvelope.h"
@@ -109,16 +110,17 @@ bool ValidToken(const std::string& token) {
 }  // namespace
 
 Pages::Pages(AccountStore& accounts, MessageStore& messages, std::string data_folder,
-             std::string state_folder)
+             std::string state_folder, bool auto_ack)
     : accounts_(accounts),
       messages_(messages),
       data_folder_(std::move(data_folder)),
-      state_folder_(std::move(state_folder)) {}
+      state_folder_(std::move(state_folder)),
+      auto_ack_(auto_ack) {}
 
 std::optional<std::string> Pages::Handle(const std::string& account, const std::string& path,
                                          const std::string& body) {
   const std::string page = Lower(path);
-  if (page == "/qvlhipaaeng/qvldocformsubmit.asp") return DocumentSubmit(body);
+  if (page == "/qvlhipaaeng/qvldocformsubmit.asp") return DocumentSubmit(account, body);
   if (page == "/qvlhipaaeng/qvlmainrec.asp") return MainRec(body);
   if (page == "/qvlhipaaeng/submitformattedbody.asp") return FormattedBody(body);
   if (page == "/qvlhipaaeng/qvldirlist.asp") return DirList(account, body);
@@ -129,12 +131,33 @@ std::optional<std::string> Pages::Handle(const std::string& account, const std::
   return std::nullopt;
 }
 
-std::string Pages::DocumentSubmit(const std::string& body) {
+std::string Pages::DocumentSubmit(const std::string& account, const std::string& body) {
   pugi::xml_document document;
   std::string error;
   if (!Parse(document, body, error) || !document.document_element())
     return Status("Reply", "2", "Invalid document: " + error);
+  if (auto_ack_) {
+    long control = NextAckControlNumber();
+    for (const std::string& envelope :
+         AcknowledgementEnvelopes(document.document_element(), control))
+      messages_.Put(account, envelope);
+  }
   return Status("Reply", "0", "Document accepted");
+}
+
+// Control numbers of our own interchanges, two per acknowledged document.
+long Pages::NextAckControlNumber() {
+  const std::string path = state_folder_ + "/ack-control.txt";
+  long next = 900000001;
+  if (halcyra::FileExists(path)) {
+    try {
+      next = std::stol(halcyra::ReadFileBytes(path));
+    } catch (const std::exception&) {
+      // start again from the first number
+    }
+  }
+  halcyra::ReplaceFileAtomically(path, std::to_string(next + 2));
+  return next;
 }
 
 std::string Pages::MainRec(const std::string& body) {

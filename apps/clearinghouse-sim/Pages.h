@@ -12,8 +12,10 @@ namespace clearinghouse_sim {
 // account into the reply document. Page paths compare without regard to case.
 class Pages {
  public:
+  // With auto_ack, an accepted claim document gets a TA1 and a 997 queued for the
+  // account at once.
   Pages(AccountStore& accounts, MessageStore& messages, std::string data_folder,
-        std::string state_folder);
+        std::string state_folder, bool auto_ack = false);
 
   // The reply text, or nothing for a page that does not exist.
   std::optional<std::string> Handle(const std::string& account, const std::string& path,
@@ -24,7 +26,8 @@ class Pages {
                                 const std::string& new_password);
 
  private:
-  std::string DocumentSubmit(const std::string& body);
+  std::string DocumentSubmit(const std::string& account, const std::string& body);
+  long NextAckControlNumber();
   std::string MainRec(const std::string& body);
   std::string FormattedBody(const std::string& body);
   std::string DirList(const std::string& account, const std::string& body);
@@ -37,6 +40,7 @@ class Pages {
   MessageStore& messages_;
   std::string data_folder_;
   std::string state_folder_;
+  bool auto_ack_;
 };
 
 }  // namespace clearinghouse_sim
