@@ -1,5 +1,7 @@
 #include "Pages.h"
 
+#include "mClteUtils.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -55,26 +57,6 @@ bool SameUser(const pugi::xml_node& node, const std::string& account) {
 }
 
 const char* kWrongUser = "The user name does not match the account";
-
-std::string PasswordRuleMessage(int code) {
-  switch (code) {
-    case 1:
-      return "The new password must contain at least 6 characters.";
-    case 3:
-      return "The new password must be different than the old one.";
-    case 4:
-      return "The new password must be different than the User ID.";
-    case 5:
-      return "Passwords can not contain white spaces.";
-    case 6:
-      return "The new password contains invalid characters.";
-    case 7:
-      return "The new password must contain characters from 3 of the following Groups: "
-             "lower case, upper case, numbers and special characters.";
-    default:
-      return "Error Validating Password.";
-  }
-}
 
 // "[iNN]" markers back to characters, then the line-break markers.
 std::string DecodeChunk(const std::string& encoded) {
@@ -252,32 +234,6 @@ std::string Pages::InterchangeDocuments(const std::string& account, const std::s
   return Serialize(documents);
 }
 
-int Pages::CheckPasswordRules(const std::string& user, const std::string& old_password,
-                              const std::string& new_password) {
-  std::size_t characters = 0;
-  for (unsigned char c : new_password)
-    if ((c & 0xC0) != 0x80) ++characters;
-  if (characters < 6) return 1;
-  if (new_password.find(' ') != std::string::npos) return 5;
-  if (new_password == user) return 4;
-  if (new_password == old_password) return 3;
-  const std::string specials = " =#/.,:;()-_+%$@";
-  bool lower = false, upper = false, digit = false, special = false;
-  for (char c : new_password) {
-    if (c >= 'a' && c <= 'z')
-      lower = true;
-    else if (c >= 'A' && c <= 'Z')
-      upper = true;
-    else if (c >= '0' && c <= '9')
-      digit = true;
-    else if (specials.find(c) != std::string::npos)
-      special = true;
-    else
-      return 6;
-  }
-  return (lower + upper + digit + special) < 3 ? 7 : 0;
-}
-
 std::string Pages::ChangePassword(const std::string& account, const std::string& body) {
   pugi::xml_document request;
   std::string error;
@@ -288,9 +244,11 @@ std::string Pages::ChangePassword(const std::string& account, const std::string&
   const std::string old_password = root.attribute("PW").as_string();
   const std::string new_password = root.attribute("NP").as_string();
   if (!accounts_.Verify(account, old_password)) return Status("Reply", "8", "Invalid old password");
-  int code = CheckPasswordRules(root.attribute("UN").as_string(account.c_str()), old_password,
-                                new_password);
-  if (code != 0) return Status("Reply", std::to_string(code), PasswordRuleMessage(code));
+  // The clearinghouse applies the same rules the client checks before posting.
+  int code = halcyra::mClteUtils::CheckPasswordRules(
+      root.attribute("UN").as_string(account.c_str()), old_password, new_password);
+  if (code != 0)
+    return Status("Reply", std::to_string(code), halcyra::mClteUtils::PasswordRuleMessage(code));
   accounts_.SetPassword(account, new_password);
   return Status("Reply", "0", "Password changed");
 }

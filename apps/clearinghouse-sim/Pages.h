@@ -21,10 +21,6 @@ class Pages {
   std::optional<std::string> Handle(const std::string& account, const std::string& path,
                                     const std::string& body);
 
-  // The password rules of a password change: 0 when valid, else the rule's code.
-  static int CheckPasswordRules(const std::string& user, const std::string& old_password,
-                                const std::string& new_password);
-
  private:
   std::string DocumentSubmit(const std::string& account, const std::string& body);
   long NextAckControlNumber();
