@@ -1,5 +1,7 @@
 #include "Pages.h"
 
+#include "mClteUtils.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "Acknowledgements.h"
 #include "Cp1252.h"
 #include "FileIo.h"
 #include "QvlEnvelope.h"
@@ -55,26 +58,6 @@ bool SameUser(const pugi::xml_node& node, const std::string& account) {
 
 const char* kWrongUser = "The user name does not match the account";
 
-std::string PasswordRuleMessage(int code) {
-  switch (code) {
-    case 1:
-      return "The new password must contain at least 6 characters.";
-    case 3:
-      return "The new password must be different than the old one.";
-    case 4:
-      return "The new password must be different than the User ID.";
-    case 5:
-      return "Passwords can not contain white spaces.";
-    case 6:
-      return "The new password contains invalid characters.";
-    case 7:
-      return "The new password must contain characters from 3 of the following Groups: "
-             "lower case, upper case, numbers and special characters.";
-    default:
-      return "Error Validating Password.";
-  }
-}
-
 // "[iNN]" markers back to characters, then the line-break markers.
 std::string DecodeChunk(const std::string& encoded) {
   std::string bytes;
@@ -109,16 +92,17 @@ bool ValidToken(const std::string& token) {
 }  // namespace
 
 Pages::Pages(AccountStore& accounts, MessageStore& messages, std::string data_folder,
-             std::string state_folder)
+             std::string state_folder, bool auto_ack)
     : accounts_(accounts),
       messages_(messages),
       data_folder_(std::move(data_folder)),
-      state_folder_(std::move(state_folder)) {}
+      state_folder_(std::move(state_folder)),
+      auto_ack_(auto_ack) {}
 
 std::optional<std::string> Pages::Handle(const std::string& account, const std::string& path,
                                          const std::string& body) {
   const std::string page = Lower(path);
-  if (page == "/qvlhipaaeng/qvldocformsubmit.asp") return DocumentSubmit(body);
+  if (page == "/qvlhipaaeng/qvldocformsubmit.asp") return DocumentSubmit(account, body);
   if (page == "/qvlhipaaeng/qvlmainrec.asp") return MainRec(body);
   if (page == "/qvlhipaaeng/submitformattedbody.asp") return FormattedBody(body);
   if (page == "/qvlhipaaeng/qvldirlist.asp") return DirList(account, body);
@@ -129,12 +113,33 @@ std::optional<std::string> Pages::Handle(const std::string& account, const std::
   return std::nullopt;
 }
 
-std::string Pages::DocumentSubmit(const std::string& body) {
+std::string Pages::DocumentSubmit(const std::string& account, const std::string& body) {
   pugi::xml_document document;
   std::string error;
   if (!Parse(document, body, error) || !document.document_element())
     return Status("Reply", "2", "Invalid document: " + error);
+  if (auto_ack_) {
+    long control = NextAckControlNumber();
+    for (const std::string& envelope :
+         AcknowledgementEnvelopes(document.document_element(), control))
+      messages_.Put(account, envelope);
+  }
   return Status("Reply", "0", "Document accepted");
+}
+
+// Control numbers of our own interchanges, two per acknowledged document.
+long Pages::NextAckControlNumber() {
+  const std::string path = state_folder_ + "/ack-control.txt";
+  long next = 900000001;
+  if (halcyra::FileExists(path)) {
+    try {
+      next = std::stol(halcyra::ReadFileBytes(path));
+    } catch (const std::exception&) {
+      // start again from the first number
+    }
+  }
+  halcyra::ReplaceFileAtomically(path, std::to_string(next + 2));
+  return next;
 }
 
 std::string Pages::MainRec(const std::string& body) {
@@ -229,32 +234,6 @@ std::string Pages::InterchangeDocuments(const std::string& account, const std::s
   return Serialize(documents);
 }
 
-int Pages::CheckPasswordRules(const std::string& user, const std::string& old_password,
-                              const std::string& new_password) {
-  std::size_t characters = 0;
-  for (unsigned char c : new_password)
-    if ((c & 0xC0) != 0x80) ++characters;
-  if (characters < 6) return 1;
-  if (new_password.find(' ') != std::string::npos) return 5;
-  if (new_password == user) return 4;
-  if (new_password == old_password) return 3;
-  const std::string specials = " =#/.,:;()-_+%$@";
-  bool lower = false, upper = false, digit = false, special = false;
-  for (char c : new_password) {
-    if (c >= 'a' && c <= 'z')
-      lower = true;
-    else if (c >= 'A' && c <= 'Z')
-      upper = true;
-    else if (c >= '0' && c <= '9')
-      digit = true;
-    else if (specials.find(c) != std::string::npos)
-      special = true;
-    else
-      return 6;
-  }
-  return (lower + upper + digit + special) < 3 ? 7 : 0;
-}
-
 std::string Pages::ChangePassword(const std::string& account, const std::string& body) {
   pugi::xml_document request;
   std::string error;
@@ -265,9 +244,11 @@ std::string Pages::ChangePassword(const std::string& account, const std::string&
   const std::string old_password = root.attribute("PW").as_string();
   const std::string new_password = root.attribute("NP").as_string();
   if (!accounts_.Verify(account, old_password)) return Status("Reply", "8", "Invalid old password");
-  int code = CheckPasswordRules(root.attribute("UN").as_string(account.c_str()), old_password,
-                                new_password);
-  if (code != 0) return Status("Reply", std::to_string(code), PasswordRuleMessage(code));
+  // The clearinghouse applies the same rules the client checks before posting.
+  int code = halcyra::mClteUtils::CheckPasswordRules(
+      root.attribute("UN").as_string(account.c_str()), old_password, new_password);
+  if (code != 0)
+    return Status("Reply", std::to_string(code), halcyra::mClteUtils::PasswordRuleMessage(code));
   accounts_.SetPassword(account, new_password);
   return Status("Reply", "0", "Password changed");
 }

@@ -12,19 +12,18 @@ namespace clearinghouse_sim {
 // account into the reply document. Page paths compare without regard to case.
 class Pages {
  public:
+  // With auto_ack, an accepted claim document gets a TA1 and a 997 queued for the
+  // account at once.
   Pages(AccountStore& accounts, MessageStore& messages, std::string data_folder,
-        std::string state_folder);
+        std::string state_folder, bool auto_ack = false);
 
   // The reply text, or nothing for a page that does not exist.
   std::optional<std::string> Handle(const std::string& account, const std::string& path,
                                     const std::string& body);
 
-  // The password rules of a password change: 0 when valid, else the rule's code.
-  static int CheckPasswordRules(const std::string& user, const std::string& old_password,
-                                const std::string& new_password);
-
  private:
-  std::string DocumentSubmit(const std::string& body);
+  std::string DocumentSubmit(const std::string& account, const std::string& body);
+  long NextAckControlNumber();
   std::string MainRec(const std::string& body);
   std::string FormattedBody(const std::string& body);
   std::string DirList(const std::string& account, const std::string& body);
@@ -37,6 +36,7 @@ class Pages {
   MessageStore& messages_;
   std::string data_folder_;
   std::string state_folder_;
+  bool auto_ack_;
 };
 
 }  // namespace clearinghouse_sim

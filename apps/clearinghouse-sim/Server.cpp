@@ -19,6 +19,8 @@ std::string Lower(std::string text) {
   return text;
 }
 
+constexpr unsigned kParseOptions = pugi::parse_default & ~pugi::parse_eol;
+
 std::string Base64Decode(const std::string& text) {
   auto value = [](char c) -> int {
     if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -64,30 +66,44 @@ std::string Serialize(const pugi::xml_document& document) {
   return out.str();
 }
 
-constexpr unsigned kParseOptions = pugi::parse_default & ~pugi::parse_eol;
-
 void XmlReply(httplib::Response& response, const std::string& text) {
   response.set_content(text, "text/xml; charset=utf-8");
+}
+
+// The log on disk never holds the passwords of a password change in clear.
+std::string RedactPasswords(const std::string& body) {
+  pugi::xml_document document;
+  if (!document.load_buffer(body.data(), body.size(), kParseOptions)) return body;
+  pugi::xml_node root = document.document_element();
+  if (!root.attribute("PW") && !root.attribute("NP")) return body;
+  for (const char* name : {"PW", "NP"})
+    if (pugi::xml_attribute attribute = root.attribute(name)) attribute = "********";
+  return Serialize(document);
+}
+
+std::unique_ptr<httplib::Server> MakeHttpServer(const ServerOptions& options) {
+  if (options.plain_http) return std::make_unique<httplib::Server>();
+  return std::make_unique<httplib::SSLServer>(options.cert_file.c_str(), options.key_file.c_str());
 }
 
 }  // namespace
 
 Server::Server(const ServerOptions& options)
     : options_(options),
-      server_(options.cert_file.c_str(), options.key_file.c_str()),
+      server_(MakeHttpServer(options)),
       accounts_(options.state_folder + "/accounts.txt"),
       messages_(options.state_folder + "/mailbox"),
-      pages_(accounts_, messages_, options.data_folder, options.state_folder) {
+      pages_(accounts_, messages_, options.data_folder, options.state_folder, options.auto_ack) {
   std::filesystem::create_directories(options_.state_folder + "/received");
   if (options_.test_hooks) AddTestHooks();
-  server_.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+  server_->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
     HandlePage(request, response);
   });
 }
 
 int Server::Bind(int port) {
-  if (port == 0) return server_.bind_to_any_port("127.0.0.1");
-  return server_.bind_to_port("127.0.0.1", port) ? port : -1;
+  if (port == 0) return server_->bind_to_any_port("127.0.0.1");
+  return server_->bind_to_port("127.0.0.1", port) ? port : -1;
 }
 
 void Server::Record(const std::string& page, const std::string& account, const std::string& body) {
@@ -98,7 +114,7 @@ void Server::Record(const std::string& page, const std::string& account, const s
   node.append_attribute("Seq") = static_cast<long long>(entry.seq);
   node.append_attribute("Page") = page.c_str();
   node.append_attribute("Account") = account.c_str();
-  node.append_attribute("Body") = body.c_str();
+  node.append_attribute("Body") = RedactPasswords(body).c_str();
   try {
     halcyra::ReplaceFileAtomically(
         options_.state_folder + "/received/" + std::to_string(entry.seq) + ".xml",
@@ -177,23 +193,23 @@ void Server::HandlePage(const httplib::Request& request, httplib::Response& resp
 
 void Server::AddTestHooks() {
   // <Account Name="..." Password="..."/>: creates the account or sets its password.
-  server_.Post("/test/accounts",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                 pugi::xml_document document;
-                 document.load_string(request.body.c_str());
-                 pugi::xml_node account = document.child("Account");
-                 std::string name = account.attribute("Name").as_string();
-                 if (!AccountStore::ValidName(name)) {
-                   response.status = 400;
-                   return;
-                 }
-                 std::lock_guard lock(mutex_);
-                 accounts_.SetPassword(name, account.attribute("Password").as_string());
-                 XmlReply(response, "<Ok/>");
-               });
+  server_->Post("/test/accounts",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                  pugi::xml_document document;
+                  document.load_string(request.body.c_str());
+                  pugi::xml_node account = document.child("Account");
+                  std::string name = account.attribute("Name").as_string();
+                  if (!AccountStore::ValidName(name)) {
+                    response.status = 400;
+                    return;
+                  }
+                  std::lock_guard lock(mutex_);
+                  accounts_.SetPassword(name, account.attribute("Password").as_string());
+                  XmlReply(response, "<Ok/>");
+                });
 
   // Body: an Envelope element. Answers <Put MsgID="n"/>.
-  server_.Post(
+  server_->Post(
       "/test/messages", [this](const httplib::Request& request, httplib::Response& response) {
         std::string account = request.get_param_value("account");
         pugi::xml_document envelope;
@@ -210,7 +226,7 @@ void Server::AddTestHooks() {
       });
 
   // <Messages><Msg MsgID="n"/>...</Messages>: what is waiting for the account.
-  server_.Get(
+  server_->Get(
       "/test/messages", [this](const httplib::Request& request, httplib::Response& response) {
         std::string account = request.get_param_value("account");
         pugi::xml_document document;
@@ -222,24 +238,24 @@ void Server::AddTestHooks() {
       });
 
   // <Received><Request Seq Page Account Body/>...</Received>, optionally ?page=PATH.
-  server_.Get("/test/received",
-              [this](const httplib::Request& request, httplib::Response& response) {
-                std::string page = Lower(request.get_param_value("page"));
-                pugi::xml_document document;
-                pugi::xml_node root = document.append_child("Received");
-                std::lock_guard lock(mutex_);
-                for (const auto& entry : received_) {
-                  if (!page.empty() && Lower(entry.page) != page) continue;
-                  pugi::xml_node node = root.append_child("Request");
-                  node.append_attribute("Seq") = static_cast<long long>(entry.seq);
-                  node.append_attribute("Page") = entry.page.c_str();
-                  node.append_attribute("Account") = entry.account.c_str();
-                  node.append_attribute("Body") = entry.body.c_str();
-                }
-                XmlReply(response, Serialize(document));
-              });
+  server_->Get("/test/received",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                 std::string page = Lower(request.get_param_value("page"));
+                 pugi::xml_document document;
+                 pugi::xml_node root = document.append_child("Received");
+                 std::lock_guard lock(mutex_);
+                 for (const auto& entry : received_) {
+                   if (!page.empty() && Lower(entry.page) != page) continue;
+                   pugi::xml_node node = root.append_child("Request");
+                   node.append_attribute("Seq") = static_cast<long long>(entry.seq);
+                   node.append_attribute("Page") = entry.page.c_str();
+                   node.append_attribute("Account") = entry.account.c_str();
+                   node.append_attribute("Body") = entry.body.c_str();
+                 }
+                 XmlReply(response, Serialize(document));
+               });
 
-  server_.Delete("/test/received", [this](const httplib::Request&, httplib::Response& response) {
+  server_->Delete("/test/received", [this](const httplib::Request&, httplib::Response& response) {
     std::lock_guard lock(mutex_);
     received_.clear();
     XmlReply(response, "<Ok/>");
@@ -247,32 +263,32 @@ void Server::AddTestHooks() {
 
   // <Faults Page="" Count="" DelayMs="" Drop="1" Refuse="1" Status="500" NotXml="1"
   //         EC="" ED=""/>: replaces the switches.
-  server_.Post("/test/faults",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                 pugi::xml_document document;
-                 document.load_string(request.body.c_str());
-                 pugi::xml_node node = document.child("Faults");
-                 if (!node) {
-                   response.status = 400;
-                   return;
-                 }
-                 Faults faults;
-                 faults.page = node.attribute("Page").as_string();
-                 faults.remaining = node.attribute("Count").as_int(-1);
-                 faults.delay_ms = node.attribute("DelayMs").as_int(0);
-                 faults.drop = node.attribute("Drop").as_bool();
-                 faults.refuse = node.attribute("Refuse").as_bool();
-                 faults.status = node.attribute("Status").as_int(0);
-                 faults.not_xml = node.attribute("NotXml").as_bool();
-                 faults.ec = node.attribute("EC").as_string();
-                 faults.ed = node.attribute("ED").as_string();
-                 std::lock_guard lock(mutex_);
-                 faults_ = faults;
-                 faults_on_ = true;
-                 XmlReply(response, "<Ok/>");
-               });
+  server_->Post("/test/faults",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                  pugi::xml_document document;
+                  document.load_string(request.body.c_str());
+                  pugi::xml_node node = document.child("Faults");
+                  if (!node) {
+                    response.status = 400;
+                    return;
+                  }
+                  Faults faults;
+                  faults.page = node.attribute("Page").as_string();
+                  faults.remaining = node.attribute("Count").as_int(-1);
+                  faults.delay_ms = node.attribute("DelayMs").as_int(0);
+                  faults.drop = node.attribute("Drop").as_bool();
+                  faults.refuse = node.attribute("Refuse").as_bool();
+                  faults.status = node.attribute("Status").as_int(0);
+                  faults.not_xml = node.attribute("NotXml").as_bool();
+                  faults.ec = node.attribute("EC").as_string();
+                  faults.ed = node.attribute("ED").as_string();
+                  std::lock_guard lock(mutex_);
+                  faults_ = faults;
+                  faults_on_ = true;
+                  XmlReply(response, "<Ok/>");
+                });
 
-  server_.Delete("/test/faults", [this](const httplib::Request&, httplib::Response& response) {
+  server_->Delete("/test/faults", [this](const httplib::Request&, httplib::Response& response) {
     std::lock_guard lock(mutex_);
     faults_ = Faults();
     faults_on_ = false;

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct ServerOptions {
   std::string cert_file;
   std::string key_file;
   bool test_hooks = false;
+  bool plain_http = false;
+  bool auto_ack = false;  // queue a TA1 and a 997 for every accepted claim document  // serve plain
+                          // HTTP instead of HTTPS (broker tests only)
 };
 
 // Switches a test turns on through /test/faults; each applies to pages only.
@@ -40,13 +44,13 @@ class Server {
  public:
   explicit Server(const ServerOptions& options);
 
-  bool Valid() { return server_.is_valid(); }
+  bool Valid() { return server_->is_valid(); }
   AccountStore& Accounts() { return accounts_; }
   // Binds to 127.0.0.1; port 0 picks a free one. Returns the port or -1.
   int Bind(int port);
-  void ListenAfterBind() { server_.listen_after_bind(); }
-  bool IsRunning() { return server_.is_running(); }
-  void Stop() { server_.stop(); }
+  void ListenAfterBind() { server_->listen_after_bind(); }
+  bool IsRunning() { return server_->is_running(); }
+  void Stop() { server_->stop(); }
 
  private:
   struct Received {
@@ -62,7 +66,7 @@ class Server {
   void AddTestHooks();
 
   ServerOptions options_;
-  httplib::SSLServer server_;
+  std::unique_ptr<httplib::Server> server_;
   std::mutex mutex_;  // guards everything below
   AccountStore accounts_;
   MessageStore messages_;

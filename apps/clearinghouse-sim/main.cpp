@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
   app.add_option("--cert", options.cert_file, "Server certificate (PEM)");
   app.add_option("--key", options.key_file, "Server private key (PEM)");
   app.add_flag("--test-hooks", options.test_hooks, "Serve the /test/ endpoints");
+  app.add_flag("--http", options.plain_http, "Plain HTTP instead of HTTPS");
+  app.add_flag("--auto-ack", options.auto_ack,
+               "Queue a TA1 and a 997 for every accepted claim document");
   app.add_option("--account", accounts, "NAME:PASSWORD, creates or resets an account");
   CLI11_PARSE(app, argc, argv);
 
@@ -86,7 +89,8 @@ int main(int argc, char** argv) {
     while (!server.IsRunning() && !finished)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-    const std::string info = "url=https://127.0.0.1:" + std::to_string(bound) + "\n" +
+    const std::string scheme = options.plain_http ? "http" : "https";
+    const std::string info = "url=" + scheme + "://127.0.0.1:" + std::to_string(bound) + "\n" +
                              "port=" + std::to_string(bound) + "\n" + "cert=" + options.cert_file +
                              "\n" + "pid=" + std::to_string(getpid()) + "\n";
     halcyra::ReplaceFileAtomically(ready_file, info);

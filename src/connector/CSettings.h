@@ -80,6 +80,9 @@ class CSettings : public AutomationObject {
  private:
   void Load();
   void LoadVersions();
+  // Posts body to a clearinghouse page; body becomes the reply, or the failure text
+  // when false is returned.
+  bool Post(const char* page, long mode, const std::string& password, std::string& body) const;
 
   std::shared_ptr<CTWSettFile> settings_file_;
   std::string server_name_;

@@ -91,6 +91,19 @@ void UpdateDocument(pugi::xml_node document, const std::string& id, const std::s
 
 }  // namespace
 
+bool CSettings::Post(const char* page, long mode, const std::string& password,
+                     std::string& body) const {
+  // A fresh broker per operation: nothing of the account outlives the call.
+  auto broker = CreateObjectAs<VEVidUvuZovuzov>(VEVidUvuZovuzov::kProgId);
+  broker->SetUseSSL(ssl_);
+  broker->SetHost(server_name_);
+  broker->SetAccountUser(user_name_);
+  broker->SetAccountPassword(password);
+  broker->SetPagePath(page);
+  int error_number = 0;
+  return broker->SendRequest(mode, body, error_number) && error_number == 0;
+}
+
 bool CSettings::GetIntDocuments() {
   constexpr const char* kSource = "GetIntDocuments";
   const std::string site = SupportSite();
@@ -98,15 +111,8 @@ bool CSettings::GetIntDocuments() {
   pugi::xml_document request;
   request.append_child("Rq").append_attribute("UN").set_value(user_name_.c_str());
 
-  auto broker = CreateObjectAs<VEVidUvuZovuzov>(VEVidUvuZovuzov::kProgId);
-  broker->SetUseSSL(ssl_);
-  broker->SetHost(server_name_);
-  broker->SetAccountUser(user_name_);
-  broker->SetAccountPassword(password_);
-  broker->SetPagePath(kDocumentListPage);
   std::string body = XmlText(request);
-  int error_number = 0;
-  if (!broker->SendRequest(1, body, error_number) || error_number != 0)
+  if (!Post(kDocumentListPage, 1, password_, body))
     throw AutomationError(ComponentError(107), kSource,
                           "Error Downloading Interchange Settings\r\nPlease visit our Online "
                           "Support Center at " +
@@ -161,15 +167,8 @@ bool CSettings::ChangePassword(const std::string& OldPassword, const std::string
   root.append_attribute("PW").set_value(OldPassword.c_str());
   root.append_attribute("NP").set_value(NewPassword.c_str());
 
-  auto broker = CreateObjectAs<VEVidUvuZovuzov>(VEVidUvuZovuzov::kProgId);
-  broker->SetUseSSL(ssl_);
-  broker->SetHost(server_name_);
-  broker->SetAccountUser(user_name_);
-  broker->SetAccountPassword(OldPassword);
-  broker->SetPagePath(kChangePasswordPage);
   std::string body = XmlText(request);
-  int error_number = 0;
-  if (!broker->SendRequest(0, body, error_number) || error_number != 0)
+  if (!Post(kChangePasswordPage, 0, OldPassword, body))
     throw AutomationError(ComponentError(102), kSource, body);
 
   pugi::xml_document reply;

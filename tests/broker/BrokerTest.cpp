@@ -148,7 +148,6 @@ TEST_F(BrokerTest, ASlowServerTimesOut) {
 
 TEST_F(BrokerTest, TimeoutsAndTheCaFileCanComeFromTheEnvironment) {
   ScopedEnv ca("HALCYRA_BROKER_CAFILE", sim_->CertFile());
-  ScopedEnv timeout("HALCYRA_BROKER_TIMEOUT_MS", "200");
   auto broker = halcyra::CreateObjectAs<VEVidUvuZovuzov>("VEVidUvuZovuzov");
   broker->SetUseSSL(true);
   broker->SetHost(sim_->Host());
@@ -159,6 +158,7 @@ TEST_F(BrokerTest, TimeoutsAndTheCaFileCanComeFromTheEnvironment) {
   int err_no = -1;
   EXPECT_TRUE(broker->SendRequest(1, body, err_no)) << body;
 
+  ScopedEnv timeout("HALCYRA_BROKER_TIMEOUT_MS", "200");
   sim_->SetFaults({{"DelayMs", "1500"}, {"Count", "1"}});
   body = "<Rq/>";
   EXPECT_FALSE(broker->SendRequest(1, body, err_no));
@@ -200,6 +200,26 @@ TEST_F(BrokerTest, AnUnknownPageFailsWithItsStatus) {
   EXPECT_FALSE(broker->SendRequest(0, body, err_no));
   EXPECT_EQ(err_no, 404);
   EXPECT_NE(body.find("/qvlhipaaeng/NoSuchPage.asp"), std::string::npos);
+}
+
+TEST(BrokerPlainHttpTest, UseSslChoosesTheScheme) {
+  SimulatorProcess http_sim(SimulatorProcess::Accounts{{kUser, kPassword}}, {.plain_http = true});
+  VEVidUvuZovuzov broker;
+  broker.SetHost(http_sim.Host());
+  broker.SetAccountUser(kUser);
+  broker.SetAccountPassword(kPassword);
+  broker.SetPagePath(kDocumentsPage);
+  std::string body = R"(<Rq UN="practice1"/>)";
+  int err_no = -1;
+  EXPECT_TRUE(broker.SendRequest(1, body, err_no)) << body;
+  EXPECT_EQ(err_no, 0);
+  EXPECT_EQ(http_sim.Received(kDocumentsPage).at(0).account, kUser);
+
+  broker.SetUseSSL(true);  // TLS towards a plain server cannot succeed
+  body = "<Rq/>";
+  EXPECT_FALSE(broker.SendRequest(1, body, err_no));
+  EXPECT_NE(err_no, 0);
+  EXPECT_EQ(body.find(kPassword), std::string::npos);
 }
 
 }  // namespace

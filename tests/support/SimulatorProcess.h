@@ -30,6 +30,11 @@
 
 #include "TempFolder.h"
 
+struct SimulatorOptions {
+  bool plain_http = false;  // HTTP instead of HTTPS
+  bool auto_ack = false;    // a TA1 and a 997 queued for every accepted claim document
+};
+
 class SimulatorProcess {
  public:
   struct ReceivedRequest {
@@ -41,9 +46,12 @@ class SimulatorProcess {
   using Accounts = std::vector<std::pair<std::string, std::string>>;
 
   // Starts the server with these accounts (name, password).
-  explicit SimulatorProcess(const Accounts& accounts = {}) {
+  explicit SimulatorProcess(const Accounts& accounts = {}, SimulatorOptions options = {})
+      : plain_http_(options.plain_http) {
     std::vector<std::string> args = {ProgramPath(), "--port",      "0",
                                      "--state",     state_.path(), "--test-hooks"};
+    if (options.plain_http) args.push_back("--http");
+    if (options.auto_ack) args.push_back("--auto-ack");
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
@@ -173,9 +181,12 @@ class SimulatorProcess {
 
   std::string Call(const std::string& method, const std::string& path,
                    const std::string& body = {}) {
-    httplib::SSLClient client("127.0.0.1", port_);
-    client.set_ca_cert_path(cert_.c_str());
-    client.enable_server_certificate_verification(true);
+    httplib::Client client((plain_http_ ? "http://127.0.0.1:" : "https://127.0.0.1:") +
+                           std::to_string(port_));
+    if (!plain_http_) {
+      client.set_ca_cert_path(cert_.c_str());
+      client.enable_server_certificate_verification(true);
+    }
     httplib::Result result = method == "GET"    ? client.Get(path.c_str())
                              : method == "POST" ? client.Post(path.c_str(), body, "text/xml")
                                                 : client.Delete(path.c_str());
@@ -185,6 +196,7 @@ class SimulatorProcess {
   }
 
   TempFolder state_;
+  bool plain_http_ = false;
   pid_t pid_ = 0;
   int port_ = 0;
   std::string cert_;

@@ -1,0 +1,111 @@
+#include "Acknowledgements.h"
+
+#include <ctime>
+#include <string_view>
+
+#include "QvlEnvelope.h"
+
+namespace clearinghouse_sim {
+namespace {
+
+std::string Value(const pugi::xml_node& segment, const char* name) {
+  return segment.attribute(name).as_string();
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string Padded(const std::string& text, std::size_t width) {
+  std::string result = text.substr(0, width);
+  result.resize(width, ' ');
+  return result;
+}
+
+std::string Now(const char* format) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, format, &local);
+  return text;
+}
+
+struct Interchange {
+  std::string isa;
+  std::string iea;
+  std::string control;
+};
+
+// Our interchange header back to the submitter: sender and receiver swapped.
+Interchange Header(const pugi::xml_node& isa, long control_number, int groups) {
+  char control[16];
+  std::snprintf(control, sizeof control, "%09ld", control_number);
+  Interchange result;
+  result.control = control;
+  result.isa = "ISA*00*" + std::string(10, ' ') + "*00*" + std::string(10, ' ') + "*" +
+               Value(isa, "ISA07") + "*" + Padded(Trimmed(Value(isa, "ISA08")), 15) + "*" +
+               Value(isa, "ISA05") + "*" + Padded(Trimmed(Value(isa, "ISA06")), 15) + "*" +
+               Now("%y%m%d") + "*" + Now("%H%M") + "*U*00401*" + result.control + "*0*" +
+               (Value(isa, "ISA15").empty() ? "P" : Value(isa, "ISA15")) + "*:";
+  result.iea = "IEA*" + std::to_string(groups) + "*" + result.control;
+  return result;
+}
+
+std::string Envelope(const std::vector<std::string>& segments, const std::string& control,
+                     const std::string& user) {
+  halcyra::QvlEnvelope envelope;
+  envelope.Header().SetMsgDocID("0");
+  envelope.Header().SetMsgDateTime(Now("%Y%m%d %H:%M:%S"));
+  envelope.Header().SetMsgUserName(user);
+  envelope.Header().SetMsgControlNumber(control);
+  envelope.Body().SetBodyRowDelimiter("~");
+  std::size_t size = 0;
+  for (const auto& text : segments) {
+    envelope.Body().AddSegment().SetSegmentText(text);
+    size += text.size() + 1;
+  }
+  envelope.Body().SetBodySize(std::to_string(size));
+  return envelope.EnvelopeXML();
+}
+
+}  // namespace
+
+std::vector<std::string> AcknowledgementEnvelopes(const pugi::xml_node& document,
+                                                  long control_number) {
+  pugi::xml_node isa = document.child("ISA");
+  const std::string acknowledged = Value(isa, "ISA13");
+  if (acknowledged.empty()) return {};
+  const std::string user = document.attribute("UserName").as_string();
+
+  Interchange ta1 = Header(isa, control_number, 0);
+  std::vector<std::string> ta1_segments = {
+      ta1.isa,
+      "TA1*" + acknowledged + "*" + Value(isa, "ISA09") + "*" + Value(isa, "ISA10") + "*A*000",
+      ta1.iea};
+
+  Interchange fa = Header(isa, control_number + 1, 1);
+  pugi::xml_node gs = document.child("GS");
+  const std::string group = std::to_string(control_number + 1);
+  std::vector<std::string> fa_segments = {
+      fa.isa,
+      "GS*FA*" + Value(gs, "GS03") + "*" + Value(gs, "GS02") + "*" + Now("%Y%m%d") + "*" +
+          Now("%H%M") + "*" + group + "*X*004010",
+      "ST*997*0001", "AK1*" + Value(gs, "GS01") + "*" + Value(gs, "GS06")};
+  int sets = 0;
+  for (pugi::xpath_node st : document.select_nodes("//ST")) {
+    ++sets;
+    fa_segments.push_back("AK2*" + Value(st.node(), "ST01") + "*" + Value(st.node(), "ST02"));
+    fa_segments.push_back("AK5*A");
+  }
+  const std::string count = std::to_string(sets);
+  fa_segments.push_back("AK9*A*" + count + "*" + count + "*" + count);
+  fa_segments.push_back("SE*" + std::to_string(fa_segments.size() - 1) + "*0001");
+  fa_segments.push_back("GE*1*" + group);
+  fa_segments.push_back(fa.iea);
+
+  return {Envelope(ta1_segments, ta1.control, user), Envelope(fa_segments, fa.control, user)};
+}
+
+}  // namespace clearinghouse_sim

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The wire format between CMsgBox objects and the TWMsgBox window server, over a
+// Unix stream socket. One message per line; fields separated by tabs; a backslash,
+// tab, carriage return or line feed inside a field is escaped as \\, \t, \r, \n.
+//
+//   request   <id> <method> <argument>...
+//   reply     R <id> OK [<value>...]      or   R <id> ERR <number> <description>
+//   event     E CancelAction 1
+//
+// The first request of an object's connection is Hello (which attaches it to the
+// window); a connection that starts with Probe is not attached (test inspection).
+namespace halcyra::msgbox_protocol {
+
+inline constexpr const char* kVersion = "1";
+
+std::string EscapeField(std::string_view field);
+std::string UnescapeField(std::string_view field);
+
+// The escaped fields joined by tabs, ending in a line feed.
+std::string JoinMessage(const std::vector<std::string>& fields);
+// The fields of one line (without its line feed).
+std::vector<std::string> SplitMessage(std::string_view line);
+
+// Takes the first complete line out of buffer, if there is one.
+std::optional<std::string> TakeLine(std::string& buffer);
+
+std::string FormatDouble(double value);
+std::optional<double> ParseDouble(std::string_view text);
+std::optional<long long> ParseInteger(std::string_view text);
+
+// The private folder that holds the socket: $XDG_RUNTIME_DIR, else /tmp/halcyra-<uid>
+// (created 0700). A folder that others could write into is refused with an
+// automation error rather than used.
+std::string SocketFolder();
+std::string SocketPath();
+// The lock a server holds for its whole life, so only one serves the socket.
+std::string LockPath(const std::string& socketPath);
+
+}  // namespace halcyra::msgbox_protocol

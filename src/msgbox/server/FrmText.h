@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QWidget>
+
+namespace halcyra::msgbox {
+
+// frmText: the details window. Closing it only hides it.
+class FrmText : public QWidget {
+  Q_OBJECT
+ public:
+  explicit FrmText(QWidget* parent = nullptr);
+
+  void SetText(const QString& text);
+  QPlainTextEdit* txtText() const { return txtText_; }
+
+ private:
+  QPlainTextEdit* txtText_;
+};
+
+}  // namespace halcyra::msgbox

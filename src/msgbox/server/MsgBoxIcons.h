@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QIcon>
+
+namespace halcyra::msgbox {
+
+// The picture of a line state (icqOK to icqTime); a null icon for any other value.
+QIcon StateIcon(int qualifier);
+
+// The window's own icon.
+QIcon WindowIcon();
+
+}  // namespace halcyra::msgbox

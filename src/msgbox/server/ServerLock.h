@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace halcyra::msgbox {
+
+// The lock beside the socket that one server holds for its life. A server that finds
+// it taken waits a little for an ending server to let go, and gives up when another
+// server answers on the socket.
+class ServerLock {
+ public:
+  explicit ServerLock(std::string socketPath);
+  ~ServerLock();
+  ServerLock(const ServerLock&) = delete;
+  ServerLock& operator=(const ServerLock&) = delete;
+
+  // False when another server serves the socket.
+  bool Acquire();
+  void Release();
+
+ private:
+  std::string socketPath_;
+  int fd_ = -1;
+};
+
+}  // namespace halcyra::msgbox

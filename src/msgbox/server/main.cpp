@@ -1,0 +1,52 @@
+// TWMsgBox: the status message window server. Started by the first CMsgBox that
+// finds no server answering; serves every CMsgBox of this user until none is left
+// and the window is closed.
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "AutomationError.h"
+#include "MsgBoxProtocol.h"
+#include "MsgBoxServer.h"
+#include "ServerLock.h"
+
+int main(int argc, char** argv) {
+  std::string socketPath;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--socket") == 0 && i + 1 < argc) socketPath = argv[++i];
+  }
+  try {
+    if (socketPath.empty()) socketPath = halcyra::msgbox_protocol::SocketPath();
+  } catch (const halcyra::AutomationError& error) {
+    std::fprintf(stderr, "TWMsgBox: %s\n", error.description().c_str());
+    return 1;
+  }
+
+  halcyra::msgbox::ServerLock lock(socketPath);
+  if (!lock.Acquire()) return 0;  // another server answers on this socket
+
+  // Without a display the window still exists, offscreen, so callers keep working.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
+      std::getenv("WAYLAND_DISPLAY") == nullptr)
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  // A style that honours the window's own colours on every desktop.
+  if (QStyle* style = QStyleFactory::create("Fusion")) QApplication::setStyle(style);
+
+  const char* hooks = std::getenv("HALCYRA_MSGBOX_TEST_HOOKS");
+  halcyra::msgbox::MsgBoxServer server(QString::fromStdString(socketPath),
+                                       hooks != nullptr && std::strcmp(hooks, "1") == 0);
+  QString error;
+  if (!server.Listen(error)) {
+    std::fprintf(stderr, "TWMsgBox: cannot listen on %s: %s\n", socketPath.c_str(),
+                 error.toLocal8Bit().constData());
+    return 1;
+  }
+  server.OnShutdown([&lock] { lock.Release(); });
+  return QApplication::exec();
+}

@@ -1,0 +1,318 @@
+// CMsgBox objects against the real TWMsgBox server program (offscreen).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "CMsgBox.h"
+#include "ComponentRegistry.h"
+#include "MsgBoxProbe.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
+#include "Wait.h"
+
+using halcyra::_CMsgBox;
+using halcyra::AutomationError;
+using halcyra::CMsgBox;
+
+namespace {
+
+class Counter : public halcyra::CMsgBoxEvents {
+ public:
+  void CancelAction(std::int32_t Flag) override { flags.push_back(Flag); }
+  std::vector<std::int32_t> flags;
+};
+
+// The same client in another process (msgbox_client_helper), driven through pipes.
+class HelperProcess {
+ public:
+  HelperProcess() {
+    auto program =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "msgbox_client_helper";
+    int toChild[2], fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      execl(program.c_str(), program.c_str(), nullptr);
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    in_ = fdopen(toChild[1], "w");
+    out_ = fdopen(fromChild[0], "r");
+  }
+  ~HelperProcess() {
+    Quit();
+    if (out_) fclose(out_);
+  }
+  HelperProcess(const HelperProcess&) = delete;
+  HelperProcess& operator=(const HelperProcess&) = delete;
+
+  std::string Ask(const std::string& command) {
+    std::fprintf(in_, "%s\n", command.c_str());
+    std::fflush(in_);
+    return ReadLine();
+  }
+  std::string ReadLine() {
+    char line[512];
+    if (!std::fgets(line, sizeof line, out_)) return "<ended>";
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+  void Quit() {
+    if (!in_) return;
+    std::fprintf(in_, "quit\n");
+    std::fclose(in_);
+    in_ = nullptr;
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* in_ = nullptr;
+  FILE* out_ = nullptr;
+};
+
+class CMsgBoxClientTest : public ::testing::Test {
+ protected:
+  ~CMsgBoxClientTest() override {
+    // A window left on the screen keeps its server; the test ends it, as would a user.
+    try {
+      servers_.push_back(MsgBoxProbe().Inspect().pid);
+    } catch (const std::exception&) {
+    }
+    for (pid_t pid : servers_)
+      if (!ProcessEnded(pid)) kill(pid, SIGKILL);
+  }
+
+  pid_t ServerPid() {
+    pid_t pid = MsgBoxProbe().Inspect().pid;
+    servers_.push_back(pid);
+    return pid;
+  }
+
+  TempFolder runtime_;
+  ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path()};
+  ScopedEnv hooks_{"HALCYRA_MSGBOX_TEST_HOOKS", "1"};
+  ScopedEnv server_{"HALCYRA_MSGBOX_SERVER", std::nullopt};
+  ScopedEnv timeout_{"HALCYRA_MSGBOX_TIMEOUT_MS", std::nullopt};
+  std::vector<pid_t> servers_;
+};
+
+TEST_F(CMsgBoxClientTest, ObjectsOfTwoProcessesDriveOneWindowAndCancelReachesEach) {
+  auto first = halcyra::CreateObjectAs<_CMsgBox>(_CMsgBox::kProgId);
+  auto second = std::make_shared<CMsgBox>();
+  auto firstEvents = std::make_shared<Counter>();
+  auto secondEvents = std::make_shared<Counter>();
+  first->SetEventHandler(firstEvents);
+  second->SetEventHandler(secondEvents);
+  pid_t server = ServerPid();
+
+  // Created but not shown until the first line.
+  WindowState state = MsgBoxProbe().Inspect();
+  EXPECT_TRUE(state.loaded);
+  EXPECT_FALSE(state.visible);
+
+  EXPECT_EQ(first->AddMsg("Starting Transmission", halcyra::icqNone, 0), 1);
+  EXPECT_EQ(second->AddMsg("Sending batch 1", halcyra::icqRun, 0), 2);
+  HelperProcess other;
+  ASSERT_EQ(other.ReadLine(), "ready");
+  EXPECT_EQ(other.Ask("add Receiving acknowledgements"), "3");
+  EXPECT_EQ(ServerPid(), server);
+
+  state = MsgBoxProbe().Inspect();
+  EXPECT_TRUE(state.visible);
+  ASSERT_EQ(state.lines.size(), 3u);
+  EXPECT_EQ(state.lines[0].text, "Starting Transmission");
+  EXPECT_TRUE(state.lines[0].bold);
+  EXPECT_EQ(state.lines[2].text, "Receiving acknowledgements");
+
+  // "&Cancel" before EnableClose: every client hears it at its next DoEvents, and
+  // the window stays.
+  MsgBoxProbe().Press("btnClose");
+  EXPECT_TRUE(firstEvents->flags.empty());
+  halcyra::DoEvents();
+  EXPECT_EQ(firstEvents->flags, std::vector<std::int32_t>{1});
+  EXPECT_EQ(secondEvents->flags, std::vector<std::int32_t>{1});
+  EXPECT_EQ(other.Ask("doevents"), "1");
+  state = MsgBoxProbe().Inspect();
+  EXPECT_TRUE(state.visible);
+  EXPECT_EQ(state.closeCaption, "&Cancel");
+
+  // Released objects leave the window to the user; the server lives while it shows.
+  first->EnableClose();
+  first.reset();
+  second.reset();
+  other.Quit();
+  state = MsgBoxProbe().Inspect();
+  EXPECT_TRUE(state.visible);
+  EXPECT_EQ(state.closeCaption, "&Close");
+  EXPECT_FALSE(ProcessEnded(server));
+
+  MsgBoxProbe().Press("btnClose");
+  EXPECT_TRUE(WaitForProcessEnd(server));
+  EXPECT_FALSE(std::filesystem::exists(halcyra::msgbox_protocol::SocketPath()));
+}
+
+TEST_F(CMsgBoxClientTest, CloseWindowIsRefusedUntilEnableClose) {
+  CMsgBox box;
+  auto events = std::make_shared<Counter>();
+  box.SetEventHandler(events);
+  box.AddMsg("Transmission Completed,", halcyra::icqOK, 0);
+
+  box.CloseWindow();
+  halcyra::DoEvents();
+  EXPECT_EQ(events->flags, std::vector<std::int32_t>{1});
+  EXPECT_TRUE(MsgBoxProbe().Inspect().visible);
+
+  box.EnableClose();
+  box.CloseWindow();
+  halcyra::DoEvents();
+  EXPECT_EQ(events->flags.size(), 2u);
+  WindowState state = MsgBoxProbe().Inspect();
+  EXPECT_FALSE(state.loaded);
+
+  // The next line brings a fresh window back.
+  EXPECT_EQ(box.AddMsg("again", halcyra::icqRun, 0), 1);
+  state = MsgBoxProbe().Inspect();
+  EXPECT_TRUE(state.visible);
+  EXPECT_EQ(state.closeCaption, "&Cancel");
+}
+
+TEST_F(CMsgBoxClientTest, MembersTravelWithTheirValues) {
+  CMsgBox box;
+  box.SetFormTitle("Synchronization – ICD-9");
+  EXPECT_EQ(box.FormTitle(), "Synchronization – ICD-9");
+  EXPECT_FALSE(box.ManualProgressBar());
+  box.SetManualProgressBar(true);
+  EXPECT_TRUE(box.ManualProgressBar());
+  box.SetDetailsAsMsgBox(true);
+  EXPECT_TRUE(box.DetailsAsMsgBox());
+
+  const std::string awkward = "tab\there\\ and\r\nnew line, café";
+  EXPECT_EQ(box.AddMsg(awkward, halcyra::icqWarn, 0), 1);
+  EXPECT_EQ(box.AddMsg("counting 1", halcyra::icqRun, 0), 2);
+  EXPECT_EQ(box.AddMsg("counting 2", halcyra::icqRun, 2), 2);
+  box.ChangeProgressBar(40.5);
+  box.ChangeLastTo(halcyra::icqStop);
+  box.AddDetail("Batch 3", halcyra::icqStop, true);
+  box.AddDetail(awkward, halcyra::icqStop);
+  box.DisableClose();
+
+  WindowState state = MsgBoxProbe().Inspect();
+  EXPECT_EQ(state.title, "Synchronization – ICD-9");
+  ASSERT_EQ(state.lines.size(), 2u);
+  EXPECT_EQ(state.lines[0].text, awkward);
+  EXPECT_EQ(state.lines[0].qualifier, halcyra::icqWarn);
+  EXPECT_EQ(state.lines[1].text, "counting 2");
+  EXPECT_EQ(state.lines[1].qualifier, halcyra::icqStop);
+  EXPECT_EQ(state.progress, 5);
+  EXPECT_EQ(state.details, "Batch 3\r\n  " + awkward + "\r\n");
+  EXPECT_TRUE(state.detailsEnabled);
+  EXPECT_FALSE(state.closeEnabled);
+
+  box.Clear();
+  state = MsgBoxProbe().Inspect();
+  EXPECT_TRUE(state.lines.empty());
+  EXPECT_EQ(state.progress, 0);
+  EXPECT_EQ(state.details, "Batch 3\r\n  " + awkward + "\r\n");
+
+  // The server's own errors come back as they are; the connection stays usable.
+  try {
+    box.ChangeProgressBar(101);
+    FAIL() << "no error";
+  } catch (const AutomationError& error) {
+    EXPECT_EQ(error.number(), halcyra::msgbox_error::kInvalidPropertyValue);
+  }
+  EXPECT_EQ(box.AddMsg("still here", halcyra::icqOK, 0), 1);
+}
+
+TEST_F(CMsgBoxClientTest, ServerEndsWhenTheLastObjectOfAnUnshownWindowGoes) {
+  pid_t server;
+  {
+    CMsgBox first;
+    CMsgBox second;
+    server = ServerPid();
+  }
+  EXPECT_TRUE(WaitForProcessEnd(server));
+  // The next object starts a new server.
+  CMsgBox again;
+  pid_t next = ServerPid();
+  EXPECT_NE(next, server);
+}
+
+TEST_F(CMsgBoxClientTest, WindowLeftWithoutEnableCloseCanStillBeClosed) {
+  pid_t server;
+  {
+    CMsgBox box;  // a caller that ends (or dies) before EnableClose
+    box.AddMsg("Sending batch 1", halcyra::icqRun, 0);
+    server = ServerPid();
+  }
+  WindowState state = MsgBoxProbe().Inspect();
+  EXPECT_TRUE(state.visible);
+  EXPECT_TRUE(state.closeAllowed);
+  EXPECT_EQ(state.closeCaption, "&Close");
+  MsgBoxProbe().Press("btnClose");
+  EXPECT_TRUE(WaitForProcessEnd(server));
+}
+
+TEST_F(CMsgBoxClientTest, DeadOrStuckServerGivesAnAutomationErrorNotAHang) {
+  ScopedEnv shortTimeout("HALCYRA_MSGBOX_TIMEOUT_MS", "300");
+  struct Case {
+    int signal;
+    const char* description;
+  };
+  for (const Case& c : {Case{SIGKILL, "closed the connection"}, Case{SIGSTOP, "did not answer"}}) {
+    SCOPED_TRACE(c.description);
+    CMsgBox box;
+    box.AddMsg("working", halcyra::icqRun, 0);
+    pid_t server = ServerPid();
+    ASSERT_EQ(kill(server, c.signal), 0);
+    for (int call = 0; call < 2; ++call) {
+      try {
+        box.AddMsg("more", halcyra::icqRun, 0);
+        FAIL() << "no error";
+      } catch (const AutomationError& error) {
+        EXPECT_EQ(error.number(), halcyra::msgbox_error::kServerUnavailable);
+        EXPECT_NE(error.description().find("The message window is not available (AddMsg)"),
+                  std::string::npos)
+            << error.description();
+        EXPECT_NE(error.description().find(c.description), std::string::npos)
+            << error.description();
+      }
+    }
+    kill(server, SIGKILL);
+    kill(server, SIGCONT);
+    ASSERT_TRUE(WaitForProcessEnd(server));
+    halcyra::DoEvents();  // a broken connection delivers nothing and raises nothing
+  }
+}
+
+TEST_F(CMsgBoxClientTest, MissingServerProgramCannotCreateTheObject) {
+  ScopedEnv missing("HALCYRA_MSGBOX_SERVER", runtime_.File("no-such-program"));
+  try {
+    CMsgBox box;
+    FAIL() << "no error";
+  } catch (const AutomationError& error) {
+    EXPECT_EQ(error.number(), halcyra::platform_error::kCannotCreateObject);
+    EXPECT_NE(error.description().find("no-such-program"), std::string::npos);
+  }
+}
+
+TEST_F(CMsgBoxClientTest, ForeignRuntimeFolderIsRefused) {
+  TempFolder open;
+  std::filesystem::permissions(open.path(), std::filesystem::perms::all);
+  ScopedEnv runtime("XDG_RUNTIME_DIR", open.path());
+  EXPECT_THROW(CMsgBox(), AutomationError);
+}
+
+}  // namespace
