@@ -8,5 +8,8 @@ namespace halcyralink {
 void AddSampleDocumentCommand(CLI::App& app);
 void AddShowBatchCommand(CLI::App& app);
 void AddServersCommands(CLI::App& app);
+void AddDatabaseCommands(CLI::App& app);
+void AddGenerateCommand(CLI::App& app);
+void AddConfigureCommand(CLI::App& app);
 
 }  // namespace halcyralink

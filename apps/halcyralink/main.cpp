@@ -15,9 +15,12 @@ int main(int argc, char** argv) {
   app.parse_complete_callback([&home] {
     if (!home.empty()) setenv("HALCYRA_HOME", home.c_str(), 1);
   });
-  halcyralink::AddSampleDocumentCommand(app);
+  halcyralink::AddConfigureCommand(app);
+  halcyralink::AddDatabaseCommands(app);
+  halcyralink::AddGenerateCommand(app);
   halcyralink::AddShowBatchCommand(app);
   halcyralink::AddServersCommands(app);
+  halcyralink::AddSampleDocumentCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

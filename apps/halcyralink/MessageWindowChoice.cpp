@@ -1,0 +1,29 @@
+#include "MessageWindowChoice.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "ConsoleMsgBox.h"
+
+namespace halcyralink {
+
+void AddMessageWindowOptions(CLI::App& command, MessageWindowOptions& options) {
+  auto* console =
+      command.add_flag("--console", options.console, "Show progress as lines in this terminal");
+  auto* window = command.add_flag("--window", options.window, "Show progress in the status window");
+  console->excludes(window);
+}
+
+void UseMessageWindow(const MessageWindowOptions& options) {
+  if (options.window) return;
+  if (options.console || halcyra::ConsoleMsgBoxSuits()) {
+    halcyra::ConsoleMsgBox::Options console;
+    console.out = &std::cout;
+    console.ansi = isatty(STDOUT_FILENO) != 0;
+    console.catchInterrupt = true;
+    halcyra::RegisterConsoleMsgBox(console);
+  }
+}
+
+}  // namespace halcyralink

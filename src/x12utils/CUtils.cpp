@@ -1,0 +1,129 @@
+#include "CUtils.h"
+
+#include "AutomationError.h"
+#include "CSettings.h"
+#include "ProcessAppInfo.h"
+#include "ProfileSettings.h"
+#include "Wait.h"
+#include "m837Data.h"
+#include "mCreateFileFunctions.h"
+#include "mX12Utils.h"
+
+namespace halcyra {
+class CUtils::CancelListener : public CMsgBoxEvents {
+ public:
+  explicit CancelListener(std::shared_ptr<bool> flag) : flag_(std::move(flag)) {}
+  // Whatever the flag: any close of the window cancels the transmission.
+  void CancelAction(std::int32_t /*Flag*/) override { *flag_ = true; }
+
+ private:
+  std::shared_ptr<bool> flag_;
+};
+
+CUtils::CUtils() {
+  auto settings = CreateObjectAs<CSettings>(CSettings::kProgId);
+  mX12Utils::LoadFieldCatalogue();
+  profile::EnsureSettingsFile();
+  connection_.Open(profile::ConnectionString());
+  user_name_ = settings->UserName();
+  settings.reset();
+
+  msg_box_ = CreateObjectAs<_CMsgBox>(_CMsgBox::kProgId);
+  listener_ = std::make_shared<CancelListener>(cancel_flag_);
+  msg_box_->SetEventHandler(listener_);
+  msg_box_->SetDetailsAsMsgBox(true);
+  msg_box_->SetManualProgressBar(true);
+  msg_box_->SetFormTitle(AppInfo().AppTitle);
+  msg_box_->Clear(false);
+  msg_box_->EnableClose();
+  msg_box_->ChangeProgressBar(5);
+  msg_box_->AddMsg("Starting Transmission", icqNone, 0);
+}
+
+CUtils::~CUtils() {
+  // Nothing may escape a destructor; a window that is gone needs no EnableClose.
+  try {
+    connection_.Close();
+  } catch (...) {
+  }
+  profile::ReleaseSettingsFile();
+  try {
+    if (msg_box_) msg_box_->EnableClose();
+  } catch (...) {
+  }
+}
+
+std::string CUtils::AppName() const {
+  return AppInfo().AppName;
+}
+void CUtils::SetAppName(const std::string& value) {
+  AppInfo().AppName = value;
+}
+std::string CUtils::AppTitle() const {
+  return AppInfo().AppTitle;
+}
+void CUtils::SetAppTitle(const std::string& value) {
+  AppInfo().AppTitle = value;
+  msg_box_->SetFormTitle(value);
+}
+std::string CUtils::AppVersion() const {
+  return AppInfo().AppVersion;
+}
+void CUtils::SetAppVersion(const std::string& value) {
+  AppInfo().AppVersion = value;
+}
+
+void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long BatchCount) {
+  ++batch_counter_;
+  if (BatchCount == 0) RaisePlatformError(platform_error::kDivisionByZero, "GenerateXMLX12");
+  msg_box_->ChangeProgressBar(static_cast<double>(batch_counter_) /
+                              static_cast<double>(BatchCount) * 100.0);
+  current_line_ = msg_box_->AddMsg(
+      "Preparing Batch: " + std::to_string(batch_counter_) + " / " + std::to_string(BatchCount),
+      icqRun, static_cast<std::int32_t>(current_line_));
+  DoEvents();
+  if (*cancel_flag_) return;
+
+  try {
+    mCreateFileFunctions::CreateX12Document(user_name_);
+    std::string control_number;
+    const X12SegmentDocument& document = m837Data::BuildInterchange(BatchID, control_number);
+    QueueInterchange(BatchID, BatchNo, document.Xml(), control_number);
+  } catch (const AutomationError& error) {
+    if (error.number() != m837Data::kInconsistentBatch) throw;
+    msg_box_->ChangeLastTo(icqStop);
+    Wait(500);
+    msg_box_->CloseWindow();
+    throw AutomationError(m837Data::kInconsistentBatch, "GenerateXMLX12",
+                          "Inconsistent batch: '" + BatchNo +
+                              "', \r\nplease save all claims in this batch and try again.");
+  }
+  if (batch_counter_ == BatchCount) msg_box_->ChangeLastTo(icqOK);
+}
+
+void CUtils::QueueInterchange(long BatchID, const std::string& BatchNo, const std::string& body,
+                              const std::string& control_number) {
+  // One transaction: a queued interchange whose claims still read "ready" would be
+  // generated and sent a second time.
+  connection_.BeginTrans();
+  try {
+    connection_.Execute(
+        "INSERT INTO Outbox (Username, DocNo, DocID, Body, CreationDate, Errors) "
+        "VALUES (?, ?, 1, ?, Now(), 0)",
+        {user_name_, BatchNo, body});
+    connection_.Execute(
+        "UPDATE Claims SET Status = 'W', StatusDate = Now(), InterchangeControlNumber = ? "
+        "WHERE Status = 'S' AND BatchID = ?",
+        {control_number, BatchID});
+    connection_.Execute(
+        "UPDATE ClaimBatches SET StatusDate = Now(), Status = 'W', "
+        "InterchangeControlNumber = ?, FileReportXML = NULL WHERE BatchID = ?",
+        {control_number, BatchID});
+    connection_.CommitTrans();
+  } catch (...) {
+    connection_.RollbackTrans();
+    throw;
+  }
+}
+
+}  // namespace halcyra

@@ -1,0 +1,193 @@
+// The transmission object against a real database, real settings files and the real
+// message window server on the offscreen platform.
+#include "CUtils.h"
+
+#include <gtest/gtest.h>
+
+#include "CSettings.h"
+#include "CTWSettFile.h"
+#include "ClaimsSchema.h"
+#include "DemoData.h"
+#include "MsgBoxProbe.h"
+#include "ProcessAppInfo.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
+
+using namespace halcyra;
+
+namespace {
+
+// A fresh installation: settings, a generated claims database and a private window
+// server for this test.
+struct TransmissionFixture : ::testing::Test {
+  TempFolder home;
+  TempFolder runtime;
+  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
+  ScopedEnv runtime_env{"XDG_RUNTIME_DIR", runtime.path()};
+  ScopedEnv hooks_env{"HALCYRA_MSGBOX_TEST_HOOKS", "1"};
+  std::string database = home.File("claims.db");
+  demodata::DemoDataSummary summary;
+
+  TransmissionFixture() {
+    demodata::DemoDataOptions options;
+    options.seed = 7;
+    options.claims = 12;
+    options.claims_per_batch = 4;
+    summary = demodata::GenerateDemoDatabase(database, options);
+    CTWSettFile settings;
+    settings.SetTWSetting("ConnectionString", demodata::ConnectionStringFor(database));
+    settings.SetTWSetting("DefaultIdentifier", summary.practice_identifier);
+    settings.SetTWSetting("DefaultIdentifierType", summary.practice_identifier_type);
+    settings.SetTWSetting("DefaultApplicationID", summary.application_id);
+    settings.SetTWSetting("CHIdentifier", summary.clearinghouse_identifier);
+    settings.SetTWSetting("CHIdentifierQual", summary.clearinghouse_identifier_type);
+    settings.SetTWSetting("sUserName", "practice1");
+  }
+
+  db::Connection Db() { return db::Connection(demodata::ConnectionStringFor(database)); }
+
+  long Count(const std::string& sql, const std::vector<db::Value>& parameters = {}) {
+    return std::stol(Db().OpenRecordset(sql, parameters).Field(0));
+  }
+
+  std::string BatchNumber(long batch) {
+    return Db()
+        .OpenRecordset("SELECT BatchNumber FROM ClaimBatches WHERE BatchID = ?", {batch})
+        .Field("BatchNumber");
+  }
+
+  // Everything generation may change, to prove that nothing was.
+  std::string DatabaseState() {
+    std::string state;
+    for (const char* sql :
+         {"SELECT COUNT(*) FROM Outbox", "SELECT COUNT(*) FROM Claims WHERE Status = 'S'",
+          "SELECT COUNT(*) FROM ClaimBatches WHERE Status = 'S'"})
+      state += Db().OpenRecordset(sql).Field(0) + "/";
+    return state;
+  }
+};
+
+std::int32_t ErrorOf(const std::function<void()>& operation, std::string* text = nullptr) {
+  try {
+    operation();
+  } catch (const AutomationError& error) {
+    if (text) *text = error.description();
+    return error.number();
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(TransmissionFixture, ThreeBatchesCountOnOneLineAndQueueTheirInterchanges) {
+  auto transmission = std::make_shared<CUtils>();
+  MsgBoxProbe probe;
+  WindowState start = probe.Inspect();
+  ASSERT_EQ(start.lines.size(), 1u);
+  EXPECT_EQ(start.lines[0].text, "Starting Transmission");
+  EXPECT_TRUE(start.lines[0].bold);
+
+  const int expected_progress[] = {33, 67, 100};
+  for (int i = 0; i < 3; ++i) {
+    const long batch = summary.batch_ids[static_cast<std::size_t>(i)];
+    transmission->GenerateXMLX12(batch, BatchNumber(batch), 3);
+    WindowState state = probe.Inspect();
+    ASSERT_EQ(state.lines.size(), 2u) << "the same line is rewritten";
+    EXPECT_EQ(state.lines[1].text, "Preparing Batch: " + std::to_string(i + 1) + " / 3");
+    EXPECT_EQ(state.lines[1].qualifier, i < 2 ? icqRun : icqOK);
+    EXPECT_NEAR(state.progress, expected_progress[i], 1);
+  }
+
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Outbox WHERE Username = 'practice1' AND DocID = 1"), 3);
+  for (int i = 0; i < 3; ++i) {
+    const long batch = summary.batch_ids[static_cast<std::size_t>(i)];
+    db::Recordset row = Db().OpenRecordset(
+        "SELECT Status, InterchangeControlNumber, FileReportXML FROM ClaimBatches "
+        "WHERE BatchID = ?",
+        {batch});
+    EXPECT_EQ(row.Field("Status"), "W");
+    EXPECT_EQ(row.Field("InterchangeControlNumber").size(), 9u);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Claims WHERE BatchID = ? AND (Status <> 'W' OR "
+                    "InterchangeControlNumber <> ?)",
+                    {batch, row.Field("InterchangeControlNumber")}),
+              0);
+  }
+  // The queued body is the finished segment document.
+  const std::string body = Db().OpenRecordset("SELECT Body FROM Outbox").Field("Body");
+  EXPECT_EQ(body.rfind("<DATA ", 0), 0u) << body.substr(0, 80);
+  EXPECT_NE(body.find("UserName=\"PRACTICE1\""), std::string::npos);
+}
+
+TEST_F(TransmissionFixture, BatchCountZeroIsADivisionByZeroBeforeAnythingIsWritten) {
+  const std::string before = DatabaseState();
+  CUtils transmission;
+  EXPECT_EQ(ErrorOf([&] { transmission.GenerateXMLX12(summary.batch_ids[0], "1", 0); }),
+            platform_error::kDivisionByZero);
+  EXPECT_EQ(DatabaseState(), before);
+}
+
+TEST_F(TransmissionFixture, CancelStopsThisAndEveryLaterBatch) {
+  const std::string before = DatabaseState();
+  CUtils transmission;
+  MsgBoxProbe probe;
+  // Closing the window by any path cancels the transmission.
+  probe.Press("btnClose");
+  transmission.GenerateXMLX12(summary.batch_ids[0], "1", 2);
+  EXPECT_TRUE(transmission.Cancelled());
+  transmission.GenerateXMLX12(summary.batch_ids[1], "2", 2);
+  EXPECT_EQ(DatabaseState(), before);
+}
+
+TEST_F(TransmissionFixture, InconsistentBatchWritesNothingAndClosesTheWindow) {
+  const long batch = summary.batch_ids[1];
+  // One claim loses its patient's member number at the payer: it no longer joins.
+  Db().Execute(
+      "DELETE FROM MemberNoXPayers WHERE MemberID = (SELECT PatientID FROM Claims WHERE BatchID "
+      "= ? ORDER BY ClaimID LIMIT 1)",
+      {batch});
+  const std::string before = DatabaseState();
+  const std::string number = BatchNumber(batch);
+
+  CUtils transmission;
+  MsgBoxProbe probe;
+  std::string text;
+  EXPECT_EQ(ErrorOf([&] { transmission.GenerateXMLX12(batch, number, 1); }, &text), 1);
+  EXPECT_EQ(text, "Inconsistent batch: '" + number +
+                      "', \r\nplease save all claims in this batch and try again.");
+  EXPECT_EQ(DatabaseState(), before);
+  WindowState state = probe.Inspect();
+  EXPECT_FALSE(state.visible) << "the window was closed";
+}
+
+TEST_F(TransmissionFixture, AppValuesAreProcessWide) {
+  {
+    // The claims application creates the object by its identifier.
+    auto first = CreateObjectAs<CUtils>("QVLFormX12Utils.CUtils");
+    first->SetAppTitle("Medora Prof.");
+    first->SetAppName("Medora");
+  }
+  CUtils second;
+  EXPECT_EQ(second.AppTitle(), "Medora Prof.");
+  MsgBoxProbe probe;
+  EXPECT_EQ(probe.Inspect().title, "Medora Prof.");
+  second.SetAppName("Medora 2");
+  second.SetAppVersion("7.2");
+  second.GenerateXMLX12(summary.batch_ids[0], BatchNumber(summary.batch_ids[0]), 1);
+  const std::string body = Db().OpenRecordset("SELECT Body FROM Outbox").Field("Body");
+  EXPECT_NE(body.find("AppName=\"MEDORA 2\" AppVersion=\"7.2\""), std::string::npos);
+}
+
+TEST_F(TransmissionFixture, ABatchNumberWithAnApostropheIsStoredUnchanged) {
+  long batch = 0;
+  std::string number;
+  for (long id : summary.batch_ids) {
+    if (BatchNumber(id).find('\'') != std::string::npos) {
+      batch = id;
+      number = BatchNumber(id);
+    }
+  }
+  ASSERT_NE(batch, 0) << "the demo data has a batch number with an apostrophe";
+  CUtils transmission;
+  transmission.GenerateXMLX12(batch, number, 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Outbox WHERE DocNo = ?", {number}), 1);
+}
