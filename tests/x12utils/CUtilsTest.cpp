@@ -191,3 +191,17 @@ TEST_F(TransmissionFixture, ABatchNumberWithAnApostropheIsStoredUnchanged) {
   transmission.GenerateXMLX12(batch, number, 1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Outbox WHERE DocNo = ?", {number}), 1);
 }
+
+TEST_F(TransmissionFixture, AFailedStatusUpdateLeavesNoQueuedInterchange) {
+  // The claims cannot be marked: the outbox row must not stay behind, or the batch
+  // would be generated and sent again.
+  Db().ExecuteScript(
+      "CREATE TRIGGER refuse BEFORE UPDATE ON Claims BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  const std::string before = DatabaseState();
+  CUtils transmission;
+  std::string text;
+  EXPECT_NE(ErrorOf([&] { transmission.GenerateXMLX12(summary.batch_ids[0], "B1", 1); }, &text),
+            0);
+  EXPECT_NE(text.find("refused"), std::string::npos) << text;
+  EXPECT_EQ(DatabaseState(), before);
+}
