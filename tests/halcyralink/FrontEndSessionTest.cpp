@@ -6,25 +6,14 @@
 #include <string>
 
 #include "FileIo.h"
+#include "RunProgram.h"
 #include "TempFolder.h"
 
 namespace {
 
-struct ProgramRun {
-  int status;
-  std::string output;
-};
-
 ProgramRun RunFrontEnd(const TempFolder& home, const std::string& arguments,
                        const std::string& input = {}) {
-  const std::string command = "printf '%s' '" + input + "' | " + HALCYRALINK_PROGRAM + " --home '" +
-                              home.path() + "' " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  std::array<char, 4096> buffer;
-  for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-    output.append(buffer.data(), n);
-  return {pclose(pipe), output};
+  return RunProgram("--home '" + home.path() + "' " + arguments, input);
 }
 
 }  // namespace
