@@ -265,6 +265,21 @@ TEST_F(CMsgBoxClientTest, WindowLeftWithoutEnableCloseCanStillBeClosed) {
   EXPECT_TRUE(WaitForProcessEnd(server));
 }
 
+TEST_F(CMsgBoxClientTest, ServerEndsWhenItsSocketIsRemovedAndNobodyIsAttached) {
+  pid_t server;
+  {
+    CMsgBox box;
+    box.AddMsg("Transmission Completed,", halcyra::icqOK, 0);
+    box.EnableClose();
+    server = ServerPid();
+  }
+  // The window stays for the user; but once the runtime folder's socket is gone, no
+  // client can ever reach the server again.
+  ASSERT_TRUE(MsgBoxProbe().Inspect().visible);
+  std::filesystem::remove(halcyra::msgbox_protocol::SocketPath());
+  EXPECT_TRUE(WaitForProcessEnd(server));
+}
+
 TEST_F(CMsgBoxClientTest, DeadOrStuckServerGivesAnAutomationErrorNotAHang) {
   ScopedEnv shortTimeout("HALCYRA_MSGBOX_TIMEOUT_MS", "300");
   struct Case {

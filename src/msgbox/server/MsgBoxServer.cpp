@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 
 #include "MsgBoxInterface.h"
@@ -19,6 +21,7 @@ namespace {
 constexpr int kCloseWindowWaitMs = 2000;
 // A server started for a client that never came ends after this long.
 constexpr int kStartupGraceMs = 30000;
+constexpr int kSocketCheckMs = 5000;
 constexpr int kObjectDoesNotSupport = 438;
 
 // The fixed waits follow HALCYRA_WAIT_SCALE, like every other wait of the system.
@@ -76,6 +79,17 @@ MsgBoxServer::MsgBoxServer(QString socketPath, bool testHooks)
     startupOver_ = true;
     QuitIfDone();
   });
+  // A removed socket (the runtime folder is gone, as at logout or after a test) means
+  // no client can ever reach this server again: end once nobody is attached.
+  auto* socketCheck = new QTimer(this);
+  connect(socketCheck, &QTimer::timeout, this, [this] {
+    if (!quitting_ && server_.isListening() && !QFileInfo::exists(socketPath_) &&
+        AttachedCount() == 0) {
+      if (form_) form_->hide();
+      QuitIfDone();
+    }
+  });
+  socketCheck->start(std::max(50, ScaledMs(kSocketCheckMs)));
 }
 
 MsgBoxServer::~MsgBoxServer() {
