@@ -85,12 +85,12 @@ void CreateX12Document(const std::string& UserName) {
   Document().Create(UserName, AppInfo().AppName, AppInfo().AppVersion, OsVersionText());
 }
 
-pugi::xml_node WriteSegment(const std::string& SegmentID, const X12Values& Values) {
+X12SegmentDocument::Node WriteSegment(const std::string& SegmentID, const X12Values& Values) {
   return Document().WriteSegment(SegmentID, Values);
 }
 
-void TrimComposite(pugi::xml_node Element, int ComponentCount) {
-  X12SegmentDocument::TrimComposite(Element, ComponentCount);
+void TrimComposite(X12SegmentDocument::Node Element, int ComponentCount) {
+  Document().TrimComposite(Element, ComponentCount);
 }
 
 long SegmentCount() {
@@ -99,7 +99,7 @@ long SegmentCount() {
 void SetSegmentCount(long count) {
   Document().SetSegmentCount(count);
 }
-pugi::xml_node CurrentParent() {
+X12SegmentDocument::Node CurrentParent() {
   return Document().CurrentParent();
 }
 void ResetCurrentParent() {
