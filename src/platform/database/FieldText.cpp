@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -56,6 +57,23 @@ ColumnKind KindOfDeclaredType(const char* declared_type) {
 
 std::string PlainNumberText(double number) {
   if (number == 0) return "0";
+  // Most values (amounts, counts) need no rounding: a whole number below 10^15, or
+  // one whose shortest form has at most fifteen significant digits, reads the same
+  // after the rounding below, which is then skipped.
+  if (std::fabs(number) < 1e15) {
+    if (number == std::trunc(number)) return std::to_string(static_cast<long long>(number));
+    char shortest[64];
+    const auto written =
+        std::to_chars(shortest, shortest + sizeof shortest, number, std::chars_format::fixed);
+    int significant = 0;
+    bool leading = true;
+    for (const char* p = shortest; p != written.ptr; ++p) {
+      if (*p < '0' || *p > '9' || (leading && *p == '0')) continue;
+      leading = false;
+      ++significant;
+    }
+    if (significant <= 15) return std::string(shortest, written.ptr);
+  }
   // Fifteen significant digits first, as Jet converts a double to text, so that
   // sums of currency values such as 10.1 + 20.2 read "30.3".
   char rounded[64];

@@ -1,5 +1,6 @@
 #include "JetDate.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -182,6 +183,16 @@ bool IsDatePattern(std::string_view pattern) {
 }
 
 std::string FormatDate(const DateTime& v, std::string_view pattern) {
+  // "YYYYMMDD", which every X12 date takes, needs no pattern reading.
+  if (pattern.size() == 8 && strncasecmp(pattern.data(), "yyyymmdd", 8) == 0 && v.year >= 0 &&
+      v.year <= 9999) {
+    const char digits[8] = {
+        static_cast<char>('0' + v.year / 1000),     static_cast<char>('0' + v.year / 100 % 10),
+        static_cast<char>('0' + v.year / 10 % 10),  static_cast<char>('0' + v.year % 10),
+        static_cast<char>('0' + v.month / 10 % 10), static_cast<char>('0' + v.month % 10),
+        static_cast<char>('0' + v.day / 10 % 10),   static_cast<char>('0' + v.day % 10)};
+    return std::string(digits, sizeof digits);
+  }
   // Split the pattern into tokens first, so that "m" after an hour or before a
   // second can be read as minutes.
   struct Token {

@@ -91,29 +91,33 @@ void StatementDeleter::operator()(sqlite3_stmt* statement) const {
   sqlite3_finalize(statement);
 }
 
-Columns ColumnsOf(sqlite3_stmt* statement) {
-  Columns columns;
+std::shared_ptr<const Columns> ColumnsOf(sqlite3_stmt* statement) {
+  auto columns = std::make_shared<Columns>();
   const int count = sqlite3_column_count(statement);
   for (int i = 0; i < count; ++i) {
     const char* name = sqlite3_column_name(statement, i);
-    columns.names.emplace_back(name ? name : "");
-    columns.kinds.push_back(KindOfDeclaredType(sqlite3_column_decltype(statement, i)));
+    columns->names.emplace_back(name ? name : "");
+    columns->kinds.push_back(KindOfDeclaredType(sqlite3_column_decltype(statement, i)));
+    columns->index_by_name[Lower(columns->names.back())] = i;
+  }
+  return columns;
+}
+
+std::shared_ptr<const Columns> ColumnCache::Of(sqlite3_stmt* statement) {
+  const int count = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+  if (!columns || count != prepared) {
+    columns = ColumnsOf(statement);
+    prepared = count;
   }
   return columns;
 }
 }  // namespace detail
-
-void Recordset::Impl::IndexColumns() {
-  for (std::size_t i = 0; i < columns.names.size(); ++i)
-    index_by_name[Lower(columns.names[i])] = static_cast<int>(i);
-}
 
 std::unique_ptr<Recordset::Impl> Recordset::Impl::Live(std::shared_ptr<detail::Session> session,
                                                        detail::StatementPtr statement) {
   auto impl = std::make_unique<Impl>();
   impl->cursor = CursorType::kForwardOnly;
   impl->columns = detail::ColumnsOf(statement.get());
-  impl->IndexColumns();
   impl->live = true;
   impl->at_end = !detail::Step(*session, statement.get());
   impl->session = std::move(session);
@@ -124,18 +128,22 @@ std::unique_ptr<Recordset::Impl> Recordset::Impl::Live(std::shared_ptr<detail::S
 
 std::unique_ptr<Recordset::Impl> Recordset::Impl::Buffered(detail::Session& session,
                                                            sqlite3_stmt* statement,
-                                                           CursorType cursor) {
+                                                           CursorType cursor,
+                                                           detail::ColumnCache* cache) {
   auto impl = std::make_unique<Impl>();
   impl->cursor = cursor;
-  impl->columns = detail::ColumnsOf(statement);
-  impl->IndexColumns();
-  const int count = static_cast<int>(impl->columns.names.size());
-  while (detail::Step(session, statement)) {
-    Row row;
-    row.reserve(static_cast<std::size_t>(count));
+  bool row = detail::Step(session, statement);
+  // Read after the first step, which prepares the statement again when the schema
+  // has changed since.
+  impl->columns = cache ? cache->Of(statement) : detail::ColumnsOf(statement);
+  const std::vector<ColumnKind>& kinds = impl->columns->kinds;
+  const int count = static_cast<int>(kinds.size());
+  for (; row; row = detail::Step(session, statement)) {
+    Row values;
+    values.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-      row.push_back(ColumnText(statement, i, impl->columns.kinds[static_cast<std::size_t>(i)]));
-    impl->rows.push_back(std::move(row));
+      values.push_back(ColumnText(statement, i, kinds[static_cast<std::size_t>(i)]));
+    impl->rows.push_back(std::move(values));
   }
   impl->visible.resize(impl->rows.size());
   for (std::size_t i = 0; i < impl->rows.size(); ++i) impl->visible[i] = i;
@@ -194,38 +202,38 @@ long Recordset::RecordCount() const {
 }
 
 int Recordset::FieldCount() const {
-  return static_cast<int>(Open(impl_).columns.names.size());
+  return static_cast<int>(Open(impl_).columns->names.size());
 }
 
 std::string Recordset::FieldName(int index) const {
   const auto& impl = Open(impl_);
-  if (index < 0 || index >= static_cast<int>(impl.columns.names.size()))
+  if (index < 0 || index >= static_cast<int>(impl.columns->names.size()))
     throw AutomationError(kItemNotFound, kErrorSource,
                           "Item cannot be found in the collection: " + std::to_string(index));
-  return impl.columns.names[static_cast<std::size_t>(index)];
+  return impl.columns->names[static_cast<std::size_t>(index)];
 }
 
 bool Recordset::HasField(std::string_view name) const {
-  return Open(impl_).index_by_name.count(Lower(name)) > 0;
+  return Open(impl_).columns->index_by_name.count(Lower(name)) > 0;
 }
 
 namespace {
 int ColumnIndex(const Recordset::Impl& impl, std::string_view name) {
-  const auto it = impl.index_by_name.find(Lower(name));
-  if (it == impl.index_by_name.end())
+  const auto it = impl.columns->index_by_name.find(Lower(name));
+  if (it == impl.columns->index_by_name.end())
     throw AutomationError(kItemNotFound, kErrorSource,
                           "Item cannot be found in the collection: " + std::string(name));
   return it->second;
 }
 
 std::optional<std::string> CurrentValue(const Recordset::Impl& impl, int column) {
-  if (column < 0 || column >= static_cast<int>(impl.columns.names.size()))
+  if (column < 0 || column >= static_cast<int>(impl.columns->names.size()))
     throw AutomationError(kItemNotFound, kErrorSource,
                           "Item cannot be found in the collection: " + std::to_string(column));
   if (impl.at_end) RaisePlatformError(platform_error::kNoCurrentRecord, kErrorSource);
   if (impl.live)
     return ColumnText(impl.statement.get(), column,
-                      impl.columns.kinds[static_cast<std::size_t>(column)]);
+                      impl.columns->kinds[static_cast<std::size_t>(column)]);
   return impl.rows[impl.visible[impl.position]][static_cast<std::size_t>(column)];
 }
 }  // namespace

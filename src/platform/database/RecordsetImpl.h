@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Recordset.h"
@@ -18,12 +17,12 @@ struct Recordset::Impl {
   static std::unique_ptr<Impl> Live(std::shared_ptr<detail::Session> session,
                                     detail::StatementPtr statement);
   // Reads every row of a statement that has been bound but not stepped.
+  // A prepared statement's recordsets share its columns through `cache`.
   static std::unique_ptr<Impl> Buffered(detail::Session& session, sqlite3_stmt* statement,
-                                        CursorType cursor);
+                                        CursorType cursor, detail::ColumnCache* cache = nullptr);
 
   CursorType cursor = CursorType::kForwardOnly;
-  detail::Columns columns;
-  std::unordered_map<std::string, int> index_by_name;  // lower-case name, last column wins
+  std::shared_ptr<const detail::Columns> columns;
 
   // Live reading.
   std::shared_ptr<detail::Session> session;
@@ -35,8 +34,6 @@ struct Recordset::Impl {
   std::vector<Row> rows;
   std::vector<std::size_t> visible;
   std::size_t position = 0;
-
-  void IndexColumns();
 };
 
 }  // namespace halcyra::db

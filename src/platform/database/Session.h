@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "FieldText.h"
@@ -44,8 +45,19 @@ bool Step(Session& session, sqlite3_stmt* statement);
 struct Columns {
   std::vector<std::string> names;
   std::vector<ColumnKind> kinds;
+  std::unordered_map<std::string, int> index_by_name;  // lower-case name, last column wins
 };
-Columns ColumnsOf(sqlite3_stmt* statement);
+// A statement's columns, read from its metadata.
+std::shared_ptr<const Columns> ColumnsOf(sqlite3_stmt* statement);
+
+// The columns of a prepared statement as last read, read again once a schema change
+// has prepared the statement again.
+struct ColumnCache {
+  std::shared_ptr<const Columns> columns;
+  int prepared = -1;  // the statement's re-preparation count when they were read
+
+  std::shared_ptr<const Columns> Of(sqlite3_stmt* statement);
+};
 
 Statement MakeStatement(std::shared_ptr<Session> session, StatementPtr statement);
 
