@@ -153,8 +153,9 @@ X12SegmentDocument::Node X12SegmentDocument::WriteSegment(const std::string& Seg
   segments_.push_back(segment);
 
   auto add = [&](std::string_view value, int position, int component) {
-    Attribute attribute{Store(value.data(), value.size()), static_cast<std::uint16_t>(position),
-                        static_cast<std::uint16_t>(component)};
+    Attribute attribute{Store(value.data(), value.size()),
+                        static_cast<std::uint8_t>(position % 100),
+                        static_cast<std::uint8_t>(component > 0 ? (component - 1) % 100 + 1 : 0)};
     for (const char c : value) {
       const auto byte = static_cast<unsigned char>(c);
       if (NeedsEscape(byte)) attribute.plain = false;

@@ -60,12 +60,13 @@ class X12SegmentDocument {
     std::uint32_t size = 0;
   };
   // A segment attribute: its name is the segment ID, the position in two digits and,
-  // for a component, "_" and the component in two digits.
+  // for a component, "_" and the component in two digits. Kept small, as there are
+  // some hundred per claim: position and component only as far as their two digits.
   struct Attribute {
     Text value;
-    std::uint16_t position = 0;
-    std::uint16_t component = 0;
-    bool plain = true;  // nothing to escape
+    std::uint8_t position = 0;   // 0-99
+    std::uint8_t component = 0;  // 0 for none, else 1-100
+    bool plain = true;           // nothing to escape
     bool ascii = true;
   };
   struct Segment {
