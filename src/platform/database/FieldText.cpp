@@ -18,8 +18,10 @@ bool Contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
 }
 
-std::optional<std::string> Render(int type, std::int64_t integer, double real,
-                                  std::string_view text, ColumnKind kind) {
+}  // namespace
+
+std::optional<std::string> RenderText(int type, std::int64_t integer, double real,
+                                      std::string_view text, ColumnKind kind) {
   switch (type) {
     case SQLITE_NULL:
       return std::nullopt;
@@ -40,8 +42,6 @@ std::optional<std::string> Render(int type, std::int64_t integer, double real,
       return std::string(text);
   }
 }
-
-}  // namespace
 
 ColumnKind KindOfDeclaredType(const char* declared_type) {
   if (!declared_type) return ColumnKind::kPlain;
@@ -95,8 +95,9 @@ std::optional<std::string> ColumnText(sqlite3_stmt* statement, int column, Colum
     text = std::string_view(bytes ? bytes : "",
                             static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
   }
-  return Render(type, type == SQLITE_INTEGER ? sqlite3_column_int64(statement, column) : 0,
-                type == SQLITE_FLOAT ? sqlite3_column_double(statement, column) : 0, text, kind);
+  return RenderText(type, type == SQLITE_INTEGER ? sqlite3_column_int64(statement, column) : 0,
+                    type == SQLITE_FLOAT ? sqlite3_column_double(statement, column) : 0, text,
+                    kind);
 }
 
 std::optional<std::string> ValueText(sqlite3_value* value) {
@@ -109,8 +110,9 @@ std::optional<std::string> ValueText(sqlite3_value* value) {
     text =
         std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value)));
   }
-  return Render(type, type == SQLITE_INTEGER ? sqlite3_value_int64(value) : 0,
-                type == SQLITE_FLOAT ? sqlite3_value_double(value) : 0, text, ColumnKind::kPlain);
+  return RenderText(type, type == SQLITE_INTEGER ? sqlite3_value_int64(value) : 0,
+                    type == SQLITE_FLOAT ? sqlite3_value_double(value) : 0, text,
+                    ColumnKind::kPlain);
 }
 
 }  // namespace halcyra::db

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +11,15 @@
 // Internal to the database library.
 namespace halcyra::db {
 
-using Row = std::vector<std::optional<std::string>>;
+// One value of a buffered row as the engine gave it; it becomes text when read, so
+// the columns that are never read cost no conversion.
+struct Cell {
+  int type = 0;  // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_BLOB
+  std::int64_t integer = 0;
+  double real = 0;
+  std::uint32_t offset = 0;  // text or blob bytes in Recordset::Impl::bytes
+  std::uint32_t size = 0;
+};
 
 struct Recordset::Impl {
   // A forward-only recordset that reads its statement as it moves.
@@ -30,10 +39,15 @@ struct Recordset::Impl {
   bool live = false;
   bool at_end = true;
 
-  // Buffered rows, the rows the filter lets through, and the position among them.
-  std::vector<Row> rows;
+  // Buffered rows (row after row, a cell per column), the rows the filter lets
+  // through, and the position among them.
+  std::vector<Cell> cells;
+  std::string bytes;
+  std::size_t row_count = 0;
   std::vector<std::size_t> visible;
   std::size_t position = 0;
+
+  std::optional<std::string> Text(std::size_t row, int column) const;
 };
 
 }  // namespace halcyra::db

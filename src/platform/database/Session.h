@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -42,10 +44,22 @@ void BindAll(Session& session, sqlite3_stmt* statement, const std::vector<Value>
 // One step; true for a row, false when done. Raises on an error.
 bool Step(Session& session, sqlite3_stmt* statement);
 
+// Finds a std::string key by a string_view, without a copy.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const {
+    return std::hash<std::string_view>{}(name);
+  }
+};
+
 struct Columns {
   std::vector<std::string> names;
   std::vector<ColumnKind> kinds;
-  std::unordered_map<std::string, int> index_by_name;  // lower-case name, last column wins
+  // Lower-case name, last column wins.
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> index_by_name;
+
+  // The column of a name in any letter case; -1 when there is none.
+  int IndexOf(std::string_view name) const;
 };
 // A statement's columns, read from its metadata.
 std::shared_ptr<const Columns> ColumnsOf(sqlite3_stmt* statement);
