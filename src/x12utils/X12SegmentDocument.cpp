@@ -24,7 +24,7 @@ constexpr std::array<CompositeRun, 2> kSv1Runs{{{0, 6}, {12, 15}}};
 constexpr std::array<CompositeRun, 1> kSv5Runs{{{0, 1}}};
 constexpr std::array<CompositeRun, 1> kSvdRuns{{{2, 8}}};
 
-std::span<const CompositeRun> CompositeRuns(const std::string& id) {
+std::span<const CompositeRun> CompositeRuns(std::string_view id) {
   if (id == "CLM") return kClmRuns;
   if (id == "HI") return kHiRuns;
   if (id == "SV1") return kSv1Runs;
@@ -40,9 +40,23 @@ bool IsBlank(std::string_view text) {
 // Attribute values are escaped as pugixml escapes them, so the text stays what the
 // pugixml document wrote: control characters as "&#NN;" with two digits, '>' and
 // '\'' as they are.
-bool NeedsEscape(unsigned char c) {
+constexpr bool NeedsEscape(unsigned char c) {
   return c < 32 || c == '&' || c == '<' || c == '"';
 }
+
+// What a value's bytes say about it, found in one pass as it is stored.
+enum ByteClass : std::uint8_t { kEscaped = 1, kNonAscii = 2, kNul = 4 };
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    classes[byte] =
+        static_cast<std::uint8_t>((NeedsEscape(byte) ? kEscaped : 0) |
+                                  (byte >= 0x80 ? kNonAscii : 0) | (byte == 0 ? kNul : 0));
+  }
+  return classes;
+}();
 
 }  // namespace
 
@@ -153,14 +167,15 @@ X12SegmentDocument::Node X12SegmentDocument::WriteSegment(const std::string& Seg
   segments_.push_back(segment);
 
   auto add = [&](std::string_view value, int position, int component) {
+    std::uint8_t classes = 0;
+    for (const char c : value) classes |= kByteClasses[static_cast<unsigned char>(c)];
+    if (classes & kNul) value = value.substr(0, value.find('\0'));
     Attribute attribute{Store(value.data(), value.size()),
                         static_cast<std::uint8_t>(position % 100),
                         static_cast<std::uint8_t>(component > 0 ? (component - 1) % 100 + 1 : 0)};
-    for (const char c : value) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (NeedsEscape(byte)) attribute.plain = false;
-      if (byte >= 0x80) attribute.ascii = false;
-    }
+    // Flags of the whole value: text after a NUL can only make it take the general path.
+    attribute.plain = (classes & kEscaped) == 0;
+    attribute.ascii = (classes & kNonAscii) == 0;
     attributes_.push_back(attribute);
     ++segments_[node].attribute_count;
   };
@@ -178,7 +193,7 @@ X12SegmentDocument::Node X12SegmentDocument::WriteSegment(const std::string& Seg
   for (int i = 0; i < static_cast<int>(Values.size()); ++i) {
     const CompositeRun* run = run_of(i);
     if (run) ++component;
-    add(UpToNul(Values[static_cast<std::size_t>(i)].text()), position + 1, component);
+    add(Values[static_cast<std::size_t>(i)].text(), position + 1, component);
     if (run && run->last == i) {
       TrimComposite(node, component);
       component = 0;
@@ -192,7 +207,7 @@ X12SegmentDocument::Node X12SegmentDocument::WriteSegment(const std::string& Seg
          attributes_[written.first_attribute + written.attribute_count - 1].value.size == 0)
     RemoveLastAttribute(written);
 
-  if (SegmentID == "HL") current_parent_ = node;
+  if (std::string_view(SegmentID) == "HL") current_parent_ = node;
   return node;
 }
 
