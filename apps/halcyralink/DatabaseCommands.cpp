@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "Connection.h"
 #include "DemoData.h"
+#include "DemoSettings.h"
 #include "X12TextExport.h"
 
 namespace halcyralink {
@@ -29,13 +30,7 @@ void CreateDatabase(const CreateOptions& options) {
   const auto summary = demodata::GenerateDemoDatabase(options.path, options.data);
 
   CTWSettFile settings;
-  settings.SetTWSetting("ConnectionString",
-                        demodata::ConnectionStringFor(std::filesystem::absolute(options.path)));
-  settings.SetTWSetting("DefaultIdentifier", summary.practice_identifier);
-  settings.SetTWSetting("DefaultIdentifierType", summary.practice_identifier_type);
-  settings.SetTWSetting("DefaultApplicationID", summary.application_id);
-  settings.SetTWSetting("CHIdentifier", summary.clearinghouse_identifier);
-  settings.SetTWSetting("CHIdentifierQual", summary.clearinghouse_identifier_type);
+  demodata::WriteInstallationSettings(settings, options.path, summary);
 
   std::cout << "created " << options.path << ": " << summary.claims << " claims, " << summary.lines
             << " lines, " << summary.batch_ids.size() << " batches ready to generate\n"

@@ -3,6 +3,7 @@
 
 #include "CSettings.h"
 #include "DocumentSettingsFile.h"
+#include "ErrorOf.h"
 #include "FileIo.h"
 #include "OsServices.h"
 #include "ScopedEnv.h"
@@ -28,16 +29,6 @@ struct AccountFixture : ::testing::Test {
     settings.SetSSL(true);
     settings.SetUserName(kUser);
     settings.SetPassword(kPassword);
-  }
-
-  static std::int32_t ErrorOf(const std::function<void()>& operation, std::string* text = nullptr) {
-    try {
-      operation();
-    } catch (const AutomationError& error) {
-      if (text) *text = error.description();
-      return error.number();
-    }
-    return 0;
   }
 };
 
@@ -93,8 +84,9 @@ TEST_F(AccountFixture, GetIntDocumentsFailures) {
   };
   for (const auto& c : cases) {
     sim.SetFaults(c.faults);
-    std::string text;
-    EXPECT_EQ(ErrorOf([] { CSettings().GetIntDocuments(); }, &text), c.error) << c.text;
+    const AutomationError error = ErrorOf([] { CSettings().GetIntDocuments(); });
+    const std::string& text = error.description();
+    EXPECT_EQ(error.number(), c.error) << c.text;
     EXPECT_NE(text.find(c.text), std::string::npos) << text;
     EXPECT_NE(text.find(CSettings::kDefaultSupportSite), std::string::npos) << text;
     EXPECT_EQ(text.find(kPassword), std::string::npos);
@@ -116,7 +108,7 @@ TEST_F(AccountFixture, ChangePasswordChecksLocallyBeforePosting) {
   for (const auto& c : cases)
     EXPECT_EQ(ErrorOf([&] {
                 CSettings().ChangePassword(c.old_password, c.new_password, c.confirmation);
-              }),
+              }).number(),
               c.error)
         << c.new_password;
   EXPECT_TRUE(sim.Received("/qvlhipaaeng/QvlChgPwd.asp").empty()) << "nothing was posted";
@@ -125,10 +117,10 @@ TEST_F(AccountFixture, ChangePasswordChecksLocallyBeforePosting) {
 TEST_F(AccountFixture, ChangePasswordOnTheServer) {
   // The server refuses: its EC and ED come back as the error.
   sim.SetFaults({{"Page", "/qvlhipaaeng/QvlChgPwd.asp"}, {"EC", "42"}, {"ED", "Try later"}});
-  std::string text;
-  EXPECT_EQ(ErrorOf([] { CSettings().ChangePassword(kPassword, "New$pass1", "New$pass1"); }, &text),
-            42);
-  EXPECT_EQ(text, "Try later");
+  const AutomationError refusal =
+      ErrorOf([] { CSettings().ChangePassword(kPassword, "New$pass1", "New$pass1"); });
+  EXPECT_EQ(refusal.number(), 42);
+  EXPECT_EQ(refusal.description(), "Try later");
   EXPECT_EQ(CSettings().Password(), kPassword);
   sim.ClearFaults();
 
@@ -137,5 +129,5 @@ TEST_F(AccountFixture, ChangePasswordOnTheServer) {
   // The server took it too: the old password is refused now.
   CSettings settings;
   settings.SetPassword(kPassword);
-  EXPECT_EQ(ErrorOf([] { CSettings().GetIntDocuments(); }), ComponentError(107));
+  EXPECT_EQ(ErrorOf([] { CSettings().GetIntDocuments(); }).number(), ComponentError(107));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ErrorOf.h"
+
 #include <functional>
 #include <string>
 
@@ -23,17 +25,6 @@ struct DatabaseFixture : ::testing::Test {
         "Born DATETIME, Paid MONEY, Visits INTEGER);");
   }
 };
-
-// The automation error an operation raises; fails the test when there is none.
-inline halcyra::AutomationError ErrorOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const halcyra::AutomationError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no automation error";
-  return halcyra::AutomationError(0, "", "");
-}
 
 inline bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

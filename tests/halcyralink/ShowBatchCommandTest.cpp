@@ -9,27 +9,14 @@
 #include "ClaimsSchema.h"
 #include "Connection.h"
 #include "DemoData.h"
+#include "DemoSettings.h"
+#include "RunProgram.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 
 using namespace halcyra;
 
 namespace {
-
-struct ProgramRun {
-  int status;
-  std::string output;
-};
-
-ProgramRun RunProgram(const std::string& arguments) {
-  const std::string command = std::string(HALCYRALINK_PROGRAM) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  std::array<char, 4096> buffer;
-  for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-    output.append(buffer.data(), n);
-  return {pclose(pipe), output};
-}
 
 std::string Quoted(const std::string& text) {
   return "'" + text + "'";
@@ -45,11 +32,7 @@ class ShowBatchCommand : public ::testing::Test {
     options.claims_per_batch = 3;
     summary = demodata::GenerateDemoDatabase(database, options);
     CTWSettFile settings;
-    settings.SetTWSetting("ConnectionString", demodata::ConnectionStringFor(database));
-    settings.SetTWSetting("DefaultIdentifier", summary.practice_identifier);
-    settings.SetTWSetting("DefaultIdentifierType", summary.practice_identifier_type);
-    settings.SetTWSetting("DefaultApplicationID", summary.application_id);
-    settings.SetTWSetting("CHIdentifier", summary.clearinghouse_identifier);
+    demodata::WriteInstallationSettings(settings, database, summary);
     settings.SetTWSetting("InterchageControlNoIndex", "17");
   }
 
@@ -73,8 +56,8 @@ class ShowBatchCommand : public ::testing::Test {
 
 TEST_F(ShowBatchCommand, PrintsX12WithoutQueueingOrTakingTheNumber) {
   const std::string batch = std::to_string(summary.batch_ids.at(1));
-  const ProgramRun run = RunProgram("--home " + Quoted(home.path()) + " show-batch --batch " + batch +
-                             " --x12");
+  const ProgramRun run =
+      RunProgram("--home " + Quoted(home.path()) + " show-batch --batch " + batch + " --x12");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.rfind("ISA*00*", 0), 0u) << run.output;
   EXPECT_NE(run.output.find("*000000017*1*P*:~\n"), std::string::npos);
@@ -92,9 +75,9 @@ TEST_F(ShowBatchCommand, PrintsTheSegmentDocumentOfAnotherDatabase) {
   options.claims = 2;
   options.claims_per_batch = 2;
   const auto otherSummary = demodata::GenerateDemoDatabase(other, options);
-  const ProgramRun run = RunProgram("--home " + Quoted(home.path()) + " show-batch --database " +
-                             Quoted(other) + " --batch " +
-                             std::to_string(otherSummary.batch_ids.at(0)));
+  const ProgramRun run =
+      RunProgram("--home " + Quoted(home.path()) + " show-batch --database " + Quoted(other) +
+                 " --batch " + std::to_string(otherSummary.batch_ids.at(0)));
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.rfind("<DATA UserName=\"HALCYRALINK\"", 0), 0u) << run.output;
   EXPECT_NE(run.output.find("<GE GE00=\"GE\" GE01=\"2\""), std::string::npos);
@@ -104,7 +87,7 @@ TEST_F(ShowBatchCommand, ReportsAnInconsistentBatch) {
   db::Connection connection(demodata::ConnectionStringFor(database));
   connection.Execute("DELETE FROM MemberNoXPayers");
   const ProgramRun run = RunProgram("--home " + Quoted(home.path()) + " show-batch --batch " +
-                             std::to_string(summary.batch_ids.at(0)));
+                                    std::to_string(summary.batch_ids.at(0)));
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.output.find("halcyralink:"), std::string::npos) << run.output;
 }

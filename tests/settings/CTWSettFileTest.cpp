@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "ErrorOf.h"
 #include "FileIo.h"
 #include "OsServices.h"
 #include "ScopedEnv.h"
@@ -21,15 +22,6 @@ std::string Unscrambled(const std::string& path) {
 
 void WriteScrambled(const std::string& path, const std::string& cp1252_xml) {
   WriteFileBytes(path, ScrambleBytes(cp1252_xml));
-}
-
-std::int32_t ErrorOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const AutomationError& error) {
-    return error.number();
-  }
-  return 0;
 }
 
 // A settings file in a fresh folder that plays the installation folder.
@@ -87,7 +79,7 @@ TEST_F(SettingsFixture, SetGetDeleteKeepTheDocumentedLayout) {
   CTWSettFile reader;
   EXPECT_EQ(reader.GetTWSetting("sServer"), "other");
   EXPECT_EQ(reader.GetTWSetting("sEmpty"), "");
-  EXPECT_EQ(ErrorOf([&] { reader.GetTWSetting("bSSL"); }), CTWSettFile::kSettingNotFound);
+  EXPECT_EQ(ErrorOf([&] { reader.GetTWSetting("bSSL"); }).number(), CTWSettFile::kSettingNotFound);
 }
 
 TEST_F(SettingsFixture, SpecialCharactersRoundTripAsWindows1252) {
@@ -156,10 +148,11 @@ TEST_F(SettingsFixture, UnloadableAndEmptyFiles) {
   for (const auto& c : cases) {
     WriteFileBytes(default_path, c.content);
     CTWSettFile settings;
-    EXPECT_EQ(ErrorOf([&] { settings.GetTWSetting("x"); }), c.error) << c.content;
+    EXPECT_EQ(ErrorOf([&] { settings.GetTWSetting("x"); }).number(), c.error) << c.content;
     // The object does not read the file again.
     if (c.error == CTWSettFile::kCouldNotLoad) {
-      EXPECT_EQ(ErrorOf([&] { settings.SetTWSetting("x", "1"); }), CTWSettFile::kCouldNotLoad);
+      EXPECT_EQ(ErrorOf([&] { settings.SetTWSetting("x", "1"); }).number(),
+                CTWSettFile::kCouldNotLoad);
     }
   }
 }
@@ -176,7 +169,8 @@ TEST_F(SettingsFixture, AFailedWriteLeavesThePreviousFileIntact) {
   struct rlimit small = old_limit;
   small.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &small);
-  std::int32_t error = ErrorOf([&] { settings.SetTWSetting("sBig", std::string(10000, 'x')); });
+  std::int32_t error =
+      ErrorOf([&] { settings.SetTWSetting("sBig", std::string(10000, 'x')); }).number();
   setrlimit(RLIMIT_FSIZE, &old_limit);
   signal(SIGXFSZ, old_handler);
 

@@ -8,6 +8,8 @@
 #include "CTWSettFile.h"
 #include "ClaimsSchema.h"
 #include "DemoData.h"
+#include "DemoSettings.h"
+#include "ErrorOf.h"
 #include "MsgBoxProbe.h"
 #include "ProcessAppInfo.h"
 #include "ScopedEnv.h"
@@ -35,12 +37,7 @@ struct TransmissionFixture : ::testing::Test {
     options.claims_per_batch = 4;
     summary = demodata::GenerateDemoDatabase(database, options);
     CTWSettFile settings;
-    settings.SetTWSetting("ConnectionString", demodata::ConnectionStringFor(database));
-    settings.SetTWSetting("DefaultIdentifier", summary.practice_identifier);
-    settings.SetTWSetting("DefaultIdentifierType", summary.practice_identifier_type);
-    settings.SetTWSetting("DefaultApplicationID", summary.application_id);
-    settings.SetTWSetting("CHIdentifier", summary.clearinghouse_identifier);
-    settings.SetTWSetting("CHIdentifierQual", summary.clearinghouse_identifier_type);
+    demodata::WriteInstallationSettings(settings, database, summary);
     settings.SetTWSetting("sUserName", "practice1");
   }
 
@@ -66,16 +63,6 @@ struct TransmissionFixture : ::testing::Test {
     return state;
   }
 };
-
-std::int32_t ErrorOf(const std::function<void()>& operation, std::string* text = nullptr) {
-  try {
-    operation();
-  } catch (const AutomationError& error) {
-    if (text) *text = error.description();
-    return error.number();
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -121,7 +108,7 @@ TEST_F(TransmissionFixture, ThreeBatchesCountOnOneLineAndQueueTheirInterchanges)
 TEST_F(TransmissionFixture, BatchCountZeroIsADivisionByZeroBeforeAnythingIsWritten) {
   const std::string before = DatabaseState();
   CUtils transmission;
-  EXPECT_EQ(ErrorOf([&] { transmission.GenerateXMLX12(summary.batch_ids[0], "1", 0); }),
+  EXPECT_EQ(ErrorOf([&] { transmission.GenerateXMLX12(summary.batch_ids[0], "1", 0); }).number(),
             platform_error::kDivisionByZero);
   EXPECT_EQ(DatabaseState(), before);
 }
@@ -150,10 +137,10 @@ TEST_F(TransmissionFixture, InconsistentBatchWritesNothingAndClosesTheWindow) {
 
   CUtils transmission;
   MsgBoxProbe probe;
-  std::string text;
-  EXPECT_EQ(ErrorOf([&] { transmission.GenerateXMLX12(batch, number, 1); }, &text), 1);
-  EXPECT_EQ(text, "Inconsistent batch: '" + number +
-                      "', \r\nplease save all claims in this batch and try again.");
+  const AutomationError error = ErrorOf([&] { transmission.GenerateXMLX12(batch, number, 1); });
+  EXPECT_EQ(error.number(), 1);
+  EXPECT_EQ(error.description(), "Inconsistent batch: '" + number +
+                                     "', \r\nplease save all claims in this batch and try again.");
   EXPECT_EQ(DatabaseState(), before);
   WindowState state = probe.Inspect();
   EXPECT_FALSE(state.visible) << "the window was closed";
@@ -190,4 +177,17 @@ TEST_F(TransmissionFixture, ABatchNumberWithAnApostropheIsStoredUnchanged) {
   CUtils transmission;
   transmission.GenerateXMLX12(batch, number, 1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Outbox WHERE DocNo = ?", {number}), 1);
+}
+
+TEST_F(TransmissionFixture, AFailedStatusUpdateLeavesNoQueuedInterchange) {
+  // The claims cannot be marked: the outbox row must not stay behind, or the batch
+  // would be generated and sent again.
+  Db().ExecuteScript(
+      "CREATE TRIGGER refuse BEFORE UPDATE ON Claims BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  const std::string before = DatabaseState();
+  CUtils transmission;
+  const AutomationError error =
+      ErrorOf([&] { transmission.GenerateXMLX12(summary.batch_ids[0], "B1", 1); });
+  EXPECT_NE(error.description().find("refused"), std::string::npos) << error.description();
+  EXPECT_EQ(DatabaseState(), before);
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "CTWSettFile.h"
+#include "DemoData.h"
+
+namespace halcyra::demodata {
+
+// Points an installation's settings at a generated database: its connection string
+// and the identifiers the 837 builder reads.
+void WriteInstallationSettings(CTWSettFile& settings, const std::string& database_path,
+                               const DemoDataSummary& summary);
+
+}  // namespace halcyra::demodata

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "AutomationError.h"
+
+// The automation error an operation raises; fails the test when there is none.
+inline halcyra::AutomationError ErrorOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const halcyra::AutomationError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no automation error";
+  return halcyra::AutomationError(0, "", "");
+}
