@@ -1,6 +1,7 @@
 #include "ServiceLineLoops.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "InterchangeStatements.h"
@@ -20,8 +21,14 @@ namespace {
 class LineValues {
  public:
   explicit LineValues(long lineNo) : suffix_("_" + std::to_string(lineNo)) {}
-  std::string operator()(const std::string& variable) const {
-    return mX12Utils::GetFieldValue(variable + suffix_);
+  std::string operator()(std::string_view variable) const {
+    // Some fifty values a line: the name is put together on the stack.
+    char name[96];
+    if (variable.size() + suffix_.size() > sizeof name)
+      return mX12Utils::GetFieldValue(std::string(variable) + suffix_);
+    std::memcpy(name, variable.data(), variable.size());
+    std::memcpy(name + variable.size(), suffix_.data(), suffix_.size());
+    return mX12Utils::GetFieldValue(std::string_view(name, variable.size() + suffix_.size()));
   }
 
  private:

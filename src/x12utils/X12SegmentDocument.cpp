@@ -1,6 +1,8 @@
 #include "X12SegmentDocument.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
 
 #include "Utf8.h"
@@ -22,7 +24,7 @@ constexpr std::array<CompositeRun, 2> kSv1Runs{{{0, 6}, {12, 15}}};
 constexpr std::array<CompositeRun, 1> kSv5Runs{{{0, 1}}};
 constexpr std::array<CompositeRun, 1> kSvdRuns{{{2, 8}}};
 
-std::span<const CompositeRun> CompositeRuns(const std::string& id) {
+std::span<const CompositeRun> CompositeRuns(std::string_view id) {
   if (id == "CLM") return kClmRuns;
   if (id == "HI") return kHiRuns;
   if (id == "SV1") return kSv1Runs;
@@ -31,63 +33,153 @@ std::span<const CompositeRun> CompositeRuns(const std::string& id) {
   return {};
 }
 
-bool IsBlank(const char* text) {
-  for (; *text; ++text)
-    if (*text != ' ') return false;
-  return true;
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
 }
 
-// "NM1" + 3 -> "NM103"; with a component, "CLM05_01". Written into `name`, which
-// holds the segment ID already; called for every attribute, so no formatting calls.
-const char* AttributeName(std::string& name, std::size_t idLength, int position, int component) {
-  name.resize(idLength);
-  name += static_cast<char>('0' + position / 10 % 10);
-  name += static_cast<char>('0' + position % 10);
-  if (component > 0) {
-    name += '_';
-    name += static_cast<char>('0' + component / 10 % 10);
-    name += static_cast<char>('0' + component % 10);
+// Attribute values are escaped as pugixml escapes them, so the text stays what the
+// pugixml document wrote: control characters as "&#NN;" with two digits, '>' and
+// '\'' as they are.
+constexpr bool NeedsEscape(unsigned char c) {
+  return c < 32 || c == '&' || c == '<' || c == '"';
+}
+
+// What a value's bytes say about it, found in one pass as it is stored.
+enum ByteClass : std::uint8_t { kEscaped = 1, kNonAscii = 2, kNul = 4 };
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    classes[byte] =
+        static_cast<std::uint8_t>((NeedsEscape(byte) ? kEscaped : 0) |
+                                  (byte >= 0x80 ? kNonAscii : 0) | (byte == 0 ? kNul : 0));
   }
-  return name.c_str();
-}
-
-void UpperCaseAttributes(pugi::xml_node node) {
-  for (pugi::xml_attribute attribute : node.attributes())
-    attribute.set_value(UpperCase(attribute.value()).c_str());
-  for (pugi::xml_node child : node.children())
-    if (child.type() == pugi::node_element) UpperCaseAttributes(child);
-}
-
-struct CountingWriter : pugi::xml_writer {
-  std::size_t size = 0;
-  void write(const void*, size_t bytes) override { size += bytes; }
-};
-
-struct StringWriter : pugi::xml_writer {
-  std::string text;
-  void write(const void* data, size_t size) override {
-    text.append(static_cast<const char*>(data), size);
-  }
-};
+  return classes;
+}();
 
 }  // namespace
 
-void X12SegmentDocument::Create(const std::string& UserName, const std::string& AppName,
-                                const std::string& AppVersion, const std::string& OSVersion) {
-  document_.reset();
-  pugi::xml_node root = document_.append_child("data");
-  root.append_attribute("UserName").set_value(UserName.c_str());
-  root.append_attribute("AppName").set_value(AppName.c_str());
-  root.append_attribute("AppVersion").set_value(AppVersion.c_str());
-  root.append_attribute("OSVersion").set_value(OSVersion.c_str());
-  current_parent_ = root;
+// The XML text, written into a buffer sized beforehand (values that need escaping
+// may grow it).
+class SegmentXmlText {
+ public:
+  explicit SegmentXmlText(std::size_t expected) { text_.resize(expected); }
+
+  // Makes room for `size` more characters; the Put calls after it must not write more.
+  void Room(std::size_t size) {
+    if (used_ + size > text_.size()) text_.resize(std::max(text_.size() * 2, used_ + size));
+  }
+  void Put(char c) { text_[used_++] = c; }
+  void Put(std::string_view part) {
+    std::memcpy(text_.data() + used_, part.data(), part.size());
+    used_ += part.size();
+  }
+  void PutEscaped(std::string_view value) {
+    for (const char c : value) {
+      if (!NeedsEscape(static_cast<unsigned char>(c))) {
+        Put(c);
+      } else if (c == '&') {
+        Put("&amp;");
+      } else if (c == '<') {
+        Put("&lt;");
+      } else if (c == '"') {
+        Put("&quot;");
+      } else {
+        const auto code = static_cast<unsigned char>(c);
+        const char escaped[] = {'&', '#', static_cast<char>('0' + code / 10),
+                                static_cast<char>('0' + code % 10), ';'};
+        Put(std::string_view(escaped, sizeof escaped));
+      }
+    }
+  }
+  std::string Take() {
+    text_.resize(used_);
+    return std::move(text_);
+  }
+
+ private:
+  std::string text_;
+  std::size_t used_ = 0;
+};
+
+namespace {
+
+// The most an escaped value takes ("&quot;").
+constexpr std::size_t kMostPerEscapedCharacter = 6;
+
+std::size_t AttributeNameSize(std::size_t idSize, int component) {
+  return idSize + (component > 0 ? 5 : 2);
 }
 
-pugi::xml_node X12SegmentDocument::WriteSegment(const std::string& SegmentID,
-                                                const X12Values& Values) {
+// "NM1" + 3 -> "NM103"; with a component, "CLM05_01".
+void PutAttributeName(std::string_view id, int position, int component, SegmentXmlText& text) {
+  const char digits[5] = {
+      static_cast<char>('0' + position / 10 % 10), static_cast<char>('0' + position % 10), '_',
+      static_cast<char>('0' + component / 10 % 10), static_cast<char>('0' + component % 10)};
+  text.Put(id);
+  text.Put(std::string_view(digits, component > 0 ? 5 : 2));
+}
+
+// Values are C strings in XML attributes: text after a NUL is not kept.
+std::string_view UpToNul(const std::string& text) {
+  return std::string_view(text.c_str());
+}
+
+}  // namespace
+
+X12SegmentDocument::Text X12SegmentDocument::Store(const char* text, std::size_t size) {
+  const Text stored{static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(size)};
+  text_.append(text, size);
+  return stored;
+}
+
+void X12SegmentDocument::Create(const std::string& UserName, const std::string& AppName,
+                                const std::string& AppVersion, const std::string& OSVersion) {
+  // Capacity is kept: the next interchange is likely as large as this one.
+  root_name_ = "data";
+  root_attributes_ = {{"UserName", std::string(UpToNul(UserName))},
+                      {"AppName", std::string(UpToNul(AppName))},
+                      {"AppVersion", std::string(UpToNul(AppVersion))},
+                      {"OSVersion", std::string(UpToNul(OSVersion))}};
+  text_.clear();
+  segments_.assign(1, Segment{});
+  attributes_.clear();
+  current_parent_ = kRoot;
+  ++revision_;
+}
+
+X12SegmentDocument::Node X12SegmentDocument::WriteSegment(const std::string& SegmentID,
+                                                          const X12Values& Values) {
   ++segment_count_;
-  pugi::xml_node element = current_parent_.append_child(SegmentID.c_str());
-  element.append_attribute((SegmentID + "00").c_str()).set_value(SegmentID.c_str());
+  ++revision_;
+  const std::string_view id = UpToNul(SegmentID);
+  const Node node = static_cast<Node>(segments_.size());
+  Segment segment;
+  segment.id = Store(id.data(), id.size());
+  segment.first_attribute = static_cast<std::uint32_t>(attributes_.size());
+  Segment& parent = segments_[current_parent_];
+  if (parent.last_child == kNone)
+    parent.first_child = node;
+  else
+    segments_[parent.last_child].next_sibling = node;
+  parent.last_child = node;
+  segments_.push_back(segment);
+
+  auto add = [&](std::string_view value, int position, int component) {
+    std::uint8_t classes = 0;
+    for (const char c : value) classes |= kByteClasses[static_cast<unsigned char>(c)];
+    if (classes & kNul) value = value.substr(0, value.find('\0'));
+    Attribute attribute{Store(value.data(), value.size()),
+                        static_cast<std::uint8_t>(position % 100),
+                        static_cast<std::uint8_t>(component > 0 ? (component - 1) % 100 + 1 : 0)};
+    // Flags of the whole value: text after a NUL can only make it take the general path.
+    attribute.plain = (classes & kEscaped) == 0;
+    attribute.ascii = (classes & kNonAscii) == 0;
+    attributes_.push_back(attribute);
+    ++segments_[node].attribute_count;
+  };
+  add(id, 0, 0);
 
   const auto runs = CompositeRuns(SegmentID);
   auto run_of = [&](int i) -> const CompositeRun* {
@@ -96,56 +188,162 @@ pugi::xml_node X12SegmentDocument::WriteSegment(const std::string& SegmentID,
     return nullptr;
   };
 
-  std::string name = SegmentID;
-  name.reserve(SegmentID.size() + 5);
   int position = 0;
   int component = 0;
   for (int i = 0; i < static_cast<int>(Values.size()); ++i) {
     const CompositeRun* run = run_of(i);
     if (run) ++component;
-    element.append_attribute(AttributeName(name, SegmentID.size(), position + 1, component))
-        .set_value(Values[static_cast<std::size_t>(i)].text().c_str());
+    add(Values[static_cast<std::size_t>(i)].text(), position + 1, component);
     if (run && run->last == i) {
-      TrimComposite(element, component);
+      TrimComposite(node, component);
       component = 0;
     }
     if (component == 0) ++position;
   }
 
   // Trailing empty attributes are not written; a value of spaces counts as a value.
-  while (pugi::xml_attribute last = element.last_attribute()) {
-    if (*last.value() != '\0') break;
-    element.remove_attribute(last);
-  }
+  Segment& written = segments_[node];
+  while (written.attribute_count > 0 &&
+         attributes_[written.first_attribute + written.attribute_count - 1].value.size == 0)
+    RemoveLastAttribute(written);
 
-  if (SegmentID == "HL") current_parent_ = element;
-  return element;
+  if (std::string_view(SegmentID) == "HL") current_parent_ = node;
+  return node;
 }
 
-void X12SegmentDocument::TrimComposite(pugi::xml_node Element, int ComponentCount) {
-  for (int i = 0; i < ComponentCount - 1; ++i) {
-    pugi::xml_attribute last = Element.last_attribute();
-    if (!last || !IsBlank(last.value())) return;
-    Element.remove_attribute(last);
+void X12SegmentDocument::RemoveLastAttribute(Segment& segment) {
+  --segment.attribute_count;
+  const std::uint32_t last = segment.first_attribute + segment.attribute_count;
+  // The latest segment's attributes and values end the storage; give them back.
+  if (last + 1 == attributes_.size()) {
+    if (attributes_.back().value.offset + attributes_.back().value.size == text_.size())
+      text_.resize(attributes_.back().value.offset);
+    attributes_.pop_back();
   }
+}
+
+void X12SegmentDocument::TrimComposite(Node Element, int ComponentCount) {
+  Segment& segment = segments_.at(Element);
+  ++revision_;
+  for (int i = 0; i < ComponentCount - 1 && segment.attribute_count > 0; ++i) {
+    const Attribute& last = attributes_[segment.first_attribute + segment.attribute_count - 1];
+    if (!IsBlank(View(last.value))) return;
+    RemoveLastAttribute(segment);
+  }
+}
+
+void X12SegmentDocument::UpperCaseValue(Attribute& attribute) {
+  char* text = text_.data() + attribute.value.offset;
+  if (attribute.ascii) {
+    for (std::uint32_t i = 0; i < attribute.value.size; ++i)
+      if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - ('a' - 'A'));
+    return;
+  }
+  // Upper case keeps control characters, '&', '<' and '"', so `plain` still holds.
+  const std::string upper = UpperCase(View(attribute.value));
+  if (upper.size() == attribute.value.size)
+    std::memcpy(text, upper.data(), upper.size());
+  else
+    attribute.value = Store(upper.data(), upper.size());
 }
 
 void X12SegmentDocument::Finish() {
-  pugi::xml_node root = Root();
-  root.set_name("DATA");
-  UpperCaseAttributes(root);
+  root_name_ = "DATA";
+  for (auto& [name, value] : root_attributes_) value = UpperCase(value);
+  for (Attribute& attribute : attributes_) UpperCaseValue(attribute);
+  ++revision_;
+}
+
+std::string X12SegmentDocument::AttributeName(const Segment& segment,
+                                              const Attribute& attribute) const {
+  SegmentXmlText name(AttributeNameSize(segment.id.size, attribute.component));
+  PutAttributeName(View(segment.id), attribute.position, attribute.component, name);
+  return name.Take();
+}
+
+void X12SegmentDocument::WriteElement(Node node, SegmentXmlText& text) const {
+  const Segment& segment = segments_[node];
+  const std::string_view name = node == kRoot ? std::string_view(root_name_) : View(segment.id);
+  text.Room(name.size() + 1);
+  text.Put('<');
+  text.Put(name);
+  if (node == kRoot) {
+    for (const auto& [attribute, value] : root_attributes_) {
+      text.Room(attribute.size() + 4 + value.size() * kMostPerEscapedCharacter);
+      text.Put(' ');
+      text.Put(attribute);
+      text.Put("=\"");
+      text.PutEscaped(value);
+      text.Put('"');
+    }
+  }
+  for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
+    const Attribute& attribute = attributes_[segment.first_attribute + i];
+    const std::string_view value = View(attribute.value);
+    text.Room(AttributeNameSize(name.size(), attribute.component) + 4 +
+              value.size() * (attribute.plain ? 1 : kMostPerEscapedCharacter));
+    text.Put(' ');
+    PutAttributeName(name, attribute.position, attribute.component, text);
+    text.Put("=\"");
+    if (attribute.plain)
+      text.Put(value);
+    else
+      text.PutEscaped(value);
+    text.Put('"');
+  }
+  if (segment.first_child == kNone) {
+    text.Room(2);
+    text.Put("/>");
+    return;
+  }
+  text.Room(1);
+  text.Put('>');
+  for (Node child = segment.first_child; child != kNone; child = segments_[child].next_sibling)
+    WriteElement(child, text);
+  text.Room(name.size() + 3);
+  text.Put("</");
+  text.Put(name);
+  text.Put('>');
 }
 
 std::string X12SegmentDocument::Xml() const {
-  // Measured first: a large interchange's text then takes its own size once, instead
-  // of up to twice that while the string grows.
-  constexpr unsigned kFormat = pugi::format_raw | pugi::format_no_declaration;
-  CountingWriter counter;
-  document_.save(counter, "", kFormat);
-  StringWriter writer;
-  writer.text.reserve(counter.size);
-  document_.save(writer, "", kFormat);
-  return std::move(writer.text);
+  // Sized for the text without escapes, which values seldom need: a large
+  // interchange's text then takes its own size once.
+  std::size_t expected = 0;
+  for (const Segment& segment : segments_) {
+    expected += 2 * segment.id.size + 5;
+    for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
+      const Attribute& attribute = attributes_[segment.first_attribute + i];
+      expected +=
+          4 + attribute.value.size + AttributeNameSize(segment.id.size, attribute.component);
+    }
+  }
+  SegmentXmlText text(expected);
+  WriteElement(kRoot, text);
+  return text.Take();
+}
+
+void X12SegmentDocument::CopyElement(Node node, pugi::xml_node into) const {
+  const Segment& segment = segments_[node];
+  for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
+    const Attribute& attribute = attributes_[segment.first_attribute + i];
+    into.append_attribute(AttributeName(segment, attribute).c_str())
+        .set_value(std::string(View(attribute.value)).c_str());
+  }
+  for (Node child = segment.first_child; child != kNone; child = segments_[child].next_sibling)
+    CopyElement(child, into.append_child(std::string(View(segments_[child].id)).c_str()));
+}
+
+pugi::xml_node X12SegmentDocument::Root() const {
+  if (view_revision_ != revision_) {
+    view_.reset();
+    pugi::xml_node root = view_.append_child(root_name_.c_str());
+    for (const auto& [name, value] : root_attributes_)
+      root.append_attribute(name.c_str()).set_value(value.c_str());
+    CopyElement(kRoot, root);
+    view_revision_ = revision_;
+  }
+  return view_.document_element();
 }
 
 }  // namespace halcyra

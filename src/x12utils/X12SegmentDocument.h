@@ -2,26 +2,40 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "X12Value.h"
 
 namespace halcyra {
 
+class SegmentXmlText;
+
 // The XML form of one interchange: one element per X12 segment, one attribute per
 // element or component ("NM103", "CLM05_01"). HL elements nest the segments that
 // follow them.
+//
+// An interchange of ten thousand claims has some million attributes, so the
+// segments are kept compactly (all text in one buffer, attribute names made from
+// the segment ID and position when written out) and the XML text is written
+// directly; a pugixml view is built only when Root() asks for one.
 class X12SegmentDocument {
  public:
+  // A segment of this document (the root is kRoot).
+  using Node = std::uint32_t;
+  static constexpr Node kRoot = 0;
+
   // Replaces the document by a new one holding only the root `data` element.
   void Create(const std::string& UserName, const std::string& AppName,
               const std::string& AppVersion, const std::string& OSVersion);
 
   // Appends a segment element to CurrentParent (an HL becomes CurrentParent).
-  pugi::xml_node WriteSegment(const std::string& SegmentID, const X12Values& Values);
+  Node WriteSegment(const std::string& SegmentID, const X12Values& Values);
 
   // Removes up to ComponentCount - 1 trailing attributes that are blank.
-  static void TrimComposite(pugi::xml_node Element, int ComponentCount);
+  void TrimComposite(Node Element, int ComponentCount);
 
   // Root renamed DATA, every attribute value in upper case.
   void Finish();
@@ -29,17 +43,61 @@ class X12SegmentDocument {
   // The document's XML text.
   std::string Xml() const;
 
-  pugi::xml_node Root() const { return document_.document_element(); }
-  pugi::xml_node CurrentParent() const { return current_parent_; }
-  void SetCurrentParent(pugi::xml_node parent) { current_parent_ = parent; }
-  void ResetCurrentParent() { current_parent_ = Root(); }
+  // A read-only pugixml copy of the document, made again after every change.
+  pugi::xml_node Root() const;
+  Node CurrentParent() const { return current_parent_; }
+  void SetCurrentParent(Node parent) { current_parent_ = parent; }
+  void ResetCurrentParent() { current_parent_ = kRoot; }
   long SegmentCount() const { return segment_count_; }
   void SetSegmentCount(long count) { segment_count_ = count; }
 
  private:
-  pugi::xml_document document_;
-  pugi::xml_node current_parent_;
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  // A run of `text_`.
+  struct Text {
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+  };
+  // A segment attribute: its name is the segment ID, the position in two digits and,
+  // for a component, "_" and the component in two digits. Kept small, as there are
+  // some hundred per claim: position and component only as far as their two digits.
+  struct Attribute {
+    Text value;
+    std::uint8_t position = 0;   // 0-99
+    std::uint8_t component = 0;  // 0 for none, else 1-100
+    bool plain = true;           // nothing to escape
+    bool ascii = true;
+  };
+  struct Segment {
+    Text id;
+    std::uint32_t first_attribute = 0;
+    std::uint32_t attribute_count = 0;
+    std::uint32_t first_child = kNone;
+    std::uint32_t last_child = kNone;
+    std::uint32_t next_sibling = kNone;
+  };
+
+  Text Store(const char* text, std::size_t size);
+  std::string_view View(Text text) const { return {text_.data() + text.offset, text.size}; }
+  std::string AttributeName(const Segment& segment, const Attribute& attribute) const;
+  void RemoveLastAttribute(Segment& segment);
+  void UpperCaseValue(Attribute& attribute);
+  void WriteElement(Node node, SegmentXmlText& text) const;
+  void CopyElement(Node node, pugi::xml_node into) const;
+
+  std::string root_name_ = "data";
+  std::vector<std::pair<std::string, std::string>> root_attributes_;
+  std::string text_;  // segment IDs and attribute values
+  std::vector<Segment> segments_{Segment{}};
+  std::vector<Attribute> attributes_;
+  Node current_parent_ = kRoot;
   long segment_count_ = 0;
+
+  // Root()'s copy and the change it reflects.
+  std::uint64_t revision_ = 0;
+  mutable std::uint64_t view_revision_ = UINT64_MAX;
+  mutable pugi::xml_document view_;
 };
 
 }  // namespace halcyra

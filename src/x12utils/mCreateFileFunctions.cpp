@@ -66,7 +66,8 @@ std::string Trimmed(const std::string& text) {
 
 bool IsBlankAt(const X12Values& values, int position) {
   return position >= static_cast<int>(values.size()) ||
-         Trimmed(values[static_cast<std::size_t>(position)].text()).empty();
+         values[static_cast<std::size_t>(position)].text().find_first_not_of(' ') ==
+             std::string::npos;
 }
 
 void ClearAt(X12Values& values, int position) {
@@ -85,12 +86,12 @@ void CreateX12Document(const std::string& UserName) {
   Document().Create(UserName, AppInfo().AppName, AppInfo().AppVersion, OsVersionText());
 }
 
-pugi::xml_node WriteSegment(const std::string& SegmentID, const X12Values& Values) {
+X12SegmentDocument::Node WriteSegment(const std::string& SegmentID, const X12Values& Values) {
   return Document().WriteSegment(SegmentID, Values);
 }
 
-void TrimComposite(pugi::xml_node Element, int ComponentCount) {
-  X12SegmentDocument::TrimComposite(Element, ComponentCount);
+void TrimComposite(X12SegmentDocument::Node Element, int ComponentCount) {
+  Document().TrimComposite(Element, ComponentCount);
 }
 
 long SegmentCount() {
@@ -99,7 +100,7 @@ long SegmentCount() {
 void SetSegmentCount(long count) {
   Document().SetSegmentCount(count);
 }
-pugi::xml_node CurrentParent() {
+X12SegmentDocument::Node CurrentParent() {
   return Document().CurrentParent();
 }
 void ResetCurrentParent() {
@@ -111,25 +112,39 @@ std::string FinishX12Document() {
   return Document().Xml();
 }
 
-void AddSegment(const std::string& SegmentID, X12Values Values) {
-  auto found = Rules().find(SegmentID);
-  if (found != Rules().end()) {
-    const BuilderRule& rule = found->second;
-    for (int position : rule.required)
+namespace {
+
+const BuilderRule* RuleOf(const std::string& SegmentID) {
+  const auto found = Rules().find(SegmentID);
+  return found == Rules().end() ? nullptr : &found->second;
+}
+
+void WriteByRule(const std::string& SegmentID, const BuilderRule* rule, X12Values Values) {
+  if (rule) {
+    for (int position : rule->required)
       if (IsBlankAt(Values, position)) return;
     // "0" is no amount, but "0.00" is written.
     if (SegmentID == "AMT" && Trimmed(Values[1].text()) == "0") return;
     // "@" asks for a name-less NM1.
     if (SegmentID == "NM1" && Values[2].text() == "@") Values[2].text().clear();
-    for (auto [value, qualifier] : rule.clear_if_blank)
+    for (auto [value, qualifier] : rule->clear_if_blank)
       if (IsBlankAt(Values, value)) ClearAt(Values, qualifier);
   }
   WriteSegment(SegmentID, Values);
 }
 
-#define HALCYRA_DEFINE_BUILDER(ID)      \
-  void Add##ID(X12Values Values) {      \
-    AddSegment(#ID, std::move(Values)); \
+}  // namespace
+
+void AddSegment(const std::string& SegmentID, X12Values Values) {
+  WriteByRule(SegmentID, RuleOf(SegmentID), std::move(Values));
+}
+
+// Each builder finds its rule once.
+#define HALCYRA_DEFINE_BUILDER(ID)                     \
+  void Add##ID(X12Values Values) {                     \
+    static const std::string id = #ID;                 \
+    static const BuilderRule* const rule = RuleOf(id); \
+    WriteByRule(id, rule, std::move(Values));          \
   }
 HALCYRA_X12_SEGMENT_BUILDERS(HALCYRA_DEFINE_BUILDER)
 #undef HALCYRA_DEFINE_BUILDER

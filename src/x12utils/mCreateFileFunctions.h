@@ -1,7 +1,5 @@
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <string>
 
 #include "X12SegmentDocument.h"
@@ -19,12 +17,12 @@ X12SegmentDocument& Document();
 // AppVersion and the OS version text.
 void CreateX12Document(const std::string& UserName);
 
-pugi::xml_node WriteSegment(const std::string& SegmentID, const X12Values& Values);
-void TrimComposite(pugi::xml_node Element, int ComponentCount);
+X12SegmentDocument::Node WriteSegment(const std::string& SegmentID, const X12Values& Values);
+void TrimComposite(X12SegmentDocument::Node Element, int ComponentCount);
 
 long SegmentCount();
 void SetSegmentCount(long count);
-pugi::xml_node CurrentParent();
+X12SegmentDocument::Node CurrentParent();
 void ResetCurrentParent();
 
 // Root renamed DATA and every value in upper case; returns the XML text.
@@ -33,12 +31,13 @@ std::string FinishX12Document();
 // Writes SegmentID through its builder rule (write condition and adjustments).
 void AddSegment(const std::string& SegmentID, X12Values Values);
 
-#define HALCYRA_X12_SEGMENT_BUILDERS(X)                                                       \
-  X(ISA)                                                                                      \
-  X(IEA)                                                                                      \
-  X(GS) X(GE) X(ST) X(SE) X(BHT) X(HL) X(SBR) X(DMG) X(CLM) X(LX) X(REF) X(NM1) X(PER) X(PRV) \
-      X(N3) X(N4) X(PAT) X(DTP) X(PWK) X(CN1) X(AMT) X(CR1) X(CR2) X(CR3) X(CRC) X(HI) X(SV1) \
-          X(SV5) X(CR5) X(MEA) X(NTE) X(PS1) X(LQ) X(FRM) X(OI) X(SVD) X(CAS)
+#define HALCYRA_X12_SEGMENT_BUILDERS(X)                                                        \
+  X(ISA)                                                                                       \
+  X(IEA)                                                                                       \
+  X(GS)                                                                                        \
+  X(GE) X(ST) X(SE) X(BHT) X(HL) X(SBR) X(DMG) X(CLM) X(LX) X(REF) X(NM1) X(PER) X(PRV) X(N3)  \
+      X(N4) X(PAT) X(DTP) X(PWK) X(CN1) X(AMT) X(CR1) X(CR2) X(CR3) X(CRC) X(HI) X(SV1) X(SV5) \
+          X(CR5) X(MEA) X(NTE) X(PS1) X(LQ) X(FRM) X(OI) X(SVD) X(CAS)
 
 #define HALCYRA_DECLARE_BUILDER(ID) void Add##ID(X12Values Values);
 HALCYRA_X12_SEGMENT_BUILDERS(HALCYRA_DECLARE_BUILDER)

@@ -1,6 +1,7 @@
 #include "mX12Utils.h"
 
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -14,8 +15,16 @@ namespace {
 
 // Variables numbered in catalogue order, so a recordset's column indexes can be kept
 // in a vector.
+// Looked up by string_view, so a variable name needs no copy.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const {
+    return std::hash<std::string_view>{}(name);
+  }
+};
+
 struct Catalogue {
-  std::unordered_map<std::string, int> number;
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> number;
   std::vector<std::string> column;
 };
 
@@ -221,7 +230,7 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string ReadVariable(const std::string& name) {
+std::string ReadVariable(std::string_view name) {
   const auto& catalogue = CatalogueSlot();
   if (!catalogue)
     throw AutomationError(platform_error::kObjectNotSet, kSource,
@@ -278,18 +287,19 @@ std::vector<int> BindFieldCatalogue(const db::Recordset& recordset) {
 }
 
 std::string GetFieldValue(std::string_view VariableName) {
-  std::string name(VariableName);
+  std::string_view name = VariableName;
   const long line = m837Data::BuilderState().CurrentLineNo;
   if (line > 0) {
     // The line builders add "_" and the line number; as many characters go.
-    const std::size_t suffix = std::to_string(line).size() + 1;
-    name.resize(name.size() > suffix ? name.size() - suffix : 0);
+    std::size_t suffix = 2;
+    for (long rest = line; rest >= 10; rest /= 10) ++suffix;
+    name = name.substr(0, name.size() > suffix ? name.size() - suffix : 0);
   }
   try {
     return ReadVariable(name);
   } catch (const AutomationError& error) {
     throw AutomationError(error.number(), error.source(),
-                          error.description() + ". Variable Name: " + name);
+                          error.description() + ". Variable Name: " + std::string(name));
   }
 }
 

@@ -121,3 +121,38 @@ TEST_F(RecordsetFixture, FiltersSelectRowsOfAStaticRecordset) {
   for (const char* bad : {"ID > 2", "Name = 'open", "Name LIKE bob", "Nope = 1", "Name = bob"})
     EXPECT_NE(ErrorOf([&] { rows.Filter(bad); }).number(), 0) << bad;
 }
+
+// Numbers read with at most fifteen significant digits, however they were computed.
+TEST_F(DatabaseFixture, NumbersReadInPlainFormWithFifteenDigits) {
+  struct Case {
+    const char* expression;
+    const char* text;
+  } cases[] = {
+      {"0.1 + 0.2", "0.3"},
+      {"1.0 / 3", "0.333333333333333"},
+      {"-2.0 / 3", "-0.666666666666667"},
+      {"80.0", "80"},
+      {"-12.5", "-12.5"},
+      {"123456789012.345", "123456789012.345"},
+      {"999999999999999.0", "999999999999999"},
+      {"1234567890123456.0", "1234567890123460"},
+      {"0.1 * 3", "0.3"},
+      {"1e-7", "0.0000001"},
+  };
+  for (const auto& c : cases) {
+    auto row = connection.OpenRecordset(std::string("SELECT ") + c.expression);
+    EXPECT_EQ(row.Field(0), c.text) << c.expression;
+  }
+}
+
+// A prepared query keeps its columns between runs, yet sees a column added since.
+TEST_F(RecordsetFixture, PreparedQueriesSeeColumnsAddedToTheirTables) {
+  auto everyone = connection.Prepare("SELECT * FROM People WHERE ID = ?");
+  EXPECT_EQ(everyone.Open({1}).FieldCount(), 6);
+  EXPECT_EQ(everyone.Open({2}).Field("name"), "bob");
+  connection.ExecuteScript("ALTER TABLE People ADD COLUMN Nickname VARCHAR(20) DEFAULT 'Bo'");
+  auto row = everyone.Open({2});
+  EXPECT_EQ(row.FieldCount(), 7);
+  EXPECT_EQ(row.Field("Nickname"), "Bo");
+  EXPECT_EQ(row.Field("Name"), "bob");
+}

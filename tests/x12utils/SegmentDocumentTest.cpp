@@ -252,3 +252,30 @@ TEST(SegmentDocument, RootAttributesAndFinishing) {
   EXPECT_STREQ(data.child("HL").child("REF").attribute("REF02").value(), "X<Y");
   EXPECT_TRUE(data.child("HL").child("REF").attribute("REF01")) << "names keep their case";
 }
+
+// The document writes its XML text itself; it must be the text pugixml writes for
+// the same elements, escapes included, before and after finishing.
+TEST(SegmentDocument, XmlTextIsWhatPugixmlWrites) {
+  std::string every_byte;
+  for (int c = 1; c < 256; ++c) every_byte += static_cast<char>(c);
+  CreateX12Document("o'neil & <co> \"q\"\t" + every_byte);
+  AddISA({"00", "  ", "zz", every_byte});
+  AddHL({"1", "", "20", "1"});
+  AddNM1({"85", "2", "a&b<c>d\"e'f\r\n", "", "", "", "", "XX", "1"});
+  AddHL({"2", "1", "22", "0"});
+  AddCLM({"PCN", "10", "", "", "11", "", "1", "Y", "", "", "", "", "AA", " ", "", "", ""});
+  AddREF({"EI", std::string("cut\0off", 7)});
+  ResetCurrentParent();
+  AddSE({3, "0001"});
+  AddIEA({});
+
+  auto pugixml_text = [] {
+    std::ostringstream out;
+    Document().Root().print(out, "", pugi::format_raw);
+    return out.str();
+  };
+  EXPECT_EQ(Document().Xml(), pugixml_text());
+  Document().Finish();
+  EXPECT_EQ(Document().Xml(), pugixml_text());
+  EXPECT_EQ(Document().Xml().find("cut\0off"), std::string::npos) << "a value ends at a NUL";
+}

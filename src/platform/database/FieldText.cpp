@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -17,8 +18,10 @@ bool Contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
 }
 
-std::optional<std::string> Render(int type, std::int64_t integer, double real,
-                                  std::string_view text, ColumnKind kind) {
+}  // namespace
+
+std::optional<std::string> RenderText(int type, std::int64_t integer, double real,
+                                      std::string_view text, ColumnKind kind) {
   switch (type) {
     case SQLITE_NULL:
       return std::nullopt;
@@ -40,8 +43,6 @@ std::optional<std::string> Render(int type, std::int64_t integer, double real,
   }
 }
 
-}  // namespace
-
 ColumnKind KindOfDeclaredType(const char* declared_type) {
   if (!declared_type) return ColumnKind::kPlain;
   std::string upper;
@@ -56,6 +57,23 @@ ColumnKind KindOfDeclaredType(const char* declared_type) {
 
 std::string PlainNumberText(double number) {
   if (number == 0) return "0";
+  // Most values (amounts, counts) need no rounding: a whole number below 10^15, or
+  // one whose shortest form has at most fifteen significant digits, reads the same
+  // after the rounding below, which is then skipped.
+  if (std::fabs(number) < 1e15) {
+    if (number == std::trunc(number)) return std::to_string(static_cast<long long>(number));
+    char shortest[64];
+    const auto written =
+        std::to_chars(shortest, shortest + sizeof shortest, number, std::chars_format::fixed);
+    int significant = 0;
+    bool leading = true;
+    for (const char* p = shortest; p != written.ptr; ++p) {
+      if (*p < '0' || *p > '9' || (leading && *p == '0')) continue;
+      leading = false;
+      ++significant;
+    }
+    if (significant <= 15) return std::string(shortest, written.ptr);
+  }
   // Fifteen significant digits first, as Jet converts a double to text, so that
   // sums of currency values such as 10.1 + 20.2 read "30.3".
   char rounded[64];
@@ -77,8 +95,9 @@ std::optional<std::string> ColumnText(sqlite3_stmt* statement, int column, Colum
     text = std::string_view(bytes ? bytes : "",
                             static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
   }
-  return Render(type, type == SQLITE_INTEGER ? sqlite3_column_int64(statement, column) : 0,
-                type == SQLITE_FLOAT ? sqlite3_column_double(statement, column) : 0, text, kind);
+  return RenderText(type, type == SQLITE_INTEGER ? sqlite3_column_int64(statement, column) : 0,
+                    type == SQLITE_FLOAT ? sqlite3_column_double(statement, column) : 0, text,
+                    kind);
 }
 
 std::optional<std::string> ValueText(sqlite3_value* value) {
@@ -91,8 +110,9 @@ std::optional<std::string> ValueText(sqlite3_value* value) {
     text =
         std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value)));
   }
-  return Render(type, type == SQLITE_INTEGER ? sqlite3_value_int64(value) : 0,
-                type == SQLITE_FLOAT ? sqlite3_value_double(value) : 0, text, ColumnKind::kPlain);
+  return RenderText(type, type == SQLITE_INTEGER ? sqlite3_value_int64(value) : 0,
+                    type == SQLITE_FLOAT ? sqlite3_value_double(value) : 0, text,
+                    ColumnKind::kPlain);
 }
 
 }  // namespace halcyra::db

@@ -1,5 +1,6 @@
 #include "JetDate.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -143,6 +144,30 @@ DateTime FromSerial(double serial) {
 }
 
 std::string StorageText(const DateTime& v) {
+  // Every date column of every row read comes here: no formatting call for the
+  // values that fit their fields.
+  if (v.year >= 0 && v.year <= 9999 && v.month >= 0 && v.month <= 99 && v.day >= 0 && v.day <= 99 &&
+      v.hour >= 0 && v.hour <= 99 && v.minute >= 0 && v.minute <= 99 && v.second >= 0 &&
+      v.second <= 99) {
+    char text[19];
+    auto two = [&](std::size_t at, int value) {
+      text[at] = static_cast<char>('0' + value / 10);
+      text[at + 1] = static_cast<char>('0' + value % 10);
+    };
+    two(0, v.year / 100);
+    two(2, v.year % 100);
+    text[4] = '-';
+    two(5, v.month);
+    text[7] = '-';
+    two(8, v.day);
+    text[10] = ' ';
+    two(11, v.hour);
+    text[13] = ':';
+    two(14, v.minute);
+    text[16] = ':';
+    two(17, v.second);
+    return std::string(text, sizeof text);
+  }
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", v.year, v.month, v.day,
                 v.hour, v.minute, v.second);
@@ -182,6 +207,16 @@ bool IsDatePattern(std::string_view pattern) {
 }
 
 std::string FormatDate(const DateTime& v, std::string_view pattern) {
+  // "YYYYMMDD", which every X12 date takes, needs no pattern reading.
+  if (pattern.size() == 8 && strncasecmp(pattern.data(), "yyyymmdd", 8) == 0 && v.year >= 0 &&
+      v.year <= 9999) {
+    const char digits[8] = {
+        static_cast<char>('0' + v.year / 1000),     static_cast<char>('0' + v.year / 100 % 10),
+        static_cast<char>('0' + v.year / 10 % 10),  static_cast<char>('0' + v.year % 10),
+        static_cast<char>('0' + v.month / 10 % 10), static_cast<char>('0' + v.month % 10),
+        static_cast<char>('0' + v.day / 10 % 10),   static_cast<char>('0' + v.day % 10)};
+    return std::string(digits, sizeof digits);
+  }
   // Split the pattern into tokens first, so that "m" after an hour or before a
   // second can be read as minutes.
   struct Token {

@@ -91,29 +91,46 @@ void StatementDeleter::operator()(sqlite3_stmt* statement) const {
   sqlite3_finalize(statement);
 }
 
-Columns ColumnsOf(sqlite3_stmt* statement) {
-  Columns columns;
+std::shared_ptr<const Columns> ColumnsOf(sqlite3_stmt* statement) {
+  auto columns = std::make_shared<Columns>();
   const int count = sqlite3_column_count(statement);
   for (int i = 0; i < count; ++i) {
     const char* name = sqlite3_column_name(statement, i);
-    columns.names.emplace_back(name ? name : "");
-    columns.kinds.push_back(KindOfDeclaredType(sqlite3_column_decltype(statement, i)));
+    columns->names.emplace_back(name ? name : "");
+    columns->kinds.push_back(KindOfDeclaredType(sqlite3_column_decltype(statement, i)));
+    columns->index_by_name[Lower(columns->names.back())] = i;
+  }
+  return columns;
+}
+
+int Columns::IndexOf(std::string_view name) const {
+  // Names are short: lower-cased on the stack, so a lookup allocates nothing.
+  char buffer[64] = {};
+  if (name.size() > sizeof buffer) {
+    const auto found = index_by_name.find(Lower(name));
+    return found == index_by_name.end() ? -1 : found->second;
+  }
+  for (std::size_t i = 0; i < name.size(); ++i)
+    buffer[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+  const auto found = index_by_name.find(std::string_view(buffer, name.size()));
+  return found == index_by_name.end() ? -1 : found->second;
+}
+
+std::shared_ptr<const Columns> ColumnCache::Of(sqlite3_stmt* statement) {
+  const int count = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+  if (!columns || count != prepared) {
+    columns = ColumnsOf(statement);
+    prepared = count;
   }
   return columns;
 }
 }  // namespace detail
-
-void Recordset::Impl::IndexColumns() {
-  for (std::size_t i = 0; i < columns.names.size(); ++i)
-    index_by_name[Lower(columns.names[i])] = static_cast<int>(i);
-}
 
 std::unique_ptr<Recordset::Impl> Recordset::Impl::Live(std::shared_ptr<detail::Session> session,
                                                        detail::StatementPtr statement) {
   auto impl = std::make_unique<Impl>();
   impl->cursor = CursorType::kForwardOnly;
   impl->columns = detail::ColumnsOf(statement.get());
-  impl->IndexColumns();
   impl->live = true;
   impl->at_end = !detail::Step(*session, statement.get());
   impl->session = std::move(session);
@@ -124,23 +141,51 @@ std::unique_ptr<Recordset::Impl> Recordset::Impl::Live(std::shared_ptr<detail::S
 
 std::unique_ptr<Recordset::Impl> Recordset::Impl::Buffered(detail::Session& session,
                                                            sqlite3_stmt* statement,
-                                                           CursorType cursor) {
+                                                           CursorType cursor,
+                                                           detail::ColumnCache* cache) {
   auto impl = std::make_unique<Impl>();
   impl->cursor = cursor;
-  impl->columns = detail::ColumnsOf(statement);
-  impl->IndexColumns();
-  const int count = static_cast<int>(impl->columns.names.size());
-  while (detail::Step(session, statement)) {
-    Row row;
-    row.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-      row.push_back(ColumnText(statement, i, impl->columns.kinds[static_cast<std::size_t>(i)]));
-    impl->rows.push_back(std::move(row));
+  bool row = detail::Step(session, statement);
+  // Read after the first step, which prepares the statement again when the schema
+  // has changed since.
+  impl->columns = cache ? cache->Of(statement) : detail::ColumnsOf(statement);
+  const std::vector<ColumnKind>& kinds = impl->columns->kinds;
+  const int count = static_cast<int>(kinds.size());
+  for (; row; row = detail::Step(session, statement)) {
+    for (int i = 0; i < count; ++i) {
+      Cell cell;
+      cell.type = sqlite3_column_type(statement, i);
+      if (cell.type == SQLITE_INTEGER) {
+        cell.integer = sqlite3_column_int64(statement, i);
+      } else if (cell.type == SQLITE_FLOAT) {
+        cell.real = sqlite3_column_double(statement, i);
+      } else if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB) {
+        const void* data = cell.type == SQLITE_TEXT
+                               ? static_cast<const void*>(sqlite3_column_text(statement, i))
+                               : sqlite3_column_blob(statement, i);
+        cell.size = static_cast<std::uint32_t>(sqlite3_column_bytes(statement, i));
+        cell.offset = static_cast<std::uint32_t>(impl->bytes.size());
+        if (data)
+          impl->bytes.append(static_cast<const char*>(data), cell.size);
+        else
+          cell.size = 0;
+      }
+      impl->cells.push_back(cell);
+    }
+    ++impl->row_count;
   }
-  impl->visible.resize(impl->rows.size());
-  for (std::size_t i = 0; i < impl->rows.size(); ++i) impl->visible[i] = i;
+  impl->visible.resize(impl->row_count);
+  for (std::size_t i = 0; i < impl->row_count; ++i) impl->visible[i] = i;
   impl->at_end = impl->visible.empty();
   return impl;
+}
+
+std::optional<std::string> Recordset::Impl::Text(std::size_t row, int column) const {
+  const auto count = columns->kinds.size();
+  const Cell& cell = cells[row * count + static_cast<std::size_t>(column)];
+  return RenderText(cell.type, cell.integer, cell.real,
+                    std::string_view(bytes.data() + cell.offset, cell.size),
+                    columns->kinds[static_cast<std::size_t>(column)]);
 }
 
 Recordset::Recordset() = default;
@@ -194,39 +239,39 @@ long Recordset::RecordCount() const {
 }
 
 int Recordset::FieldCount() const {
-  return static_cast<int>(Open(impl_).columns.names.size());
+  return static_cast<int>(Open(impl_).columns->names.size());
 }
 
 std::string Recordset::FieldName(int index) const {
   const auto& impl = Open(impl_);
-  if (index < 0 || index >= static_cast<int>(impl.columns.names.size()))
+  if (index < 0 || index >= static_cast<int>(impl.columns->names.size()))
     throw AutomationError(kItemNotFound, kErrorSource,
                           "Item cannot be found in the collection: " + std::to_string(index));
-  return impl.columns.names[static_cast<std::size_t>(index)];
+  return impl.columns->names[static_cast<std::size_t>(index)];
 }
 
 bool Recordset::HasField(std::string_view name) const {
-  return Open(impl_).index_by_name.count(Lower(name)) > 0;
+  return Open(impl_).columns->IndexOf(name) >= 0;
 }
 
 namespace {
 int ColumnIndex(const Recordset::Impl& impl, std::string_view name) {
-  const auto it = impl.index_by_name.find(Lower(name));
-  if (it == impl.index_by_name.end())
+  const int index = impl.columns->IndexOf(name);
+  if (index < 0)
     throw AutomationError(kItemNotFound, kErrorSource,
                           "Item cannot be found in the collection: " + std::string(name));
-  return it->second;
+  return index;
 }
 
 std::optional<std::string> CurrentValue(const Recordset::Impl& impl, int column) {
-  if (column < 0 || column >= static_cast<int>(impl.columns.names.size()))
+  if (column < 0 || column >= static_cast<int>(impl.columns->names.size()))
     throw AutomationError(kItemNotFound, kErrorSource,
                           "Item cannot be found in the collection: " + std::to_string(column));
   if (impl.at_end) RaisePlatformError(platform_error::kNoCurrentRecord, kErrorSource);
   if (impl.live)
     return ColumnText(impl.statement.get(), column,
-                      impl.columns.kinds[static_cast<std::size_t>(column)]);
-  return impl.rows[impl.visible[impl.position]][static_cast<std::size_t>(column)];
+                      impl.columns->kinds[static_cast<std::size_t>(column)]);
+  return impl.Text(impl.visible[impl.position], column);
 }
 }  // namespace
 
@@ -252,7 +297,7 @@ void Recordset::Filter(std::string_view criteria) {
   impl_->visible.clear();
   const std::string text = Trimmed(criteria);
   if (text.empty()) {
-    for (std::size_t i = 0; i < impl_->rows.size(); ++i) impl_->visible.push_back(i);
+    for (std::size_t i = 0; i < impl_->row_count; ++i) impl_->visible.push_back(i);
     MoveFirst();
     return;
   }
@@ -286,8 +331,8 @@ void Recordset::Filter(std::string_view criteria) {
   if (like && !quoted) RaiseBadFilter(criteria);
   const std::optional<double> number = quoted ? std::nullopt : Number(operand);
   if (!quoted && !number) RaiseBadFilter(criteria);
-  for (std::size_t i = 0; i < impl_->rows.size(); ++i) {
-    const auto& value = impl_->rows[i][static_cast<std::size_t>(column)];
+  for (std::size_t i = 0; i < impl_->row_count; ++i) {
+    const auto value = impl_->Text(i, column);
     if (!value) continue;  // NULL matches nothing
     bool match;
     if (like) {

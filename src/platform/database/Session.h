@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "FieldText.h"
@@ -41,11 +44,34 @@ void BindAll(Session& session, sqlite3_stmt* statement, const std::vector<Value>
 // One step; true for a row, false when done. Raises on an error.
 bool Step(Session& session, sqlite3_stmt* statement);
 
+// Finds a std::string key by a string_view, without a copy.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const {
+    return std::hash<std::string_view>{}(name);
+  }
+};
+
 struct Columns {
   std::vector<std::string> names;
   std::vector<ColumnKind> kinds;
+  // Lower-case name, last column wins.
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> index_by_name;
+
+  // The column of a name in any letter case; -1 when there is none.
+  int IndexOf(std::string_view name) const;
 };
-Columns ColumnsOf(sqlite3_stmt* statement);
+// A statement's columns, read from its metadata.
+std::shared_ptr<const Columns> ColumnsOf(sqlite3_stmt* statement);
+
+// The columns of a prepared statement as last read, read again once a schema change
+// has prepared the statement again.
+struct ColumnCache {
+  std::shared_ptr<const Columns> columns;
+  int prepared = -1;  // the statement's re-preparation count when they were read
+
+  std::shared_ptr<const Columns> Of(sqlite3_stmt* statement);
+};
 
 Statement MakeStatement(std::shared_ptr<Session> session, StatementPtr statement);
 

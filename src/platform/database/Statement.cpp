@@ -10,6 +10,7 @@ namespace halcyra::db {
 struct Statement::Impl {
   std::shared_ptr<detail::Session> session;
   detail::StatementPtr statement;
+  detail::ColumnCache columns;
 
   void Reset(const std::vector<Value>& parameters) {
     sqlite3_reset(statement.get());
@@ -41,7 +42,8 @@ long long Statement::Execute(const std::vector<Value>& parameters) {
 
 Recordset Statement::Open(const std::vector<Value>& parameters, CursorType cursor) {
   impl_->Reset(parameters);
-  auto rows = Recordset::Impl::Buffered(*impl_->session, impl_->statement.get(), cursor);
+  auto rows =
+      Recordset::Impl::Buffered(*impl_->session, impl_->statement.get(), cursor, &impl_->columns);
   sqlite3_reset(impl_->statement.get());
   return Recordset(std::move(rows));
 }
