@@ -7,7 +7,8 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"HalcyraLink: the practice's link to its clearinghouse"};
-  app.require_subcommand(1);
+  // At most one command; an unknown word is reported as unexpected, not as missing.
+  app.require_subcommand(0, 1);
   // Selects the installation folder for every command.
   std::string home;
   app.add_option("--home", home,
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
   halcyralink::AddSampleDocumentCommand(app);
   try {
     app.parse(argc, argv);
+    if (app.get_subcommands().empty()) {
+      std::cerr << app.help() << "halcyralink: name a command\n";
+      return 1;
+    }
   } catch (const CLI::ParseError& error) {
     return app.exit(error);
   } catch (const halcyra::AutomationError& error) {

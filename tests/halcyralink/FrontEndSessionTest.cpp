@@ -58,7 +58,8 @@ TEST(FrontEndSession, BadInputExitsNonZeroWithOneLine) {
   } cases[] = {
       {"generate --console", "name batches with --batch, or use --all-ready"},
       {"batches", "Setting not found: ConnectionString"},
-      {"no-such-command", "A subcommand is required"},
+      {"no-such-command", "not expected: no-such-command"},
+      {"", "name a command"},
   };
   for (const auto& c : cases) {
     ProgramRun run = RunFrontEnd(home, c.arguments);
