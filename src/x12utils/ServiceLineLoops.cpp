@@ -102,17 +102,21 @@ void BuildAdjustments(const std::string& lineID) {
   }
 }
 
+// The line's four procedure modifiers and description, into a composite that holds
+// them from `first` on (SV101_03-07, and SVD03_03-07 after an adjustment).
+void CopyProcedureModifiers(const LineValues& value, X12Values& values, std::size_t first) {
+  static constexpr const char* kModifiers[] = {"v2400_SV101_03", "v2400_SV101_04", "v2400_SV101_05",
+                                               "v2400_SV101_06", "v2400_SV101_07"};
+  for (std::size_t i = 0; i < std::size(kModifiers); ++i) values[first + i] = value(kModifiers[i]);
+}
+
 void BuildOtherPayerAdjudication(const LineValues& value, const std::string& procedure) {
   X12Values svd(11);
   svd[0] = BuilderState().OtherPayerIdentifier;
   svd[1] = value("v2430_SVD02");
   svd[2] = "HC";
   svd[3] = procedure;
-  svd[4] = value("v2400_SV101_03");
-  svd[5] = value("v2400_SV101_04");
-  svd[6] = value("v2400_SV101_05");
-  svd[7] = value("v2400_SV101_06");
-  svd[8] = value("v2400_SV101_07");
+  CopyProcedureModifiers(value, svd, 4);
   svd[10] = value("v2400_SV104");
   AddSVD(std::move(svd));
   BuildAdjustments(BuilderState().LineRecordset.Field("LineID"));
@@ -162,11 +166,7 @@ void BuildServiceLine(long LineNo) {
   X12Values sv1(30);
   sv1[0] = "HC";
   sv1[1] = procedure;
-  sv1[2] = value("v2400_SV101_03");
-  sv1[3] = value("v2400_SV101_04");
-  sv1[4] = value("v2400_SV101_05");
-  sv1[5] = value("v2400_SV101_06");
-  sv1[6] = value("v2400_SV101_07");
+  CopyProcedureModifiers(value, sv1, 2);
   sv1[7] = value("v2400_SV102");
   sv1[8] = value("v2400_SV103");
   sv1[9] = value("v2400_SV104");
