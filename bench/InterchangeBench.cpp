@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <string>
 
-#include "ClaimsSchema.h"
-#include "Connection.h"
-#include "DemoData.h"
-#include "ProcessAppInfo.h"
-#include "m837Data.h"
-#include "mCreateFileFunctions.h"
-#include "mX12Utils.h"
+#include "demodata/ClaimsSchema.h"
+#include "platform/database/Connection.h"
+#include "demodata/DemoData.h"
+#include "x12utils/ProcessAppInfo.h"
+#include "x12utils/m837Data.h"
+#include "x12utils/mCreateFileFunctions.h"
+#include "x12utils/mX12Utils.h"
 
 using namespace halcyra;
 

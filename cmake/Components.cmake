@@ -21,16 +21,17 @@ function(halcyra_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "HALCYRA_WAIT_SCALE=0;QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# Adds every listed subfolder that exists, so parts of the tree can grow independently.
-macro(halcyra_add_existing_subdirectories)
-  foreach(dir ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
-endmacro()
+# Public headers live under include/ and are included by path
+# ("platform/database/Connection.h"); a library's internal headers stay under
+# src/, reachable only while building that library (and from white-box tests).
+function(halcyra_library_includes target)
+  target_include_directories(${target}
+    PUBLIC ${PROJECT_SOURCE_DIR}/include
+    PRIVATE ${PROJECT_SOURCE_DIR}/src)
+endfunction()

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <string_view>
 
-#include "QvlEnvelope.h"
+#include "connector/envelope/QvlEnvelope.h"
 
 namespace clearinghouse_sim {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "FileIo.h"
+#include "platform/FileIo.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 #include "Pages.h"
 
-#include "mClteUtils.h"
+#include "connector/mClteUtils.h"
 
 #include <pugixml.hpp>
 
@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "Acknowledgements.h"
-#include "Cp1252.h"
-#include "FileIo.h"
-#include "QvlEnvelope.h"
+#include "platform/Cp1252.h"
+#include "platform/FileIo.h"
+#include "connector/envelope/QvlEnvelope.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "FileIo.h"
+#include "platform/FileIo.h"
 
 namespace clearinghouse_sim {
 namespace {

@@ -10,7 +10,7 @@
 #include <iostream>
 #include <thread>
 
-#include "FileIo.h"
+#include "platform/FileIo.h"
 #include "SelfSignedCertificate.h"
 #include "Server.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "AutomationError.h"
-#include "DemoData.h"
+#include "platform/AutomationError.h"
+#include "demodata/DemoData.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Creates a claims database filled with deterministic demo data"};

@@ -1,7 +1,7 @@
 // Sets the clearinghouse account of an installation.
 #include <iostream>
 
-#include "CSettings.h"
+#include "connector/CSettings.h"
 #include "Commands.h"
 
 namespace halcyralink {

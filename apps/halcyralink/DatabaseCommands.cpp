@@ -3,13 +3,13 @@
 #include <iomanip>
 #include <iostream>
 
-#include "CTWSettFile.h"
-#include "ClaimsSchema.h"
+#include "settings/CTWSettFile.h"
+#include "demodata/ClaimsSchema.h"
 #include "Commands.h"
-#include "Connection.h"
-#include "DemoData.h"
-#include "DemoSettings.h"
-#include "X12TextExport.h"
+#include "platform/database/Connection.h"
+#include "demodata/DemoData.h"
+#include "demodata/DemoSettings.h"
+#include "x12utils/X12TextExport.h"
 
 namespace halcyralink {
 

@@ -1,12 +1,12 @@
 // Generates and queues claim batches, as the claims application does.
 #include <iostream>
 
-#include "CTWSettFile.h"
-#include "CUtils.h"
+#include "settings/CTWSettFile.h"
+#include "x12utils/CUtils.h"
 #include "Commands.h"
-#include "Connection.h"
+#include "platform/database/Connection.h"
 #include "MessageWindowChoice.h"
-#include "ProcessAppInfo.h"
+#include "x12utils/ProcessAppInfo.h"
 
 namespace halcyralink {
 

@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "ConsoleMsgBox.h"
+#include "msgbox/client/ConsoleMsgBox.h"
 
 namespace halcyralink {
 

@@ -1,8 +1,8 @@
 #include <iostream>
 
 #include "Commands.h"
-#include "ProcessAppInfo.h"
-#include "mCreateFileFunctions.h"
+#include "x12utils/ProcessAppInfo.h"
+#include "x12utils/mCreateFileFunctions.h"
 
 namespace halcyralink {
 

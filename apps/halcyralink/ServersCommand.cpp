@@ -1,8 +1,8 @@
 #include <iostream>
 
-#include "CSettings.h"
+#include "connector/CSettings.h"
 #include "Commands.h"
-#include "ScrambledXml.h"
+#include "platform/ScrambledXml.h"
 
 namespace halcyralink {
 

@@ -2,12 +2,12 @@
 #include <memory>
 
 #include "Commands.h"
-#include "ProcessAppInfo.h"
-#include "ProfileSettings.h"
-#include "X12TextExport.h"
-#include "m837Data.h"
-#include "mCreateFileFunctions.h"
-#include "mX12Utils.h"
+#include "x12utils/ProcessAppInfo.h"
+#include "x12utils/ProfileSettings.h"
+#include "x12utils/X12TextExport.h"
+#include "x12utils/m837Data.h"
+#include "x12utils/mCreateFileFunctions.h"
+#include "x12utils/mX12Utils.h"
 
 namespace halcyralink {
 

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "AutomationError.h"
+#include "platform/AutomationError.h"
 #include "Commands.h"
 
 int main(int argc, char** argv) {

@@ -1,12 +1,12 @@
-#include "CSettings.h"
+#include "connector/CSettings.h"
 
 #include <functional>
 
-#include "AutomationError.h"
-#include "ProgramFolder.h"
-#include "ScrambledXml.h"
-#include "SettingText.h"
-#include "mClteUtils.h"
+#include "platform/AutomationError.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ScrambledXml.h"
+#include "settings/SettingText.h"
+#include "connector/mClteUtils.h"
 
 namespace halcyra {
 namespace {

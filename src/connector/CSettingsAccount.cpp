@@ -2,11 +2,11 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "AutomationError.h"
-#include "CSettings.h"
-#include "DocumentSettingsFile.h"
-#include "VEVidUvuZovuzov.h"
-#include "mClteUtils.h"
+#include "platform/AutomationError.h"
+#include "connector/CSettings.h"
+#include "connector/DocumentSettingsFile.h"
+#include "connector/broker/VEVidUvuZovuzov.h"
+#include "connector/mClteUtils.h"
 
 namespace halcyra {
 namespace {

@@ -1,9 +1,9 @@
-#include "DocumentSettingsFile.h"
+#include "connector/DocumentSettingsFile.h"
 
-#include "AutomationError.h"
-#include "FileIo.h"
-#include "ProgramFolder.h"
-#include "ScrambledXml.h"
+#include "platform/AutomationError.h"
+#include "platform/FileIo.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ScrambledXml.h"
 
 namespace halcyra {
 

@@ -1,5 +1,5 @@
 // The classes this library registers for creation by programmatic identifier.
-#include "CSettings.h"
+#include "connector/CSettings.h"
 
 HALCYRA_COMPONENT_LIBRARY(halcyra::RegisterLibraryClass(halcyra::CSettings::kProgId, [] {
                             return std::make_shared<halcyra::CSettings>();

@@ -1,12 +1,12 @@
-#include "mClteUtils.h"
+#include "connector/mClteUtils.h"
 
 #include <string_view>
 
-#include "AutomationError.h"
-#include "CTWSettFile.h"
-#include "ComponentVersion.h"
-#include "FileIo.h"
-#include "OsServices.h"
+#include "platform/AutomationError.h"
+#include "settings/CTWSettFile.h"
+#include "connector/ComponentVersion.h"
+#include "platform/FileIo.h"
+#include "platform/OsServices.h"
 
 namespace halcyra::mClteUtils {
 namespace {

@@ -1,6 +1,6 @@
-#include "mUUID.h"
+#include "connector/mUUID.h"
 
-#include "OsServices.h"
+#include "platform/OsServices.h"
 
 namespace halcyra::mUUID {
 

@@ -1,9 +1,9 @@
-#include "ClaimsSchema.h"
+#include "demodata/ClaimsSchema.h"
 
 #include <filesystem>
 
-#include "Connection.h"
-#include "DatabaseError.h"
+#include "platform/database/Connection.h"
+#include "platform/database/DatabaseError.h"
 
 namespace halcyra::demodata {
 

@@ -1,13 +1,13 @@
-#include "DemoData.h"
+#include "demodata/DemoData.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
-#include "ClaimsSchema.h"
-#include "DatabaseError.h"
-#include "JetDate.h"
-#include "RowWriter.h"
+#include "demodata/ClaimsSchema.h"
+#include "platform/database/DatabaseError.h"
+#include "platform/database/JetDate.h"
+#include "demodata/RowWriter.h"
 
 namespace halcyra::demodata {
 namespace {

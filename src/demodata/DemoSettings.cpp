@@ -1,8 +1,8 @@
-#include "DemoSettings.h"
+#include "demodata/DemoSettings.h"
 
 #include <filesystem>
 
-#include "ClaimsSchema.h"
+#include "demodata/ClaimsSchema.h"
 
 namespace halcyra::demodata {
 

@@ -1,6 +1,6 @@
-#include "RowWriter.h"
+#include "demodata/RowWriter.h"
 
-#include "DatabaseError.h"
+#include "platform/database/DatabaseError.h"
 
 namespace halcyra::demodata {
 namespace {

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Connection.h"
+#include "platform/database/Connection.h"
 
 namespace halcyra::demodata {
 

@@ -1,4 +1,4 @@
-#include "ComponentRegistry.h"
+#include "platform/ComponentRegistry.h"
 
 #include <dlfcn.h>
 
@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 
 namespace halcyra {
 namespace {

@@ -1,8 +1,8 @@
-#include "Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <array>
 
-#include "Utf8.h"
+#include "platform/Utf8.h"
 
 namespace halcyra {
 namespace {

@@ -1,4 +1,4 @@
-#include "FileIo.h"
+#include "platform/FileIo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "AutomationError.h"
+#include "platform/AutomationError.h"
 
 namespace halcyra {
 namespace {

@@ -1,4 +1,4 @@
-#include "OsServices.h"
+#include "platform/OsServices.h"
 
 #include <sys/utsname.h>
 #include <uuid/uuid.h>

@@ -1,10 +1,10 @@
-#include "ScrambledXml.h"
+#include "platform/ScrambledXml.h"
 
 #include <sstream>
 
-#include "Cp1252.h"
-#include "FileIo.h"
-#include "OsServices.h"
+#include "platform/Cp1252.h"
+#include "platform/FileIo.h"
+#include "platform/OsServices.h"
 
 namespace halcyra {
 

@@ -1,11 +1,11 @@
-#include "CTWSettFile.h"
+#include "settings/CTWSettFile.h"
 
 #include <cctype>
 
-#include "FileIo.h"
-#include "OsServices.h"
-#include "ProgramFolder.h"
-#include "ScrambledXml.h"
+#include "platform/FileIo.h"
+#include "platform/OsServices.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ScrambledXml.h"
 
 namespace halcyra {
 namespace {

@@ -1,11 +1,11 @@
-#include "SettingText.h"
+#include "settings/SettingText.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "AutomationError.h"
+#include "platform/AutomationError.h"
 
 namespace halcyra {
 namespace {

@@ -1,12 +1,12 @@
-#include "BillingProviderLoops.h"
+#include "x12utils/BillingProviderLoops.h"
 
 #include <cstdlib>
 
-#include "ProviderIdentifiers.h"
-#include "X12BuilderState.h"
-#include "X12Conversions.h"
-#include "mCreateFileFunctions.h"
-#include "mX12Utils.h"
+#include "x12utils/ProviderIdentifiers.h"
+#include "x12utils/X12BuilderState.h"
+#include "x12utils/X12Conversions.h"
+#include "x12utils/mCreateFileFunctions.h"
+#include "x12utils/mX12Utils.h"
 
 namespace halcyra::m837Data {
 

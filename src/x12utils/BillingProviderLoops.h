@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Recordset.h"
-#include "X12Value.h"
+#include "platform/database/Recordset.h"
+#include "x12utils/X12Value.h"
 
 // The transaction header's contact and the billing provider's level (2000A, 2010AA).
 namespace halcyra::m837Data {

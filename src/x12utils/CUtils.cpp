@@ -1,13 +1,13 @@
-#include "CUtils.h"
+#include "x12utils/CUtils.h"
 
-#include "AutomationError.h"
-#include "CSettings.h"
-#include "ProcessAppInfo.h"
-#include "ProfileSettings.h"
-#include "Wait.h"
-#include "m837Data.h"
-#include "mCreateFileFunctions.h"
-#include "mX12Utils.h"
+#include "platform/AutomationError.h"
+#include "connector/CSettings.h"
+#include "x12utils/ProcessAppInfo.h"
+#include "x12utils/ProfileSettings.h"
+#include "platform/Wait.h"
+#include "x12utils/m837Data.h"
+#include "x12utils/mCreateFileFunctions.h"
+#include "x12utils/mX12Utils.h"
 
 namespace halcyra {
 class CUtils::CancelListener : public CMsgBoxEvents {

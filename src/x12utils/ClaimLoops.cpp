@@ -1,13 +1,13 @@
-#include "ClaimLoops.h"
+#include "x12utils/ClaimLoops.h"
 
 #include <array>
 #include <string>
 
-#include "InterchangeStatements.h"
-#include "X12BuilderState.h"
-#include "X12Conversions.h"
-#include "mCreateFileFunctions.h"
-#include "mX12Utils.h"
+#include "x12utils/InterchangeStatements.h"
+#include "x12utils/X12BuilderState.h"
+#include "x12utils/X12Conversions.h"
+#include "x12utils/mCreateFileFunctions.h"
+#include "x12utils/mX12Utils.h"
 
 namespace halcyra::m837Data {
 

@@ -1,10 +1,10 @@
-#include "InterchangeStatements.h"
+#include "x12utils/InterchangeStatements.h"
 
 #include <charconv>
 #include <cstdint>
 #include <string>
 
-#include "X12Conversions.h"
+#include "x12utils/X12Conversions.h"
 
 namespace halcyra::m837Data {
 

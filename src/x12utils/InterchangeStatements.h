@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Connection.h"
+#include "platform/database/Connection.h"
 
 namespace halcyra::m837Data {
 

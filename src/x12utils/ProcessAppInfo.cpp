@@ -1,4 +1,4 @@
-#include "ProcessAppInfo.h"
+#include "x12utils/ProcessAppInfo.h"
 
 namespace halcyra {
 

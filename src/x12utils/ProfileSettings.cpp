@@ -1,11 +1,11 @@
-#include "ProfileSettings.h"
+#include "x12utils/ProfileSettings.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 
-#include "AutomationError.h"
-#include "Connection.h"
+#include "platform/AutomationError.h"
+#include "platform/database/Connection.h"
 
 namespace halcyra::profile {
 namespace {

@@ -1,8 +1,8 @@
-#include "ProviderIdentifiers.h"
+#include "x12utils/ProviderIdentifiers.h"
 
 #include <cstdlib>
 
-#include "X12Conversions.h"
+#include "x12utils/X12Conversions.h"
 
 namespace halcyra::m837Data {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Recordset.h"
+#include "platform/database/Recordset.h"
 
 namespace halcyra::m837Data {
 

@@ -1,4 +1,4 @@
-#include "X12Conversions.h"
+#include "x12utils/X12Conversions.h"
 
 #include <strings.h>
 
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "AutomationError.h"
-#include "JetDate.h"
+#include "platform/AutomationError.h"
+#include "platform/database/JetDate.h"
 
 namespace halcyra::x12 {
 namespace {

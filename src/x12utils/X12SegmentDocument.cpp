@@ -1,11 +1,11 @@
-#include "X12SegmentDocument.h"
+#include "x12utils/X12SegmentDocument.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <span>
 
-#include "Utf8.h"
+#include "platform/Utf8.h"
 
 namespace halcyra {
 namespace {

@@ -1,9 +1,9 @@
-#include "X12TextExport.h"
+#include "x12utils/X12TextExport.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "AutomationError.h"
+#include "platform/AutomationError.h"
 
 namespace halcyra::x12 {
 namespace {

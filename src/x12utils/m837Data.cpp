@@ -1,20 +1,20 @@
-#include "m837Data.h"
+#include "x12utils/m837Data.h"
 
 #include <cstdio>
 #include <memory>
 
-#include "AutomationError.h"
-#include "BillingProviderLoops.h"
-#include "ClaimLoops.h"
-#include "ClaimProviderLoops.h"
-#include "Connection.h"
-#include "InterchangeStatements.h"
-#include "ProfileSettings.h"
-#include "ServiceLineLoops.h"
-#include "X12BuilderState.h"
-#include "X12Conversions.h"
-#include "mCreateFileFunctions.h"
-#include "mX12Utils.h"
+#include "platform/AutomationError.h"
+#include "x12utils/BillingProviderLoops.h"
+#include "x12utils/ClaimLoops.h"
+#include "x12utils/ClaimProviderLoops.h"
+#include "platform/database/Connection.h"
+#include "x12utils/InterchangeStatements.h"
+#include "x12utils/ProfileSettings.h"
+#include "x12utils/ServiceLineLoops.h"
+#include "x12utils/X12BuilderState.h"
+#include "x12utils/X12Conversions.h"
+#include "x12utils/mCreateFileFunctions.h"
+#include "x12utils/mX12Utils.h"
 
 namespace halcyra::m837Data {
 

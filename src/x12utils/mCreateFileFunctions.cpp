@@ -1,11 +1,11 @@
-#include "mCreateFileFunctions.h"
+#include "x12utils/mCreateFileFunctions.h"
 
 #include <map>
 #include <utility>
 #include <vector>
 
-#include "OsServices.h"
-#include "ProcessAppInfo.h"
+#include "platform/OsServices.h"
+#include "x12utils/ProcessAppInfo.h"
 
 namespace halcyra::mCreateFileFunctions {
 namespace {

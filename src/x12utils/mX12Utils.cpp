@@ -1,4 +1,4 @@
-#include "mX12Utils.h"
+#include "x12utils/mX12Utils.h"
 
 #include <cctype>
 #include <functional>
@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "AutomationError.h"
-#include "X12BuilderState.h"
+#include "platform/AutomationError.h"
+#include "x12utils/X12BuilderState.h"
 
 namespace halcyra::mX12Utils {
 namespace {

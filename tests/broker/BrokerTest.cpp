@@ -4,10 +4,10 @@
 #include <unistd.h>
 #include <pugixml.hpp>
 
-#include "ComponentRegistry.h"
+#include "platform/ComponentRegistry.h"
 #include "ScopedEnv.h"
 #include "SimulatorProcess.h"
-#include "VEVidUvuZovuzov.h"
+#include "connector/broker/VEVidUvuZovuzov.h"
 
 using halcyra::VEVidUvuZovuzov;
 

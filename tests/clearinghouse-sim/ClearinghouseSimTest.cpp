@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "FileIo.h"
-#include "QvlEnvelope.h"
+#include "platform/FileIo.h"
+#include "connector/envelope/QvlEnvelope.h"
 #include "SimulatorProcess.h"
-#include "VEVidUvuZovuzov.h"
+#include "connector/broker/VEVidUvuZovuzov.h"
 
 using halcyra::QvlEnvelope;
 

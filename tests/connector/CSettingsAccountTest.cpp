@@ -1,11 +1,11 @@
 // The account operations of CSettings against the simulated clearinghouse.
 #include <gtest/gtest.h>
 
-#include "CSettings.h"
-#include "DocumentSettingsFile.h"
+#include "connector/CSettings.h"
+#include "connector/DocumentSettingsFile.h"
 #include "ErrorOf.h"
-#include "FileIo.h"
-#include "OsServices.h"
+#include "platform/FileIo.h"
+#include "platform/OsServices.h"
 #include "ScopedEnv.h"
 #include "SimulatorProcess.h"
 #include "TempFolder.h"

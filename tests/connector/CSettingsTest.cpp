@@ -1,13 +1,13 @@
-#include "CSettings.h"
+#include "connector/CSettings.h"
 
 #include <gtest/gtest.h>
 
-#include "FileIo.h"
-#include "OsServices.h"
+#include "platform/FileIo.h"
+#include "platform/OsServices.h"
 #include "ScopedEnv.h"
-#include "ScrambledXml.h"
+#include "platform/ScrambledXml.h"
 #include "TempFolder.h"
-#include "mClteUtils.h"
+#include "connector/mClteUtils.h"
 
 using namespace halcyra;
 

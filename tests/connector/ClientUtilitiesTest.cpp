@@ -2,13 +2,13 @@
 
 #include <regex>
 
-#include "CTWSettFile.h"
-#include "FileIo.h"
-#include "OsServices.h"
+#include "settings/CTWSettFile.h"
+#include "platform/FileIo.h"
+#include "platform/OsServices.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
-#include "mClteUtils.h"
-#include "mUUID.h"
+#include "connector/mClteUtils.h"
+#include "connector/mUUID.h"
 
 using namespace halcyra;
 using namespace halcyra::mClteUtils;

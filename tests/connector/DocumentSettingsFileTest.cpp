@@ -1,11 +1,11 @@
-#include "DocumentSettingsFile.h"
+#include "connector/DocumentSettingsFile.h"
 
 #include <gtest/gtest.h>
 
-#include "AutomationError.h"
-#include "FileIo.h"
-#include "OsServices.h"
-#include "ScrambledXml.h"
+#include "platform/AutomationError.h"
+#include "platform/FileIo.h"
+#include "platform/OsServices.h"
+#include "platform/ScrambledXml.h"
 #include "TempFolder.h"
 
 using namespace halcyra;

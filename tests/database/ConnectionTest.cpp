@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "DatabaseError.h"
+#include "platform/database/DatabaseError.h"
 #include "DatabaseFixture.h"
 
 using namespace halcyra;

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "AutomationError.h"
-#include "Connection.h"
+#include "platform/AutomationError.h"
+#include "platform/database/Connection.h"
 #include "TempFolder.h"
 
 // A fresh database file with one small table of every kind of column.

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "DatabaseFixture.h"
-#include "JetDate.h"
-#include "JetDialect.h"
+#include "platform/database/JetDate.h"
+#include "platform/database/JetDialect.h"
 
 using namespace halcyra;
 using namespace halcyra::db;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DatabaseError.h"
+#include "platform/database/DatabaseError.h"
 #include "DatabaseFixture.h"
 
 using namespace halcyra;

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "ClaimsSchema.h"
-#include "Connection.h"
-#include "DemoData.h"
+#include "demodata/ClaimsSchema.h"
+#include "platform/database/Connection.h"
+#include "demodata/DemoData.h"
 #include "TempFolder.h"
 
 // Every row of a query as one text, to compare databases.

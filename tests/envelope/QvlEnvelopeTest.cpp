@@ -3,10 +3,10 @@
 
 #include <sstream>
 
-#include "AutomationError.h"
-#include "ComponentRegistry.h"
-#include "FileIo.h"
-#include "QvlEnvelope.h"
+#include "platform/AutomationError.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/FileIo.h"
+#include "connector/envelope/QvlEnvelope.h"
 #include "TempFolder.h"
 
 using halcyra::QvlEnvelope;

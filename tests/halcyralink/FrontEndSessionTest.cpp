@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "FileIo.h"
+#include "platform/FileIo.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
 

@@ -5,11 +5,11 @@
 #include <array>
 #include <string>
 
-#include "CTWSettFile.h"
-#include "ClaimsSchema.h"
-#include "Connection.h"
-#include "DemoData.h"
-#include "DemoSettings.h"
+#include "settings/CTWSettFile.h"
+#include "demodata/ClaimsSchema.h"
+#include "platform/database/Connection.h"
+#include "demodata/DemoData.h"
+#include "demodata/DemoSettings.h"
 #include "RunProgram.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"

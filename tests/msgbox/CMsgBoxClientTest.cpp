@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "CMsgBox.h"
-#include "ComponentRegistry.h"
+#include "msgbox/client/CMsgBox.h"
+#include "platform/ComponentRegistry.h"
 #include "MsgBoxProbe.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
-#include "Wait.h"
+#include "platform/Wait.h"
 
 using halcyra::_CMsgBox;
 using halcyra::AutomationError;

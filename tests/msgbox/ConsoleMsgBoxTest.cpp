@@ -1,5 +1,5 @@
 // The console message window of terminal hosts.
-#include "ConsoleMsgBox.h"
+#include "msgbox/client/ConsoleMsgBox.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include <sstream>
 
-#include "CMsgBox.h"
-#include "Wait.h"
+#include "msgbox/client/CMsgBox.h"
+#include "platform/Wait.h"
 
 using halcyra::_CMsgBox;
 using halcyra::AutomationError;

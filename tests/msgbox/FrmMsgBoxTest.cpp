@@ -4,8 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "FrmMsgBox.h"
-#include "Twips.h"
+#include "msgbox/server/FrmMsgBox.h"
+#include "msgbox/server/Twips.h"
 
 using halcyra::msgbox::ClientSize;
 using halcyra::msgbox::FrmMsgBox;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "ComponentRegistry.h"
-#include "MsgBoxInterface.h"
-#include "Wait.h"
+#include "platform/ComponentRegistry.h"
+#include "msgbox/client/MsgBoxInterface.h"
+#include "platform/Wait.h"
 
 namespace {
 class Counter : public halcyra::CMsgBoxEvents {

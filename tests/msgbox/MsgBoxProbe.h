@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "MsgBoxProtocol.h"
-#include "ServerConnection.h"
+#include "msgbox/client/MsgBoxProtocol.h"
+#include "msgbox/client/ServerConnection.h"
 
 // What a test sees of the window in the server process.
 struct WindowState {

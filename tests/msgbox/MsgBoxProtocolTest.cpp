@@ -1,5 +1,5 @@
 // The line format between CMsgBox and the window server.
-#include "MsgBoxProtocol.h"
+#include "msgbox/client/MsgBoxProtocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ComponentRegistry.h"
+#include "platform/ComponentRegistry.h"
 #include "SampleComponent.h"
 
 using namespace halcyra;

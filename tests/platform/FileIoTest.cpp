@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "AutomationError.h"
-#include "FileIo.h"
+#include "platform/AutomationError.h"
+#include "platform/FileIo.h"
 #include "TempFolder.h"
 
 using namespace halcyra;

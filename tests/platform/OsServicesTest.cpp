@@ -3,8 +3,8 @@
 #include <chrono>
 #include <regex>
 
-#include "OsServices.h"
-#include "Wait.h"
+#include "platform/OsServices.h"
+#include "platform/Wait.h"
 
 using namespace halcyra;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ComponentRegistry.h"
+#include "platform/ComponentRegistry.h"
 
 // Interface of a component that the registry test loads through components.reg only.
 class ISampleComponent : public halcyra::AutomationObject {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Cp1252.h"
-#include "OsServices.h"
-#include "Utf8.h"
+#include "platform/Cp1252.h"
+#include "platform/OsServices.h"
+#include "platform/Utf8.h"
 
 using namespace halcyra;
 

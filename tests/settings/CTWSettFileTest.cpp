@@ -1,4 +1,4 @@
-#include "CTWSettFile.h"
+#include "settings/CTWSettFile.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "ErrorOf.h"
-#include "FileIo.h"
-#include "OsServices.h"
+#include "platform/FileIo.h"
+#include "platform/OsServices.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "AutomationError.h"
+#include "platform/AutomationError.h"
 
 // The automation error an operation raises; fails the test when there is none.
 inline halcyra::AutomationError ErrorOf(const std::function<void()>& operation) {

@@ -1,17 +1,17 @@
 // The transmission object against a real database, real settings files and the real
 // message window server on the offscreen platform.
-#include "CUtils.h"
+#include "x12utils/CUtils.h"
 
 #include <gtest/gtest.h>
 
-#include "CSettings.h"
-#include "CTWSettFile.h"
-#include "ClaimsSchema.h"
-#include "DemoData.h"
-#include "DemoSettings.h"
+#include "connector/CSettings.h"
+#include "settings/CTWSettFile.h"
+#include "demodata/ClaimsSchema.h"
+#include "demodata/DemoData.h"
+#include "demodata/DemoSettings.h"
 #include "ErrorOf.h"
 #include "MsgBoxProbe.h"
-#include "ProcessAppInfo.h"
+#include "x12utils/ProcessAppInfo.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "AutomationError.h"
+#include "platform/AutomationError.h"
 #include "ClaimsFixture.h"
 
 using namespace halcyra;

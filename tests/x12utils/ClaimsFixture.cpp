@@ -5,10 +5,10 @@
 #include <functional>
 #include <sstream>
 
-#include "ClaimsSchema.h"
-#include "ProcessAppInfo.h"
-#include "mCreateFileFunctions.h"
-#include "mX12Utils.h"
+#include "demodata/ClaimsSchema.h"
+#include "x12utils/ProcessAppInfo.h"
+#include "x12utils/mCreateFileFunctions.h"
+#include "x12utils/mX12Utils.h"
 
 using namespace halcyra;
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "Connection.h"
+#include "platform/database/Connection.h"
 #include "TempFolder.h"
-#include "m837Data.h"
+#include "x12utils/m837Data.h"
 
 // A small claims database for the interchange builder: the practice, the
 // clearinghouse, two payers, four providers, a user, three members and batch 1 with

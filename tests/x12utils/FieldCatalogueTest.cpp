@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "AutomationError.h"
+#include "platform/AutomationError.h"
 #include "ClaimsFixture.h"
-#include "InterchangeStatements.h"
-#include "X12BuilderState.h"
-#include "mX12Utils.h"
+#include "x12utils/InterchangeStatements.h"
+#include "x12utils/X12BuilderState.h"
+#include "x12utils/mX12Utils.h"
 
 using namespace halcyra;
 using halcyra::mX12Utils::GetFieldValue;

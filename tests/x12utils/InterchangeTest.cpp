@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "AutomationError.h"
+#include "platform/AutomationError.h"
 #include "ClaimsFixture.h"
-#include "mCreateFileFunctions.h"
+#include "x12utils/mCreateFileFunctions.h"
 
 using namespace halcyra;
 

@@ -1,11 +1,11 @@
-#include "ProfileSettings.h"
+#include "x12utils/ProfileSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "ClaimsSchema.h"
-#include "Connection.h"
+#include "demodata/ClaimsSchema.h"
+#include "platform/database/Connection.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <sstream>
 
-#include "ProcessAppInfo.h"
-#include "mCreateFileFunctions.h"
+#include "x12utils/ProcessAppInfo.h"
+#include "x12utils/mCreateFileFunctions.h"
 
 using namespace halcyra;
 using namespace halcyra::mCreateFileFunctions;

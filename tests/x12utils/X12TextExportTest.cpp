@@ -3,17 +3,17 @@
 #include <sstream>
 #include <vector>
 
-#include "AutomationError.h"
-#include "ClaimsSchema.h"
-#include "DemoData.h"
-#include "ProcessAppInfo.h"
-#include "ProfileSettings.h"
+#include "platform/AutomationError.h"
+#include "demodata/ClaimsSchema.h"
+#include "demodata/DemoData.h"
+#include "x12utils/ProcessAppInfo.h"
+#include "x12utils/ProfileSettings.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
-#include "X12TextExport.h"
-#include "m837Data.h"
-#include "mCreateFileFunctions.h"
-#include "mX12Utils.h"
+#include "x12utils/X12TextExport.h"
+#include "x12utils/m837Data.h"
+#include "x12utils/mCreateFileFunctions.h"
+#include "x12utils/mX12Utils.h"
 
 using namespace halcyra;
 using namespace halcyra::mCreateFileFunctions;

@@ -1,4 +1,4 @@
-#include "VEVidUvuZovuzov.h"
+#include "connector/broker/VEVidUvuZovuzov.h"
 
 #include <curl/curl.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "OsServices.h"
+#include "platform/OsServices.h"
 
 namespace halcyra {
 namespace {

@@ -1,10 +1,10 @@
-#include "QvlEnvelope.h"
+#include "connector/envelope/QvlEnvelope.h"
 
 #include <sstream>
 #include <string_view>
 
-#include "AutomationError.h"
-#include "FileIo.h"
+#include "platform/AutomationError.h"
+#include "platform/FileIo.h"
 
 namespace halcyra {
 namespace {

@@ -1,4 +1,4 @@
-#include "CMsgBox.h"
+#include "msgbox/client/CMsgBox.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,9 +10,9 @@
 #include <deque>
 #include <vector>
 
-#include "MsgBoxProtocol.h"
-#include "ServerConnection.h"
-#include "Wait.h"
+#include "msgbox/client/MsgBoxProtocol.h"
+#include "msgbox/client/ServerConnection.h"
+#include "platform/Wait.h"
 
 namespace halcyra {
 

@@ -1,4 +1,4 @@
-#include "ConsoleMsgBox.h"
+#include "msgbox/client/ConsoleMsgBox.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <mutex>
 #include <vector>
 
-#include "OsServices.h"
-#include "Wait.h"
+#include "platform/OsServices.h"
+#include "platform/Wait.h"
 
 namespace halcyra {
 

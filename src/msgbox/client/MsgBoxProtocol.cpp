@@ -1,4 +1,4 @@
-#include "MsgBoxProtocol.h"
+#include "msgbox/client/MsgBoxProtocol.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AutomationError.h"
-#include "MsgBoxInterface.h"
+#include "platform/AutomationError.h"
+#include "msgbox/client/MsgBoxInterface.h"
 
 namespace halcyra::msgbox_protocol {
 

@@ -1,5 +1,5 @@
-#include "CMsgBox.h"
-#include "ComponentRegistry.h"
+#include "msgbox/client/CMsgBox.h"
+#include "platform/ComponentRegistry.h"
 
 HALCYRA_COMPONENT_LIBRARY(halcyra::RegisterLibraryClass(halcyra::_CMsgBox::kProgId, [] {
                             return std::make_shared<halcyra::CMsgBox>();

@@ -1,4 +1,4 @@
-#include "ServerConnection.h"
+#include "msgbox/client/ServerConnection.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "AutomationError.h"
-#include "MsgBoxInterface.h"
-#include "OsServices.h"
-#include "ProgramFolder.h"
+#include "platform/AutomationError.h"
+#include "msgbox/client/MsgBoxInterface.h"
+#include "platform/OsServices.h"
+#include "platform/ProgramFolder.h"
 
 namespace halcyra::msgbox_server {
 namespace {

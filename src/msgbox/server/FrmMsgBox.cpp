@@ -1,4 +1,4 @@
-#include "FrmMsgBox.h"
+#include "msgbox/server/FrmMsgBox.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "MsgBoxIcons.h"
-#include "Twips.h"
+#include "msgbox/server/MsgBoxIcons.h"
+#include "msgbox/server/Twips.h"
 
 namespace halcyra::msgbox {
 namespace {

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "FrmText.h"
+#include "msgbox/server/FrmText.h"
 
 namespace halcyra::msgbox {
 

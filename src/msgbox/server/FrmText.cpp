@@ -1,10 +1,10 @@
-#include "FrmText.h"
+#include "msgbox/server/FrmText.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "Twips.h"
+#include "msgbox/server/Twips.h"
 
 namespace halcyra::msgbox {
 

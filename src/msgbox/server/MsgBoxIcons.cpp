@@ -1,4 +1,4 @@
-#include "MsgBoxIcons.h"
+#include "msgbox/server/MsgBoxIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

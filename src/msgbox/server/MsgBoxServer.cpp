@@ -1,4 +1,4 @@
-#include "MsgBoxServer.h"
+#include "msgbox/server/MsgBoxServer.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "MsgBoxInterface.h"
-#include "MsgBoxProtocol.h"
+#include "msgbox/client/MsgBoxInterface.h"
+#include "msgbox/client/MsgBoxProtocol.h"
 
 namespace halcyra::msgbox {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "FrmMsgBox.h"
+#include "msgbox/server/FrmMsgBox.h"
 
 namespace halcyra::msgbox {
 

@@ -1,4 +1,4 @@
-#include "ServerLock.h"
+#include "msgbox/server/ServerLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,8 +7,8 @@
 #include <chrono>
 #include <thread>
 
-#include "MsgBoxProtocol.h"
-#include "ServerConnection.h"
+#include "msgbox/client/MsgBoxProtocol.h"
+#include "msgbox/client/ServerConnection.h"
 
 namespace halcyra::msgbox {
 

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AutomationError.h"
-#include "MsgBoxProtocol.h"
-#include "MsgBoxServer.h"
-#include "ServerLock.h"
+#include "platform/AutomationError.h"
+#include "msgbox/client/MsgBoxProtocol.h"
+#include "msgbox/server/MsgBoxServer.h"
+#include "msgbox/server/ServerLock.h"
 
 int main(int argc, char** argv) {
   std::string socketPath;

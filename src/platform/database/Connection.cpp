@@ -1,15 +1,15 @@
-#include "Connection.h"
+#include "platform/database/Connection.h"
 
 #include <sqlite3.h>
 
 #include <filesystem>
 
-#include "ConnectionString.h"
-#include "DatabaseError.h"
-#include "JetDialect.h"
-#include "JetFunctions.h"
-#include "RecordsetImpl.h"
-#include "Session.h"
+#include "platform/database/ConnectionString.h"
+#include "platform/database/DatabaseError.h"
+#include "platform/database/JetDialect.h"
+#include "platform/database/JetFunctions.h"
+#include "platform/database/RecordsetImpl.h"
+#include "platform/database/Session.h"
 
 namespace halcyra::db {
 

@@ -1,10 +1,10 @@
-#include "ConnectionString.h"
+#include "platform/database/ConnectionString.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 
-#include "DatabaseError.h"
+#include "platform/database/DatabaseError.h"
 
 namespace halcyra::db {
 namespace {

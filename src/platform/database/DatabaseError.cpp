@@ -1,8 +1,8 @@
-#include "DatabaseError.h"
+#include "platform/database/DatabaseError.h"
 
 #include <sqlite3.h>
 
-#include "AutomationError.h"
+#include "platform/AutomationError.h"
 
 namespace halcyra::db {
 

@@ -1,4 +1,4 @@
-#include "FieldText.h"
+#include "platform/database/FieldText.h"
 
 #include <sqlite3.h>
 
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "JetDate.h"
+#include "platform/database/JetDate.h"
 
 namespace halcyra::db {
 namespace {

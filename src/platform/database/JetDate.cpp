@@ -1,4 +1,4 @@
-#include "JetDate.h"
+#include "platform/database/JetDate.h"
 
 #include <strings.h>
 #include <algorithm>

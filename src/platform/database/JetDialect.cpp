@@ -1,4 +1,4 @@
-#include "JetDialect.h"
+#include "platform/database/JetDialect.h"
 
 #include <strings.h>
 #include <cctype>

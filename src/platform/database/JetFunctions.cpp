@@ -1,4 +1,4 @@
-#include "JetFunctions.h"
+#include "platform/database/JetFunctions.h"
 
 #include <sqlite3.h>
 
@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "Cp1252.h"
-#include "FieldText.h"
-#include "JetDate.h"
-#include "Utf8.h"
+#include "platform/Cp1252.h"
+#include "platform/database/FieldText.h"
+#include "platform/database/JetDate.h"
+#include "platform/Utf8.h"
 
 namespace halcyra::db {
 namespace {

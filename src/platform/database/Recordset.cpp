@@ -1,4 +1,4 @@
-#include "Recordset.h"
+#include "platform/database/Recordset.h"
 
 #include <sqlite3.h>
 
@@ -6,10 +6,10 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "AutomationError.h"
-#include "DatabaseError.h"
-#include "RecordsetImpl.h"
-#include "Utf8.h"
+#include "platform/AutomationError.h"
+#include "platform/database/DatabaseError.h"
+#include "platform/database/RecordsetImpl.h"
+#include "platform/Utf8.h"
 
 namespace halcyra::db {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Recordset.h"
-#include "Session.h"
+#include "platform/database/Recordset.h"
+#include "platform/database/Session.h"
 
 // Internal to the database library.
 namespace halcyra::db {

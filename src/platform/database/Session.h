@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "FieldText.h"
-#include "Value.h"
+#include "platform/database/FieldText.h"
+#include "platform/database/Value.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

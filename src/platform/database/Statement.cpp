@@ -1,9 +1,9 @@
-#include "Statement.h"
+#include "platform/database/Statement.h"
 
 #include <sqlite3.h>
 
-#include "RecordsetImpl.h"
-#include "Session.h"
+#include "platform/database/RecordsetImpl.h"
+#include "platform/database/Session.h"
 
 namespace halcyra::db {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "X12SegmentDocument.h"
+#include "x12utils/X12SegmentDocument.h"
 
 // X12 text from a segment document: elements separated by "*", components by the
 // ISA16 value, each segment ended by "~" and a line break.

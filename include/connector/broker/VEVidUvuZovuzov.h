@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ComponentRegistry.h"
+#include "platform/ComponentRegistry.h"
 
 namespace halcyra {
 

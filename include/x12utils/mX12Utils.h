@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Recordset.h"
+#include "platform/database/Recordset.h"
 
 // The claim field catalogue: X12 variable names ("v2010BA_NM103") bound to columns
 // of the claim query or the line query.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ComponentRegistry.h"
+#include "platform/ComponentRegistry.h"
 
 namespace halcyra {
 

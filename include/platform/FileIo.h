@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "Cp1252.h"
+#include "platform/Cp1252.h"
 
 namespace halcyra {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "AutomationError.h"
+#include "platform/AutomationError.h"
 
 namespace halcyra {
 

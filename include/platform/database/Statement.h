@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Recordset.h"
-#include "Value.h"
+#include "platform/database/Recordset.h"
+#include "platform/database/Value.h"
 
 namespace halcyra::db {
 

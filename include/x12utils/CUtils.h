@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "ComponentRegistry.h"
-#include "Connection.h"
-#include "MsgBoxInterface.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/database/Connection.h"
+#include "msgbox/client/MsgBoxInterface.h"
 
 namespace halcyra {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Connection.h"
+#include "platform/database/Connection.h"
 
 namespace halcyra::demodata {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <ostream>
 
-#include "MsgBoxInterface.h"
+#include "msgbox/client/MsgBoxInterface.h"
 
 namespace halcyra {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "CTWSettFile.h"
+#include "settings/CTWSettFile.h"
 
 // The batch generator's configuration: one accessor per settings key, over the
 // process-wide settings-file object that the transmission creates and releases.

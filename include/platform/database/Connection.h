@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Recordset.h"
-#include "Statement.h"
-#include "Value.h"
+#include "platform/database/Recordset.h"
+#include "platform/database/Statement.h"
+#include "platform/database/Value.h"
 
 namespace halcyra::db {
 

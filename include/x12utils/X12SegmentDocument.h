@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "X12Value.h"
+#include "x12utils/X12Value.h"
 
 namespace halcyra {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "CTWSettFile.h"
-#include "DemoData.h"
+#include "settings/CTWSettFile.h"
+#include "demodata/DemoData.h"
 
 namespace halcyra::demodata {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "MsgBoxInterface.h"
+#include "msgbox/client/MsgBoxInterface.h"
 
 namespace halcyra {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "CTWSettFile.h"
-#include "ComponentRegistry.h"
+#include "settings/CTWSettFile.h"
+#include "platform/ComponentRegistry.h"
 
 namespace halcyra {
 

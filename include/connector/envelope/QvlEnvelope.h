@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "ComponentRegistry.h"
+#include "platform/ComponentRegistry.h"
 
 namespace halcyra {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "X12SegmentDocument.h"
-#include "X12Value.h"
+#include "x12utils/X12SegmentDocument.h"
+#include "x12utils/X12Value.h"
 
 // Writes the process-wide X12 segment document, one interchange at a time. The loop
 // builders call only the segment builders (AddNM1, AddCLM, ...), which decide

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "JetDate.h"
-#include "X12SegmentDocument.h"
+#include "platform/database/JetDate.h"
+#include "x12utils/X12SegmentDocument.h"
 
 // Builds one 837 Professional interchange from a claim batch into the process-wide
 // segment document.
