@@ -8,14 +8,15 @@
 #include <string>
 
 #include "demodata/ClaimsSchema.h"
-#include "platform/database/Connection.h"
 #include "demodata/DemoData.h"
+#include "platform/database/Connection.h"
 #include "x12utils/ProcessAppInfo.h"
 #include "x12utils/m837Data.h"
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
 
-using namespace halcyra;
+using namespace halcyra::platform;
+using namespace halcyra::x12utils;
 
 namespace {
 
@@ -53,12 +54,12 @@ BenchDatabase DatabaseOf(int claims) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(building + suffix);
     database.summary = demodata::GenerateDemoDatabase(building, options);
     {
-      db::Connection connection(demodata::ConnectionStringFor(building));
+      database::Connection connection(demodata::ConnectionStringFor(building));
       connection.ExecuteScript(kThreeLinesEach);
     }
     std::filesystem::rename(building, database.path);
   }
-  db::Connection connection(demodata::ConnectionStringFor(database.path));
+  database::Connection connection(demodata::ConnectionStringFor(database.path));
   auto ids = connection.OpenRecordset("SELECT MIN(BatchID) FROM Claims");
   database.summary.batch_ids = {std::atoi(ids.Field(0).c_str())};
   auto practice = connection.OpenRecordset(
@@ -86,9 +87,9 @@ void BM_BuildInterchange(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     mCreateFileFunctions::CreateX12Document("bench");
-    std::string controlNumber;
+    std::string control_number;
     const auto& document =
-        m837Data::BuildInterchange(profile, database.summary.batch_ids[0], controlNumber);
+        m837Data::BuildInterchange(profile, database.summary.batch_ids[0], control_number);
     // The transmission stores the document's XML text.
     const std::string xml = document.Xml();
     bytes = xml.size();

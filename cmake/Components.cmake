@@ -1,7 +1,24 @@
 # Programmatic identifiers that libraries register, collected for components.reg.
-#   halcyra_register_components(<library target> <progid>...)
+# Each identifier is written once, as the kProgId of its class; CMake reads it from
+# the class's header (a path under include/, or beside the calling CMakeLists.txt).
+#   halcyra_register_components(<library target> <header>...)
 function(halcyra_register_components target)
-  foreach(progid IN LISTS ARGN)
+  foreach(header IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+      set(path ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+    else()
+      set(path ${PROJECT_SOURCE_DIR}/include/${header})
+    endif()
+    if(NOT EXISTS ${path})
+      message(FATAL_ERROR "halcyra_register_components(${target}): no header ${header}")
+    endif()
+    file(STRINGS ${path} lines REGEX "kProgId = \"[^\"]+\"")
+    list(LENGTH lines count)
+    if(NOT count EQUAL 1)
+      message(FATAL_ERROR "${header} must declare exactly one kProgId (found ${count})")
+    endif()
+    string(REGEX REPLACE ".*kProgId = \"([^\"]+)\".*" "\\1" progid "${lines}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
     set_property(GLOBAL APPEND PROPERTY HALCYRA_COMPONENT_LINES
       "${progid}\t$<TARGET_FILE:${target}>")
   endforeach()

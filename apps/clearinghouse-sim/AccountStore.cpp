@@ -94,7 +94,7 @@ void AccountStore::SetPassword(const std::string& name, const std::string& passw
 void AccountStore::Save() const {
   std::string text;
   for (const auto& [name, hash] : hashes_) text += name + "\t" + hash + "\n";
-  halcyra::ReplaceFileAtomically(path_, text, 0600);
+  halcyra::platform::ReplaceFileAtomically(path_, text, 0600);
 }
 
 }  // namespace clearinghouse_sim

@@ -55,7 +55,7 @@ Interchange Header(const pugi::xml_node& isa, long control_number, int groups) {
 
 std::string Envelope(const std::vector<std::string>& segments, const std::string& control,
                      const std::string& user) {
-  halcyra::QvlEnvelope envelope;
+  halcyra::connector::envelope::QvlEnvelope envelope;
   envelope.Header().SetMsgDocID("0");
   envelope.Header().SetMsgDateTime(Now("%Y%m%d %H:%M:%S"));
   envelope.Header().SetMsgUserName(user);

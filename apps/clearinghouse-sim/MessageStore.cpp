@@ -17,7 +17,7 @@ MessageStore::MessageStore(std::string folder) : folder_(std::move(folder)) {
       try {
         std::int64_t id = std::stoll(file.path().stem().string());
         messages_[account.path().filename().string()][id] =
-            halcyra::ReadFileBytes(file.path().string());
+            halcyra::platform::ReadFileBytes(file.path().string());
         if (id >= next_id_) next_id_ = id + 1;
       } catch (const std::exception&) {
         // not one of ours: leave it alone
@@ -33,8 +33,8 @@ std::string MessageStore::AccountFolder(const std::string& account) const {
 std::int64_t MessageStore::Put(const std::string& account, const std::string& envelope_xml) {
   std::int64_t id = next_id_++;
   fs::create_directories(AccountFolder(account));
-  halcyra::ReplaceFileAtomically(AccountFolder(account) + "/" + std::to_string(id) + ".xml",
-                                 envelope_xml);
+  halcyra::platform::ReplaceFileAtomically(
+      AccountFolder(account) + "/" + std::to_string(id) + ".xml", envelope_xml);
   messages_[account][id] = envelope_xml;
   return id;
 }

@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "Acknowledgements.h"
+#include "connector/envelope/QvlEnvelope.h"
 #include "platform/Cp1252.h"
 #include "platform/FileIo.h"
-#include "connector/envelope/QvlEnvelope.h"
 
 namespace fs = std::filesystem;
 
@@ -131,19 +131,19 @@ std::string Pages::DocumentSubmit(const std::string& account, const std::string&
 long Pages::NextAckControlNumber() {
   const std::string path = state_folder_ + "/ack-control.txt";
   long next = 900000001;
-  if (halcyra::FileExists(path)) {
+  if (halcyra::platform::FileExists(path)) {
     try {
-      next = std::stol(halcyra::ReadFileBytes(path));
+      next = std::stol(halcyra::platform::ReadFileBytes(path));
     } catch (const std::exception&) {
       // start again from the first number
     }
   }
-  halcyra::ReplaceFileAtomically(path, std::to_string(next + 2));
+  halcyra::platform::ReplaceFileAtomically(path, std::to_string(next + 2));
   return next;
 }
 
 std::string Pages::MainRec(const std::string& body) {
-  halcyra::QvlEnvelope envelope;
+  halcyra::connector::envelope::QvlEnvelope envelope;
   if (!envelope.LoadXML(body)) return Status("Reply", "3", "Invalid Envelope");
   return Status("Reply", "0", "File part received");
 }
@@ -161,15 +161,15 @@ std::string Pages::FormattedBody(const std::string& body) {
   fs::create_directories(folder);
   const std::string part = folder + "/" + token + ".part";
   std::string bytes;
-  if (root.attribute("Chunk").as_int() > 1 && halcyra::FileExists(part))
-    bytes = halcyra::ReadFileBytes(part);
+  if (root.attribute("Chunk").as_int() > 1 && halcyra::platform::FileExists(part))
+    bytes = halcyra::platform::ReadFileBytes(part);
   bytes += DecodeChunk(root.text().as_string());
   if (root.attribute("Commit").as_int() == 1) {
-    halcyra::ReplaceFileAtomically(folder + "/" + token + ".dat", bytes);
+    halcyra::platform::ReplaceFileAtomically(folder + "/" + token + ".dat", bytes);
     std::error_code ignored;
     fs::remove(part, ignored);
   } else {
-    halcyra::ReplaceFileAtomically(part, bytes);
+    halcyra::platform::ReplaceFileAtomically(part, bytes);
   }
   return "\\formatted\\" + token + ".dat";
 }
@@ -245,10 +245,11 @@ std::string Pages::ChangePassword(const std::string& account, const std::string&
   const std::string new_password = root.attribute("NP").as_string();
   if (!accounts_.Verify(account, old_password)) return Status("Reply", "8", "Invalid old password");
   // The clearinghouse applies the same rules the client checks before posting.
-  int code = halcyra::mClteUtils::CheckPasswordRules(
+  int code = halcyra::connector::mClteUtils::CheckPasswordRules(
       root.attribute("UN").as_string(account.c_str()), old_password, new_password);
   if (code != 0)
-    return Status("Reply", std::to_string(code), halcyra::mClteUtils::PasswordRuleMessage(code));
+    return Status("Reply", std::to_string(code),
+                  halcyra::connector::mClteUtils::PasswordRuleMessage(code));
   accounts_.SetPassword(account, new_password);
   return Status("Reply", "0", "Password changed");
 }

@@ -116,7 +116,7 @@ void Server::Record(const std::string& page, const std::string& account, const s
   node.append_attribute("Account") = account.c_str();
   node.append_attribute("Body") = RedactPasswords(body).c_str();
   try {
-    halcyra::ReplaceFileAtomically(
+    halcyra::platform::ReplaceFileAtomically(
         options_.state_folder + "/received/" + std::to_string(entry.seq) + ".xml",
         Serialize(document));
   } catch (const std::exception&) {

@@ -20,9 +20,8 @@ struct ServerOptions {
   std::string cert_file;
   std::string key_file;
   bool test_hooks = false;
-  bool plain_http = false;
-  bool auto_ack = false;  // queue a TA1 and a 997 for every accepted claim document  // serve plain
-                          // HTTP instead of HTTPS (broker tests only)
+  bool plain_http = false;  // serve plain HTTP instead of HTTPS (broker tests only)
+  bool auto_ack = false;    // queue a TA1 and a 997 for every accepted claim document
 };
 
 // Switches a test turns on through /test/faults; each applies to pages only.

@@ -10,9 +10,9 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/FileIo.h"
 #include "SelfSignedCertificate.h"
 #include "Server.h"
+#include "platform/FileIo.h"
 
 namespace fs = std::filesystem;
 using namespace clearinghouse_sim;
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     const std::string info = "url=" + scheme + "://127.0.0.1:" + std::to_string(bound) + "\n" +
                              "port=" + std::to_string(bound) + "\n" + "cert=" + options.cert_file +
                              "\n" + "pid=" + std::to_string(getpid()) + "\n";
-    halcyra::ReplaceFileAtomically(ready_file, info);
+    halcyra::platform::ReplaceFileAtomically(ready_file, info);
     std::cout << info << std::flush;
 
     timespec tick{0, 200 * 1000 * 1000};

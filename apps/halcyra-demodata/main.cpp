@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "platform/AutomationError.h"
 #include "demodata/DemoData.h"
+#include "platform/AutomationError.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Creates a claims database filled with deterministic demo data"};
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
               << "DefaultApplicationID=" << summary.application_id << "\n"
               << "CHIdentifier=" << summary.clearinghouse_identifier << "\n";
     return 0;
-  } catch (const halcyra::AutomationError& error) {
+  } catch (const halcyra::platform::AutomationError& error) {
     std::cerr << "halcyra-demodata: " << error.description() << "\n";
   } catch (const std::exception& error) {
     std::cerr << "halcyra-demodata: " << error.what() << "\n";

@@ -5,6 +5,9 @@
 // Each command of the front end adds itself to the application here.
 namespace halcyralink {
 
+// The build's version (the project version in CMake), as every command reports it.
+inline constexpr const char* kProgramVersion = HALCYRALINK_VERSION;
+
 void AddSampleDocumentCommand(CLI::App& app);
 void AddShowBatchCommand(CLI::App& app);
 void AddServersCommands(CLI::App& app);

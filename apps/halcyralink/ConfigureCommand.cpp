@@ -1,12 +1,12 @@
 // Sets the clearinghouse account of an installation.
 #include <iostream>
 
-#include "connector/CSettings.h"
 #include "Commands.h"
+#include "connector/CSettings.h"
 
 namespace halcyralink {
 
-using namespace halcyra;
+using namespace halcyra::connector;
 
 namespace {
 

@@ -3,17 +3,19 @@
 #include <iomanip>
 #include <iostream>
 
-#include "settings/CTWSettFile.h"
-#include "demodata/ClaimsSchema.h"
 #include "Commands.h"
-#include "platform/database/Connection.h"
+#include "demodata/ClaimsSchema.h"
 #include "demodata/DemoData.h"
 #include "demodata/DemoSettings.h"
+#include "platform/database/Connection.h"
+#include "settings/CTWSettFile.h"
 #include "x12utils/X12TextExport.h"
 
 namespace halcyralink {
 
-using namespace halcyra;
+using namespace halcyra::platform;
+using namespace halcyra::settings;
+using namespace halcyra::x12utils;
 
 namespace {
 
@@ -37,14 +39,14 @@ void CreateDatabase(const CreateOptions& options) {
             << "settings: " << settings.SettingsPath() << "\n";
 }
 
-db::Connection OpenInstallationDatabase() {
+database::Connection OpenInstallationDatabase() {
   CTWSettFile settings;
-  return db::Connection(settings.GetTWSetting("ConnectionString"));
+  return database::Connection(settings.GetTWSetting("ConnectionString"));
 }
 
 void ListBatches() {
-  db::Connection connection = OpenInstallationDatabase();
-  db::Recordset batches = connection.OpenRecordset(
+  database::Connection connection = OpenInstallationDatabase();
+  database::Recordset batches = connection.OpenRecordset(
       "SELECT B.BatchID, B.BatchNumber, B.Status, B.InterchangeControlNumber, "
       "(SELECT COUNT(*) FROM Claims C WHERE C.BatchID = B.BatchID) AS ClaimCount "
       "FROM ClaimBatches B ORDER BY B.BatchID");
@@ -59,8 +61,8 @@ void ListBatches() {
 }
 
 void ListOutbox() {
-  db::Connection connection = OpenInstallationDatabase();
-  db::Recordset rows = connection.OpenRecordset(
+  database::Connection connection = OpenInstallationDatabase();
+  database::Recordset rows = connection.OpenRecordset(
       "SELECT MsgID, Username, DocNo, DocID, CreationDate, Errors, Len(Body) AS BodySize "
       "FROM Outbox ORDER BY MsgID");
   std::cout << std::left << std::setw(7) << "MsgID" << std::setw(14) << "DocNo" << std::setw(22)
@@ -76,11 +78,12 @@ void ListOutbox() {
 
 // One queued document, as the segment document or as X12 text.
 void ShowOutboxDocument(long id, bool as_x12) {
-  db::Connection connection = OpenInstallationDatabase();
-  db::Recordset row = connection.OpenRecordset("SELECT Body FROM Outbox WHERE MsgID = ?", {id});
+  database::Connection connection = OpenInstallationDatabase();
+  database::Recordset row =
+      connection.OpenRecordset("SELECT Body FROM Outbox WHERE MsgID = ?", {id});
   if (row.IsEOF()) throw std::runtime_error("there is no outbox document " + std::to_string(id));
   const std::string body = row.Field("Body");
-  std::cout << (as_x12 ? x12::X12TextFromXml(body) : body + "\n");
+  std::cout << (as_x12 ? X12TextFromXml(body) : body + "\n");
 }
 
 }  // namespace

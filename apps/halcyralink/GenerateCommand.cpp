@@ -1,16 +1,18 @@
 // Generates and queues claim batches, as the claims application does.
 #include <iostream>
 
+#include "Commands.h"
+#include "MessageWindowChoice.h"
+#include "platform/database/Connection.h"
 #include "settings/CTWSettFile.h"
 #include "x12utils/CUtils.h"
-#include "Commands.h"
-#include "platform/database/Connection.h"
-#include "MessageWindowChoice.h"
 #include "x12utils/ProcessAppInfo.h"
 
 namespace halcyralink {
 
-using namespace halcyra;
+using namespace halcyra::platform;
+using namespace halcyra::settings;
+using namespace halcyra::x12utils;
 
 namespace {
 
@@ -27,19 +29,19 @@ struct Batch {
 
 std::vector<Batch> SelectBatches(const GenerateOptions& options) {
   CTWSettFile settings;
-  db::Connection connection(settings.GetTWSetting("ConnectionString"));
+  database::Connection connection(settings.GetTWSetting("ConnectionString"));
   std::vector<Batch> selected;
   if (options.all_ready) {
-    db::Recordset rows = connection.OpenRecordset(
+    database::Recordset rows = connection.OpenRecordset(
         "SELECT BatchID, BatchNumber FROM ClaimBatches WHERE Status = 'S' ORDER BY BatchID");
     for (; !rows.IsEOF(); rows.MoveNext())
       selected.push_back({std::stol(rows.Field("BatchID")), rows.Field("BatchNumber")});
     return selected;
   }
-  db::Statement lookup =
+  database::Statement lookup =
       connection.Prepare("SELECT BatchNumber FROM ClaimBatches WHERE BatchID = ?");
   for (long id : options.batches) {
-    db::Recordset row = lookup.Open({id});
+    database::Recordset row = lookup.Open({id});
     if (row.IsEOF()) throw std::runtime_error("there is no batch " + std::to_string(id));
     selected.push_back({id, row.Field("BatchNumber")});
   }
@@ -60,7 +62,7 @@ void Generate(const GenerateOptions& options) {
   auto transmission = CreateObjectAs<CUtils>(CUtils::kProgId);
   transmission->SetAppName("HalcyraLink");
   transmission->SetAppTitle("HalcyraLink");
-  transmission->SetAppVersion("1.0");
+  transmission->SetAppVersion(kProgramVersion);
   const long count = static_cast<long>(batches.size());
   for (const Batch& batch : batches) {
     transmission->GenerateXMLX12(batch.id, batch.number, count);

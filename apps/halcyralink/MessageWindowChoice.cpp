@@ -17,12 +17,12 @@ void AddMessageWindowOptions(CLI::App& command, MessageWindowOptions& options) {
 
 void UseMessageWindow(const MessageWindowOptions& options) {
   if (options.window) return;
-  if (options.console || halcyra::ConsoleMsgBoxSuits()) {
-    halcyra::ConsoleMsgBox::Options console;
+  if (options.console || halcyra::msgbox::client::ConsoleMsgBoxSuits()) {
+    halcyra::msgbox::client::ConsoleMsgBox::Options console;
     console.out = &std::cout;
     console.ansi = isatty(STDOUT_FILENO) != 0;
-    console.catchInterrupt = true;
-    halcyra::RegisterConsoleMsgBox(console);
+    console.catch_interrupt = true;
+    halcyra::msgbox::client::RegisterConsoleMsgBox(console);
   }
 }
 

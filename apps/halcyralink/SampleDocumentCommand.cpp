@@ -6,15 +6,15 @@
 
 namespace halcyralink {
 
-using namespace halcyra;
-using namespace halcyra::mCreateFileFunctions;
+using namespace halcyra::x12utils;
+using namespace halcyra::x12utils::mCreateFileFunctions;
 
 namespace {
 
 // A one-claim interchange skeleton, enough to show what a segment document is.
 void PrintSampleDocument(const std::string& user) {
   AppInfo().AppName = "halcyralink";
-  AppInfo().AppVersion = "1.0";
+  AppInfo().AppVersion = kProgramVersion;
   CreateX12Document(user);
   AddISA({"00", "", "00", "", "ZZ", "SENDER", "ZZ", "RECEIVER", "261216", "0930", "U", "00401",
           "000000001", "1", "T", ":"});

@@ -1,12 +1,13 @@
 #include <iostream>
 
-#include "connector/CSettings.h"
 #include "Commands.h"
+#include "connector/CSettings.h"
 #include "platform/ScrambledXml.h"
 
 namespace halcyralink {
 
-using namespace halcyra;
+using namespace halcyra::connector;
+using namespace halcyra::platform;
 
 namespace {
 

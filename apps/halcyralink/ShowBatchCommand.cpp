@@ -11,7 +11,8 @@
 
 namespace halcyralink {
 
-using namespace halcyra;
+using namespace halcyra::platform;
+using namespace halcyra::x12utils;
 
 namespace {
 
@@ -26,28 +27,28 @@ struct ShowBatchOptions {
 // folder (--home), only to look at it: the control number is the next one without
 // advancing the counter, and nothing is queued or marked.
 void ShowBatch(const ShowBatchOptions& options) {
-  profile::EnsureSettingsFile();
+  EnsureSettingsFile();
 
   m837Data::InterchangeProfile settings;
   settings.ConnectionString =
-      options.database.empty() ? profile::ConnectionString() : "Data Source=" + options.database;
-  settings.SenderQualifier = profile::DefaultIdentifierType();
-  settings.SenderIdentifier = profile::DefaultIdentifier();
-  settings.ReceiverQualifier = profile::CHIdentifierQual();
-  settings.ReceiverIdentifier = profile::CHIdentifier();
-  settings.ApplicationSenderCode = profile::DefaultApplicationID();
-  settings.TakeControlNumber = [] { return profile::InterchageControlNoIndex(false); };
-  settings.Now = [] { return db::LocalNow(); };
+      options.database.empty() ? ConnectionString() : "Data Source=" + options.database;
+  settings.SenderQualifier = DefaultIdentifierType();
+  settings.SenderIdentifier = DefaultIdentifier();
+  settings.ReceiverQualifier = CHIdentifierQual();
+  settings.ReceiverIdentifier = CHIdentifier();
+  settings.ApplicationSenderCode = DefaultApplicationID();
+  settings.TakeControlNumber = [] { return InterchageControlNoIndex(false); };
+  settings.Now = [] { return database::LocalNow(); };
 
   AppInfo().AppName = "halcyralink";
-  AppInfo().AppVersion = HALCYRALINK_VERSION;
+  AppInfo().AppVersion = kProgramVersion;
   mX12Utils::LoadFieldCatalogue();
   mCreateFileFunctions::CreateX12Document(options.user);
-  std::string controlNumber;
-  const auto& document = m837Data::BuildInterchange(settings, options.batch, controlNumber);
-  profile::ReleaseSettingsFile();
+  std::string control_number;
+  const auto& document = m837Data::BuildInterchange(settings, options.batch, control_number);
+  ReleaseSettingsFile();
   if (options.x12)
-    std::cout << x12::X12TextFromDocument(document);
+    std::cout << X12TextFromDocument(document);
   else
     std::cout << document.Xml() << "\n";
 }

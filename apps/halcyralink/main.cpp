@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "platform/AutomationError.h"
 #include "Commands.h"
+#include "platform/AutomationError.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"HalcyraLink: the practice's link to its clearinghouse"};
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     }
   } catch (const CLI::ParseError& error) {
     return app.exit(error);
-  } catch (const halcyra::AutomationError& error) {
+  } catch (const halcyra::platform::AutomationError& error) {
     std::cerr << "halcyralink: " << error.what() << "\n";
     return 1;
   } catch (const std::exception& error) {

@@ -6,17 +6,17 @@
 #include <utility>
 #include <vector>
 
-#include "settings/CTWSettFile.h"
 #include "platform/ComponentRegistry.h"
+#include "settings/CTWSettFile.h"
 
-namespace halcyra {
+namespace halcyra::connector {
 
 // Server address and display name, in file order.
 using ServerList = std::vector<std::pair<std::string, std::string>>;
 
 // The connector's account and scheduling settings. Every property lives in the
 // settings file: it is read when the object is created and written at once when set.
-class CSettings : public AutomationObject {
+class CSettings : public platform::AutomationObject {
  public:
   static constexpr const char* kProgId = "QvlClteEng.CSettings";
   static constexpr const char* kClientAppName = "HALCYRALINK";
@@ -25,7 +25,7 @@ class CSettings : public AutomationObject {
   // Uses the settings file in the program folder.
   CSettings();
   // Uses the given settings file object (shared with the caller).
-  explicit CSettings(std::shared_ptr<CTWSettFile> settings_file);
+  explicit CSettings(std::shared_ptr<settings::CTWSettFile> settings_file);
 
   const std::string& ServerName() const { return server_name_; }
   void SetServerName(const std::string& value);
@@ -75,7 +75,7 @@ class CSettings : public AutomationObject {
   // The clearinghouse's support web address shown in messages ("sSupportSite").
   std::string SupportSite() const;
 
-  CTWSettFile& SettingsFile() const { return *settings_file_; }
+  settings::CTWSettFile& SettingsFile() const { return *settings_file_; }
 
  private:
   void Load();
@@ -84,7 +84,7 @@ class CSettings : public AutomationObject {
   // when false is returned.
   bool Post(const char* page, long mode, const std::string& password, std::string& body) const;
 
-  std::shared_ptr<CTWSettFile> settings_file_;
+  std::shared_ptr<settings::CTWSettFile> settings_file_;
   std::string server_name_;
   bool ssl_ = false;
   std::string user_name_;
@@ -107,4 +107,4 @@ class CSettings : public AutomationObject {
   bool version_changed_ = false;
 };
 
-}  // namespace halcyra
+}  // namespace halcyra::connector

@@ -5,15 +5,13 @@
 #include <string>
 #include <vector>
 
-namespace halcyra {
+namespace halcyra::connector {
 
 // Folders.qvl: one Document element per kind of interchange document, telling
 // where its files are picked up and put, how they are named and split into rows,
 // and whether they also travel by FTP. Kept scrambled on disk.
 class DocumentSettingsFile {
  public:
-  static constexpr std::int32_t kNotFound = static_cast<std::int32_t>(0x80040066u);
-
   // Folders.qvl in the program folder.
   static std::string DefaultPath();
 
@@ -40,4 +38,4 @@ class DocumentSettingsFile {
   pugi::xml_document document_;
 };
 
-}  // namespace halcyra
+}  // namespace halcyra::connector

@@ -2,12 +2,12 @@
 
 #include <string>
 
-namespace halcyra {
+namespace halcyra::settings {
 class CTWSettFile;
 }
 
 // Utilities shared by the connector engine and the configuration tool.
-namespace halcyra::mClteUtils {
+namespace halcyra::connector::mClteUtils {
 
 // Reverses the text and complements each Windows-1252 byte (255 - c). Its own inverse.
 std::string ScrambleText(const std::string& Text);
@@ -31,9 +31,9 @@ std::string GetOSVersion();
 
 // The sVersion setting when it is not empty, else this component's own
 // "major.minor.revision".
-std::string GetComponentVersion(CTWSettFile& settings);
+std::string GetComponentVersion(settings::CTWSettFile& settings);
 
 // The version compiled into the components.
 std::string BuiltComponentVersion();
 
-}  // namespace halcyra::mClteUtils
+}  // namespace halcyra::connector::mClteUtils

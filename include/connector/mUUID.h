@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace halcyra::mUUID {
+namespace halcyra::connector::mUUID {
 
 // A fresh UUID in upper case 8-4-4-4-12 form; "" when the generator fails.
 std::string NewToken();
 
-}  // namespace halcyra::mUUID
+}  // namespace halcyra::connector::mUUID

@@ -40,7 +40,8 @@ inline constexpr const char* kDemoClearinghouseIdentifier = "870123456";
 // DMERC lines of categories 09 and 11 with certificate form values; purchased
 // services; a service facility by reference and one typed on the claim; and
 // apostrophes in names and in a batch number.
-DemoDataSummary FillDemoData(db::Connection& connection, const DemoDataOptions& options);
+DemoDataSummary FillDemoData(platform::database::Connection& connection,
+                             const DemoDataOptions& options);
 
 // Creates the database file with the claims schema and fills it. Raises when the
 // file exists.

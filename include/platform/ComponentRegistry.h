@@ -6,7 +6,7 @@
 
 #include "platform/AutomationError.h"
 
-namespace halcyra {
+namespace halcyra::platform {
 
 // Base of every public class that can be created by programmatic identifier.
 class AutomationObject {
@@ -23,6 +23,12 @@ void RegisterHostClass(const std::string& progid, ObjectFactory factory);
 // Called by a library for each of its classes when it loads.
 void RegisterLibraryClass(const std::string& progid, ObjectFactory factory);
 
+// The same for a class with a default constructor, under its own kProgId.
+template <class Class>
+void RegisterLibraryClass() {
+  RegisterLibraryClass(Class::kProgId, [] { return std::make_shared<Class>(); });
+}
+
 // Creates the object registered for a programmatic identifier, looking at host
 // registrations, then classes of loaded libraries, then components.reg beside the
 // platform library. Raises error 429 when nobody provides the identifier.
@@ -34,7 +40,7 @@ template <class Interface>
 std::shared_ptr<Interface> CreateObjectAs(const std::string& progid) {
   auto object = CreateObject(progid);
   auto typed = std::dynamic_pointer_cast<Interface>(object);
-  if (!typed) RaisePlatformError(platform_error::kTypeMismatch, "CreateObject", progid);
+  if (!typed) RaisePlatformError(kTypeMismatch, "CreateObject", progid);
   return typed;
 }
 
@@ -53,7 +59,7 @@ class ScopedHostClass {
   std::string progid_;
 };
 
-}  // namespace halcyra
+}  // namespace halcyra::platform
 
 // Each component library lists its classes once with this macro. They register when
 // the library loads, and again through the exported entry the registry calls after
@@ -63,7 +69,7 @@ class ScopedHostClass {
   void HalcyraRegisterThisLibrary() {                                                  \
     registrations                                                                      \
   }                                                                                    \
-  const bool halcyraLibraryRegistered = (HalcyraRegisterThisLibrary(), true);          \
+  const bool halcyra_library_registered = (HalcyraRegisterThisLibrary(), true);        \
   }                                                                                    \
   extern "C" __attribute__((visibility("default"))) void HalcyraRegisterComponents() { \
     HalcyraRegisterThisLibrary();                                                      \

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace halcyra {
+namespace halcyra::platform {
 
 // How a character outside Windows-1252 is written.
 enum class Unencodable {
@@ -19,4 +19,4 @@ std::string DecodeCp1252(std::string_view bytes);
 std::string EncodeCp1252(std::string_view utf8,
                          Unencodable unencodable = Unencodable::kQuestionMark);
 
-}  // namespace halcyra
+}  // namespace halcyra::platform

@@ -5,7 +5,7 @@
 
 #include "platform/Cp1252.h"
 
-namespace halcyra {
+namespace halcyra::platform {
 
 // Whole-file access. Failures raise the platform's file errors (53 file not found,
 // 76 path not found, 70 permission denied, 61 disk full, 75 anything else) with
@@ -30,4 +30,4 @@ void WriteTextFile(const std::string& path, std::string_view utf8,
 [[noreturn]] void RaiseFileError(int error_number, const std::string& source,
                                  const std::string& path);
 
-}  // namespace halcyra
+}  // namespace halcyra::platform

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace halcyra {
+namespace halcyra::platform {
 
 // Platform identifier reported for Linux in version texts. The Windows values are
 // 0 to 3; 4 is free, so the clearinghouse can tell a Linux client apart.
@@ -22,4 +22,4 @@ std::string GetEnvironment(const std::string& name);
 // reverse order, each byte c replaced by 255 - c. Its own inverse.
 std::string ScrambleBytes(std::string_view bytes);
 
-}  // namespace halcyra
+}  // namespace halcyra::platform

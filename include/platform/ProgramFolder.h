@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace halcyra {
+namespace halcyra::platform {
 
 // Folder of the platform library itself (where components.reg lives).
 std::string PlatformLibraryFolder();
@@ -11,4 +11,4 @@ std::string PlatformLibraryFolder();
 // libraries. Settings.tws, Folders.qvl and the other per-installation files live here.
 std::string ComponentFolder();
 
-}  // namespace halcyra
+}  // namespace halcyra::platform

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace halcyra {
+namespace halcyra::platform {
 
 // XML files kept scrambled on disk (settings, document settings, server list):
 // the XML text in Windows-1252, reversed and complemented byte by byte.
@@ -21,4 +21,4 @@ bool LoadScrambledXml(const std::string& path, pugi::xml_document& document);
 void SaveScrambledXml(const std::string& path, const pugi::xml_node& document,
                       unsigned mode = 0644);
 
-}  // namespace halcyra
+}  // namespace halcyra::platform

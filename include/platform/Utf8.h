@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace halcyra {
+namespace halcyra::platform {
 
 // Invalid UTF-8 reads as U+FFFD, one byte at a time.
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
@@ -17,4 +17,4 @@ void AppendUtf8(std::string& out, char32_t code_point);
 // everything else passes through unchanged.
 std::string UpperCase(std::string_view text);
 
-}  // namespace halcyra
+}  // namespace halcyra::platform

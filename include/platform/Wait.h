@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace halcyra {
+namespace halcyra::platform {
 
 // Every fixed wait goes through here. HALCYRA_WAIT_SCALE (a factor, 0 in tests)
 // scales it, so no test sleeps for real seconds.
@@ -16,4 +16,4 @@ void DoEvents();
 int AddDoEventsHook(std::function<void()> hook);
 void RemoveDoEventsHook(int id);
 
-}  // namespace halcyra
+}  // namespace halcyra::platform

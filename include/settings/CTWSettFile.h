@@ -6,16 +6,14 @@
 
 #include "platform/ComponentRegistry.h"
 
-namespace halcyra {
+namespace halcyra::settings {
 
 // The one gateway to the per-installation settings file Settings.tws: named text
 // values in a small XML document, kept scrambled on disk. The file is read once, on
 // the first operation; every change rewrites it whole.
-class CTWSettFile : public AutomationObject {
+class CTWSettFile : public platform::AutomationObject {
  public:
   static constexpr const char* kProgId = "TWSettFile.CTWSettFile";
-  static constexpr std::int32_t kSettingNotFound = ComponentError(0x0A);
-  static constexpr std::int32_t kCouldNotLoad = ComponentError(0x50);
 
   void SetTWSetting(const std::string& Setting, const std::string& Value);
   void DelTWSetting(const std::string& Setting);
@@ -38,4 +36,4 @@ class CTWSettFile : public AutomationObject {
   pugi::xml_node root_;
 };
 
-}  // namespace halcyra
+}  // namespace halcyra::settings

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace halcyra {
+namespace halcyra::settings {
 
 // Conversions between stored setting texts and values: booleans are "True" or
 // "False", numbers decimal text. A text that does not convert raises a type
@@ -11,4 +11,4 @@ bool SettingToBool(const std::string& text, const std::string& key);
 long SettingToLong(const std::string& text, const std::string& key);
 std::string BoolText(bool value);
 
-}  // namespace halcyra
+}  // namespace halcyra::settings

@@ -3,16 +3,16 @@
 #include <memory>
 #include <string>
 
+#include "msgbox/MsgBoxInterface.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/database/Connection.h"
-#include "msgbox/client/MsgBoxInterface.h"
 
-namespace halcyra {
+namespace halcyra::x12utils {
 
 // One transmission of the claims application: opens the status window, turns each
 // selected claim batch into an 837 interchange, queues it in Outbox and marks the
 // batch and its claims as waiting. Created per transmission, released at its end.
-class CUtils : public AutomationObject {
+class CUtils : public platform::AutomationObject {
  public:
   static constexpr const char* kProgId = "QVLFormX12Utils.CUtils";
 
@@ -54,10 +54,10 @@ class CUtils : public AutomationObject {
   long current_line_ = 0;
   long batch_counter_ = 0;
   std::string user_name_;
-  db::Connection connection_;
+  platform::database::Connection connection_;
   long claim_window_ = 0;
   std::shared_ptr<CancelListener> listener_;
-  std::shared_ptr<_CMsgBox> msg_box_;
+  std::shared_ptr<msgbox::_CMsgBox> msg_box_;
 };
 
-}  // namespace halcyra
+}  // namespace halcyra::x12utils

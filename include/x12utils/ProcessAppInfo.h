@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace halcyra {
+namespace halcyra::x12utils {
 
 // Names the claims application gives the transmission object. They are shared by
 // every transmission object of the process and written into each segment document.
@@ -14,4 +14,4 @@ struct ProcessAppInfo {
 
 ProcessAppInfo& AppInfo();
 
-}  // namespace halcyra
+}  // namespace halcyra::x12utils

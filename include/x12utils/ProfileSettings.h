@@ -7,7 +7,7 @@
 
 // The batch generator's configuration: one accessor per settings key, over the
 // process-wide settings-file object that the transmission creates and releases.
-namespace halcyra::profile {
+namespace halcyra::x12utils {
 
 // The clearinghouse's interchange identifier shipped with the installation.
 inline constexpr const char* kDefaultCHIdentifier = "870123456";
@@ -17,7 +17,7 @@ void EnsureSettingsFile();
 // Drops it; the next EnsureSettingsFile reads the file again.
 void ReleaseSettingsFile();
 // The object; raises 91 (object not set) before EnsureSettingsFile.
-CTWSettFile& SettingsFile();
+settings::CTWSettFile& SettingsFile();
 
 // Plain reads: a missing key raises the settings file's "Setting not found".
 std::string ConnectionString();
@@ -37,6 +37,7 @@ std::string CHIdentifierQual();
 // number in Claims when the counter's number is already used there, and with
 // Increment stores the following number as the new counter. Never fails: without
 // a database it uses the counter alone, without a counter it starts from 1.
+// `InterchageControlNoIndex` is also the stored setting's name: the spelling is deliberate.
 std::string InterchageControlNoIndex(bool Increment);
 
-}  // namespace halcyra::profile
+}  // namespace halcyra::x12utils

@@ -9,7 +9,7 @@
 
 #include "x12utils/X12Value.h"
 
-namespace halcyra {
+namespace halcyra::x12utils {
 
 class SegmentXmlText;
 
@@ -100,4 +100,4 @@ class X12SegmentDocument {
   mutable pugi::xml_document view_;
 };
 
-}  // namespace halcyra
+}  // namespace halcyra::x12utils

@@ -8,7 +8,7 @@
 
 // X12 text from a segment document: elements separated by "*", components by the
 // ISA16 value, each segment ended by "~" and a line break.
-namespace halcyra::x12 {
+namespace halcyra::x12utils {
 
 // The segments under the root, in document order (an HL's children after the HL).
 std::string X12TextFromDocument(pugi::xml_node root);
@@ -17,4 +17,4 @@ std::string X12TextFromDocument(const X12SegmentDocument& document);
 // a type mismatch (13) when the text is not a segment document.
 std::string X12TextFromXml(const std::string& xml);
 
-}  // namespace halcyra::x12
+}  // namespace halcyra::x12utils

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace halcyra {
+namespace halcyra::x12utils {
 
 // One value handed to a segment builder: text, a number in its plain decimal form,
 // or empty.
@@ -31,4 +31,4 @@ class X12Value {
 
 using X12Values = std::vector<X12Value>;
 
-}  // namespace halcyra
+}  // namespace halcyra::x12utils

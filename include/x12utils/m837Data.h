@@ -8,7 +8,7 @@
 
 // Builds one 837 Professional interchange from a claim batch into the process-wide
 // segment document.
-namespace halcyra::m837Data {
+namespace halcyra::x12utils::m837Data {
 
 // What an interchange takes from the profile settings, and where its control
 // number and its date and time come from.
@@ -22,13 +22,13 @@ struct InterchangeProfile {
   // Takes the next interchange control number and advances the counter.
   std::function<std::string()> TakeControlNumber;
   // One reading for the whole interchange.
-  std::function<db::DateTime()> Now;
+  std::function<platform::database::DateTime()> Now;
 };
 
 // The profile of the process-wide settings: ConnectionString, DefaultIdentifierType,
 // DefaultIdentifier, CHIdentifierQual, CHIdentifier and DefaultApplicationID, the
 // control number from InterchageControlNoIndex (advancing the counter) and the local
-// clock. The settings-file object must exist (profile::EnsureSettingsFile).
+// clock. The settings-file object must exist (EnsureSettingsFile).
 InterchangeProfile ProfileFromSettings();
 
 // BuildInterchange with the profile of the process-wide settings.
@@ -44,7 +44,4 @@ const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, lo
 // Everything of the current claim below the billing provider's level.
 void BuildClaimLoops();
 
-// The error number of a batch whose claims do not all join.
-inline constexpr int kInconsistentBatch = 1;
-
-}  // namespace halcyra::m837Data
+}  // namespace halcyra::x12utils::m837Data

@@ -8,7 +8,7 @@
 // Writes the process-wide X12 segment document, one interchange at a time. The loop
 // builders call only the segment builders (AddNM1, AddCLM, ...), which decide
 // whether their segment is written and adjust a few values first.
-namespace halcyra::mCreateFileFunctions {
+namespace halcyra::x12utils::mCreateFileFunctions {
 
 // The process-wide document and its builder state.
 X12SegmentDocument& Document();
@@ -31,16 +31,19 @@ std::string FinishX12Document();
 // Writes SegmentID through its builder rule (write condition and adjustments).
 void AddSegment(const std::string& SegmentID, X12Values Values);
 
-#define HALCYRA_X12_SEGMENT_BUILDERS(X)                                                        \
-  X(ISA)                                                                                       \
-  X(IEA)                                                                                       \
-  X(GS)                                                                                        \
-  X(GE) X(ST) X(SE) X(BHT) X(HL) X(SBR) X(DMG) X(CLM) X(LX) X(REF) X(NM1) X(PER) X(PRV) X(N3)  \
-      X(N4) X(PAT) X(DTP) X(PWK) X(CN1) X(AMT) X(CR1) X(CR2) X(CR3) X(CRC) X(HI) X(SV1) X(SV5) \
-          X(CR5) X(MEA) X(NTE) X(PS1) X(LQ) X(FRM) X(OI) X(SVD) X(CAS)
+#define HALCYRA_X12_SEGMENT_BUILDERS(X)                                                         \
+  X(ISA)                                                                                        \
+  X(IEA)                                                                                        \
+  X(GS)                                                                                         \
+  X(GE)                                                                                         \
+  X(ST)                                                                                         \
+  X(SE)                                                                                         \
+  X(BHT) X(HL) X(SBR) X(DMG) X(CLM) X(LX) X(REF) X(NM1) X(PER) X(PRV) X(N3) X(N4) X(PAT) X(DTP) \
+      X(PWK) X(CN1) X(AMT) X(CR1) X(CR2) X(CR3) X(CRC) X(HI) X(SV1) X(SV5) X(CR5) X(MEA) X(NTE) \
+          X(PS1) X(LQ) X(FRM) X(OI) X(SVD) X(CAS)
 
 #define HALCYRA_DECLARE_BUILDER(ID) void Add##ID(X12Values Values);
 HALCYRA_X12_SEGMENT_BUILDERS(HALCYRA_DECLARE_BUILDER)
 #undef HALCYRA_DECLARE_BUILDER
 
-}  // namespace halcyra::mCreateFileFunctions
+}  // namespace halcyra::x12utils::mCreateFileFunctions

@@ -2,27 +2,27 @@
 
 #include <functional>
 
+#include "connector/mClteUtils.h"
 #include "platform/AutomationError.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ScrambledXml.h"
 #include "settings/SettingText.h"
-#include "connector/mClteUtils.h"
 
-namespace halcyra {
+namespace halcyra::connector {
 namespace {
 
 // Reads a key into a value; a missing key leaves the default in place.
-void ReadSetting(CTWSettFile& file, const char* key,
+void ReadSetting(settings::CTWSettFile& file, const char* key,
                  const std::function<void(const std::string&)>& assign) {
   try {
     assign(file.GetTWSetting(key));
-  } catch (const AutomationError& error) {
-    if (error.number() != CTWSettFile::kSettingNotFound) throw;
+  } catch (const platform::AutomationError& error) {
+    if (error.number() != platform::kSettingNotFound) throw;
   }
 }
 
 // A setting read where every error only means "no value".
-std::string ReadQuietly(CTWSettFile& file, const char* key) {
+std::string ReadQuietly(settings::CTWSettFile& file, const char* key) {
   try {
     return file.GetTWSetting(key);
   } catch (...) {
@@ -32,24 +32,26 @@ std::string ReadQuietly(CTWSettFile& file, const char* key) {
 
 }  // namespace
 
-CSettings::CSettings() : CSettings(std::make_shared<CTWSettFile>()) {}
+CSettings::CSettings() : CSettings(std::make_shared<settings::CTWSettFile>()) {}
 
-CSettings::CSettings(std::shared_ptr<CTWSettFile> settings_file)
+CSettings::CSettings(std::shared_ptr<settings::CTWSettFile> settings_file)
     : settings_file_(std::move(settings_file)) {
   Load();
   LoadVersions();
 }
 
 void CSettings::Load() {
-  CTWSettFile& file = *settings_file_;
+  settings::CTWSettFile& file = *settings_file_;
   auto text = [](std::string& target) {
     return [&target](const std::string& value) { target = value; };
   };
   auto flag = [](bool& target, const char* key) {
-    return [&target, key](const std::string& value) { target = SettingToBool(value, key); };
+    return
+        [&target, key](const std::string& value) { target = settings::SettingToBool(value, key); };
   };
   auto number = [](long& target, const char* key) {
-    return [&target, key](const std::string& value) { target = SettingToLong(value, key); };
+    return
+        [&target, key](const std::string& value) { target = settings::SettingToLong(value, key); };
   };
 
   ReadSetting(file, "sServer", text(server_name_));
@@ -66,7 +68,7 @@ void CSettings::Load() {
   long qualifier = interval_qual_;
   ReadSetting(file, "lIntervalQual", number(qualifier, "lIntervalQual"));
   if (qualifier < INT16_MIN || qualifier > INT16_MAX)
-    RaisePlatformError(platform_error::kOverflow, "CSettings", "lIntervalQual");
+    platform::RaisePlatformError(platform::kOverflow, "CSettings", "lIntervalQual");
   interval_qual_ = qualifier == 0 ? std::int16_t{2} : static_cast<std::int16_t>(qualifier);
   ReadSetting(file, "bSaveLogOnExit", flag(save_log_on_exit_, "bSaveLogOnExit"));
   ReadSetting(file, "lLogSize", number(log_size_, "lLogSize"));
@@ -76,7 +78,7 @@ void CSettings::Load() {
 }
 
 void CSettings::LoadVersions() {
-  CTWSettFile& file = *settings_file_;
+  settings::CTWSettFile& file = *settings_file_;
   component_version_ = ReadQuietly(file, "sVersion");
   if (component_version_.empty()) {
     component_version_ = mClteUtils::BuiltComponentVersion();
@@ -109,7 +111,7 @@ void CSettings::SetServerName(const std::string& value) {
 }
 void CSettings::SetSSL(bool value) {
   ssl_ = value;
-  settings_file_->SetTWSetting("bSSL", BoolText(value));
+  settings_file_->SetTWSetting("bSSL", settings::BoolText(value));
 }
 void CSettings::SetUserName(const std::string& value) {
   user_name_ = value;
@@ -121,19 +123,19 @@ void CSettings::SetPassword(const std::string& value) {
 }
 void CSettings::SetLAN(bool value) {
   lan_ = value;
-  settings_file_->SetTWSetting("bLAN", BoolText(value));
+  settings_file_->SetTWSetting("bLAN", settings::BoolText(value));
 }
 void CSettings::SetHangUp(bool value) {
   hang_up_ = value;
-  settings_file_->SetTWSetting("bHangUp", BoolText(value));
+  settings_file_->SetTWSetting("bHangUp", settings::BoolText(value));
 }
 void CSettings::SetRunQvld(bool value) {
   run_qvld_ = value;
-  settings_file_->SetTWSetting("bRunQvld", BoolText(value));
+  settings_file_->SetTWSetting("bRunQvld", settings::BoolText(value));
 }
 void CSettings::SetCloseOnExit(bool value) {
   close_on_exit_ = value;
-  settings_file_->SetTWSetting("bCloseOnExit", BoolText(value));
+  settings_file_->SetTWSetting("bCloseOnExit", settings::BoolText(value));
 }
 void CSettings::SetInterval(long value) {
   interval_ = value;
@@ -145,7 +147,7 @@ void CSettings::SetIntervalQual(std::int16_t value) {
 }
 void CSettings::SetSaveLogOnExit(bool value) {
   save_log_on_exit_ = value;
-  settings_file_->SetTWSetting("bSaveLogOnExit", BoolText(value));
+  settings_file_->SetTWSetting("bSaveLogOnExit", settings::BoolText(value));
 }
 void CSettings::SetLogSize(long value) {
   log_size_ = value;
@@ -153,7 +155,7 @@ void CSettings::SetLogSize(long value) {
 }
 void CSettings::SetParseLoadFiles(bool value) {
   parse_load_files_ = value;
-  settings_file_->SetTWSetting("bParseLoadFiles", BoolText(value));
+  settings_file_->SetTWSetting("bParseLoadFiles", settings::BoolText(value));
 }
 void CSettings::SetErrorReportFmt(long value) {
   error_report_fmt_ = value;
@@ -161,11 +163,11 @@ void CSettings::SetErrorReportFmt(long value) {
 }
 
 ServerList CSettings::GetServers() const {
-  const std::string path = ComponentFolder() + "/Servers.qvl";
+  const std::string path = platform::ComponentFolder() + "/Servers.qvl";
   pugi::xml_document document;
-  if (!LoadScrambledXml(path, document))
-    RaisePlatformError(platform_error::kPathFileAccess, "GetServers",
-                       path + " is not a valid server list");
+  if (!platform::LoadScrambledXml(path, document))
+    platform::RaisePlatformError(platform::kPathFileAccess, "GetServers",
+                                 path + " is not a valid server list");
   ServerList servers;
   for (pugi::xml_node server : document.document_element().children())
     if (server.type() == pugi::node_element)
@@ -173,4 +175,4 @@ ServerList CSettings::GetServers() const {
   return servers;
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::connector

@@ -2,13 +2,13 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "platform/AutomationError.h"
 #include "connector/CSettings.h"
 #include "connector/DocumentSettingsFile.h"
 #include "connector/broker/VEVidUvuZovuzov.h"
 #include "connector/mClteUtils.h"
+#include "platform/AutomationError.h"
 
-namespace halcyra {
+namespace halcyra::connector {
 namespace {
 
 constexpr const char* kDocumentListPage = "/qvlhipaaeng/QvlGetIntDocs.asp";
@@ -30,7 +30,8 @@ std::string NumberText(const pugi::xml_node& node, const char* name, const char*
   const char* text = node.attribute(name).value();
   char* end = nullptr;
   long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0') RaisePlatformError(platform_error::kTypeMismatch, source, name);
+  if (end == text || *end != '\0')
+    platform::RaisePlatformError(platform::kTypeMismatch, source, name);
   return std::to_string(value);
 }
 
@@ -94,7 +95,7 @@ void UpdateDocument(pugi::xml_node document, const std::string& id, const std::s
 bool CSettings::Post(const char* page, long mode, const std::string& password,
                      std::string& body) const {
   // A fresh broker per operation: nothing of the account outlives the call.
-  auto broker = CreateObjectAs<VEVidUvuZovuzov>(VEVidUvuZovuzov::kProgId);
+  auto broker = platform::CreateObjectAs<broker::VEVidUvuZovuzov>(broker::VEVidUvuZovuzov::kProgId);
   broker->SetUseSSL(ssl_);
   broker->SetHost(server_name_);
   broker->SetAccountUser(user_name_);
@@ -113,25 +114,29 @@ bool CSettings::GetIntDocuments() {
 
   std::string body = XmlText(request);
   if (!Post(kDocumentListPage, 1, password_, body))
-    throw AutomationError(ComponentError(107), kSource,
-                          "Error Downloading Interchange Settings\r\nPlease visit our Online "
-                          "Support Center at " +
-                              site + " and look for the following information:\r\n" + body);
+    throw platform::AutomationError(platform::kSettingsDownloadFailed, kSource,
+                                    std::string(platform::kSettingsDownloadFailed.text) +
+                                        "\r\nPlease visit our Online "
+                                        "Support Center at " +
+                                        site + " and look for the following information:\r\n" +
+                                        body);
 
   pugi::xml_document reply;
   if (!reply.load_string(body.c_str()) || !reply.document_element())
-    throw AutomationError(ComponentError(108), kSource,
-                          "Invalid Server Response.\r\nLock Account.\r\nPlease visit our Online "
-                          "Support Center at " +
-                              site + " ");
+    throw platform::AutomationError(platform::kInvalidSettingsReply, kSource,
+                                    std::string(platform::kInvalidSettingsReply.text) +
+                                        "\r\nLock Account.\r\nPlease visit our Online "
+                                        "Support Center at " +
+                                        site + " ");
   pugi::xml_node root = reply.document_element();
   const std::string code = root.attribute("EC").value();
   if (IsErrorCode(code))
-    throw AutomationError(ComponentError(110), kSource,
-                          "Error in Downloaded Settings\r\nPlease visit our Online Support Center "
-                          "at " +
-                              site + " the following information:\r\nErrorCode: " + code +
-                              ", ErrorDescription:" + root.attribute("ED").value());
+    throw platform::AutomationError(platform::kSettingsReplyError, kSource,
+                                    std::string(platform::kSettingsReplyError.text) +
+                                        "\r\nPlease visit our Online Support Center "
+                                        "at " +
+                                        site + " the following information:\r\nErrorCode: " + code +
+                                        ", ErrorDescription:" + root.attribute("ED").value());
 
   DocumentSettingsFile folders = DocumentSettingsFile::LoadOrCreate();
   for (pugi::xml_node listed : root.children()) {
@@ -154,12 +159,11 @@ bool CSettings::ChangePassword(const std::string& OldPassword, const std::string
                                const std::string& Confirmation) {
   constexpr const char* kSource = "ChangePassword";
   if (OldPassword != password_)
-    throw AutomationError(ComponentError(100), kSource, "Invalid old password");
+    platform::RaisePlatformError(platform::kInvalidOldPassword, kSource);
   if (NewPassword != Confirmation)
-    throw AutomationError(ComponentError(101), kSource,
-                          "The new password and it's confirmation do not match");
+    platform::RaisePlatformError(platform::kPasswordConfirmationDiffers, kSource);
   if (int rule = mClteUtils::CheckPasswordRules(user_name_, OldPassword, NewPassword))
-    throw AutomationError(rule, kSource, "Invalid new password");
+    throw platform::AutomationError(rule, kSource, std::string(platform::kInvalidNewPasswordText));
 
   pugi::xml_document request;
   pugi::xml_node root = request.append_child("Req");
@@ -169,21 +173,21 @@ bool CSettings::ChangePassword(const std::string& OldPassword, const std::string
 
   std::string body = XmlText(request);
   if (!Post(kChangePasswordPage, 0, OldPassword, body))
-    throw AutomationError(ComponentError(102), kSource, body);
+    throw platform::AutomationError(platform::kPasswordPostFailed, kSource, body);
 
   pugi::xml_document reply;
   if (!reply.load_string(body.c_str()) || !reply.document_element())
-    throw AutomationError(ComponentError(103), kSource, "Invalid Server Response");
+    platform::RaisePlatformError(platform::kInvalidPasswordReply, kSource);
   pugi::xml_node reply_root = reply.document_element();
   const std::string code = reply_root.attribute("EC").value();
   if (IsErrorCode(code)) {
     char* end = nullptr;
     long number = std::strtol(code.c_str(), &end, 10);
-    throw AutomationError(static_cast<std::int32_t>(number), kSource,
-                          reply_root.attribute("ED").value());
+    throw platform::AutomationError(static_cast<std::int32_t>(number), kSource,
+                                    reply_root.attribute("ED").value());
   }
   SetPassword(NewPassword);
   return true;
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::connector

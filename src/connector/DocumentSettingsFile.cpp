@@ -5,21 +5,21 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ScrambledXml.h"
 
-namespace halcyra {
+namespace halcyra::connector {
 
 std::string DocumentSettingsFile::DefaultPath() {
-  return ComponentFolder() + "/Folders.qvl";
+  return platform::ComponentFolder() + "/Folders.qvl";
 }
 
 DocumentSettingsFile DocumentSettingsFile::Load(const std::string& path) {
   DocumentSettingsFile file;
-  if (!LoadScrambledXml(path, file.document_))
-    throw AutomationError(kNotFound, "CFileTransfer", "Interchange Documents Settings not Found!");
+  if (!platform::LoadScrambledXml(path, file.document_))
+    platform::RaisePlatformError(platform::kDocumentSettingsNotFound, "CFileTransfer");
   return file;
 }
 
 DocumentSettingsFile DocumentSettingsFile::LoadOrCreate(const std::string& path) {
-  if (FileExists(path)) return Load(path);
+  if (platform::FileExists(path)) return Load(path);
   DocumentSettingsFile file;
   file.document_.append_child("Folders");
   return file;
@@ -27,7 +27,7 @@ DocumentSettingsFile DocumentSettingsFile::LoadOrCreate(const std::string& path)
 
 void DocumentSettingsFile::Save(const std::string& path) const {
   // FTP passwords live here: readable by the owner only.
-  SaveScrambledXml(path, document_, 0600);
+  platform::SaveScrambledXml(path, document_, 0600);
 }
 
 std::vector<pugi::xml_node> DocumentSettingsFile::Documents() const {
@@ -58,4 +58,4 @@ std::string DocumentSettingsFile::Folder(const pugi::xml_node& document, const c
   return folder;
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::connector

@@ -1,6 +1,4 @@
 // The classes this library registers for creation by programmatic identifier.
 #include "connector/CSettings.h"
 
-HALCYRA_COMPONENT_LIBRARY(halcyra::RegisterLibraryClass(halcyra::CSettings::kProgId, [] {
-                            return std::make_shared<halcyra::CSettings>();
-                          });)
+HALCYRA_COMPONENT_LIBRARY(halcyra::platform::RegisterLibraryClass<halcyra::connector::CSettings>();)

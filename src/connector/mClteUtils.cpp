@@ -2,13 +2,13 @@
 
 #include <string_view>
 
-#include "platform/AutomationError.h"
-#include "settings/CTWSettFile.h"
 #include "connector/ComponentVersion.h"
+#include "platform/AutomationError.h"
 #include "platform/FileIo.h"
 #include "platform/OsServices.h"
+#include "settings/CTWSettFile.h"
 
-namespace halcyra::mClteUtils {
+namespace halcyra::connector::mClteUtils {
 namespace {
 constexpr std::string_view kSpecialCharacters = " =#/.,:;()-_+%$@";
 
@@ -27,21 +27,21 @@ bool IsSpecial(char c) {
 }  // namespace
 
 std::string ScrambleText(const std::string& Text) {
-  return DecodeCp1252(ScrambleBytes(EncodeCp1252(Text)));
+  return platform::DecodeCp1252(platform::ScrambleBytes(platform::EncodeCp1252(Text)));
 }
 
 void ScrambleFile(const std::string& Path, bool /*Encode*/) {
-  WriteFileBytes(Path, ScrambleBytes(ReadFileBytes(Path)));
+  platform::WriteFileBytes(Path, platform::ScrambleBytes(platform::ReadFileBytes(Path)));
 }
 
 int CheckPasswordRules(const std::string& UserID, const std::string& OldPassword,
                        const std::string& NewPassword) {
   // Characters, not bytes: a multi-byte character counts once.
-  const std::string password = EncodeCp1252(NewPassword);
-  if (password.size() < 6) return 1;
-  if (password.find(' ') != std::string::npos) return 5;
-  if (NewPassword == UserID) return 4;
-  if (NewPassword == OldPassword) return 3;
+  const std::string password = platform::EncodeCp1252(NewPassword);
+  if (password.size() < 6) return platform::kPasswordTooShort;
+  if (password.find(' ') != std::string::npos) return platform::kPasswordHasSpaces;
+  if (NewPassword == UserID) return platform::kPasswordSameAsUser;
+  if (NewPassword == OldPassword) return platform::kPasswordSameAsOld;
   bool lower = false, upper = false, digit = false, special = false;
   for (char c : NewPassword) {
     if (IsAsciiLower(c))
@@ -53,48 +53,38 @@ int CheckPasswordRules(const std::string& UserID, const std::string& OldPassword
     else if (IsSpecial(c))
       special = true;
     else
-      return 6;
+      return platform::kPasswordInvalidCharacters;
   }
-  if (int{lower} + int{upper} + int{digit} + int{special} < 3) return 7;
+  if (int{lower} + int{upper} + int{digit} + int{special} < 3)
+    return platform::kPasswordTooFewGroups;
   return 0;
 }
 
 std::string PasswordRuleMessage(int code) {
-  switch (code) {
-    case 1:
-      return "The new password must contain at least 6 characters.";
-    case 3:
-      return "The new password must be different than the old one.";
-    case 4:
-      return "The new password must be different than the User ID.";
-    case 5:
-      return "Passwords can not contain white spaces.";
-    case 6:
-      return "The new password contains invalid characters.";
-    case 7:
-      return "The new password must contain characters \r\nfrom 3 of the following Groups: "
-             "\r\nlower case, upper case, numbers and special characters.";
-    default:
-      return "Error Validating Password.";
-  }
+  for (const platform::ErrorNumber& rule :
+       {platform::kPasswordTooShort, platform::kPasswordSameAsOld, platform::kPasswordSameAsUser,
+        platform::kPasswordHasSpaces, platform::kPasswordInvalidCharacters,
+        platform::kPasswordTooFewGroups})
+    if (rule.number == code) return std::string(rule.text);
+  return "Error Validating Password.";
 }
 
 std::string GetOSVersion() {
-  return OsVersionText();
+  return platform::OsVersionText();
 }
 
 std::string BuiltComponentVersion() {
   return kComponentVersion;
 }
 
-std::string GetComponentVersion(CTWSettFile& settings) {
+std::string GetComponentVersion(settings::CTWSettFile& settings) {
   try {
     std::string version = settings.GetTWSetting("sVersion");
     if (!version.empty()) return version;
-  } catch (const AutomationError& error) {
-    if (error.number() != CTWSettFile::kSettingNotFound) throw;
+  } catch (const platform::AutomationError& error) {
+    if (error.number() != platform::kSettingNotFound) throw;
   }
   return BuiltComponentVersion();
 }
 
-}  // namespace halcyra::mClteUtils
+}  // namespace halcyra::connector::mClteUtils

@@ -2,10 +2,10 @@
 
 #include "platform/OsServices.h"
 
-namespace halcyra::mUUID {
+namespace halcyra::connector::mUUID {
 
 std::string NewToken() {
-  return NewUuid();
+  return platform::NewUuid();
 }
 
-}  // namespace halcyra::mUUID
+}  // namespace halcyra::connector::mUUID

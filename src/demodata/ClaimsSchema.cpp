@@ -10,9 +10,9 @@ namespace halcyra::demodata {
 void CreateClaimsDatabase(const std::string& path) {
   std::error_code error;
   if (std::filesystem::exists(path, error))
-    db::RaiseDatabaseError("The database '" + path + "' already exists");
-  db::Connection::CreateDatabaseFile(path);
-  db::Connection connection(ConnectionStringFor(path));
+    platform::database::RaiseDatabaseError("The database '" + path + "' already exists");
+  platform::database::Connection::CreateDatabaseFile(path);
+  platform::database::Connection connection(ConnectionStringFor(path));
   // One transaction: one sync of the file instead of one per table.
   connection.BeginTrans();
   connection.ExecuteScript(std::string(ClaimsSchemaSql()));

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "demodata/ClaimsSchema.h"
+#include "demodata/RowWriter.h"
 #include "platform/database/DatabaseError.h"
 #include "platform/database/JetDate.h"
-#include "demodata/RowWriter.h"
 
 namespace halcyra::demodata {
 namespace {
@@ -52,13 +52,13 @@ std::string Padded(int number, int width) {
 
 // A date some days after the demo's base date, as the database keeps it.
 std::string DateAfter(int days) {
-  db::DateTime base;
+  platform::database::DateTime base;
   base.year = 2024;
   base.month = 3;
   base.day = 1;
   // Serial of the base date plus the offset.
-  const double serial = static_cast<double>(db::DayNumber(base) + 25569 + days);
-  return db::StorageText(db::FromSerial(serial));
+  const double serial = static_cast<double>(platform::database::DayNumber(base) + 25569 + days);
+  return platform::database::StorageText(platform::database::FromSerial(serial));
 }
 
 std::string BirthDate(Random& random, int min_age, int max_age) {
@@ -136,7 +136,7 @@ const int kServiceFacility = 1;   // referenced by OtherFacilityID
 const int kPurchasedService = 2;  // PurchServProvNumber 12345
 const int kLineFacility = 3;      // a line's outside facility without purchase
 
-void WriteReferenceRows(db::Connection& connection, DemoDataSummary& summary) {
+void WriteReferenceRows(platform::database::Connection& connection, DemoDataSummary& summary) {
   RowWriter entities(connection, "Entities");
   const std::string created = DateAfter(-400);
   entities.Set("EntityID", 1).Set("EntityTypeID", "2").Set("IdentifierCode", "P");
@@ -284,7 +284,8 @@ struct Household {
   int other_payer;  // -1 when none
 };
 
-std::vector<Household> WriteMembers(db::Connection& connection, Random& random, int count) {
+std::vector<Household> WriteMembers(platform::database::Connection& connection, Random& random,
+                                    int count) {
   RowWriter members(connection, "Members");
   RowWriter numbers(connection, "MemberNoXPayers");
   std::vector<Household> households;
@@ -343,9 +344,11 @@ void WriteCertificate(RowWriter& values, Random& random, int form, int info_id) 
 
 }  // namespace
 
-DemoDataSummary FillDemoData(db::Connection& connection, const DemoDataOptions& options) {
+DemoDataSummary FillDemoData(platform::database::Connection& connection,
+                             const DemoDataOptions& options) {
   if (options.claims < 0 || options.claims_per_batch < 1)
-    db::RaiseDatabaseError("The number of claims and claims per batch must be positive");
+    platform::database::RaiseDatabaseError(
+        "The number of claims and claims per batch must be positive");
   DemoDataSummary summary;
   Random random(options.seed);
   connection.BeginTrans();
@@ -563,7 +566,7 @@ DemoDataSummary FillDemoData(db::Connection& connection, const DemoDataOptions& 
 
 DemoDataSummary GenerateDemoDatabase(const std::string& path, const DemoDataOptions& options) {
   CreateClaimsDatabase(path);
-  db::Connection connection(ConnectionStringFor(path));
+  platform::database::Connection connection(ConnectionStringFor(path));
   return FillDemoData(connection, options);
 }
 

@@ -6,7 +6,7 @@
 
 namespace halcyra::demodata {
 
-void WriteInstallationSettings(CTWSettFile& settings, const std::string& database_path,
+void WriteInstallationSettings(settings::CTWSettFile& settings, const std::string& database_path,
                                const DemoDataSummary& summary) {
   settings.SetTWSetting("ConnectionString",
                         ConnectionStringFor(std::filesystem::absolute(database_path).string()));

@@ -12,19 +12,19 @@ namespace halcyra::demodata {
 // by name and every column not set is NULL (so the table's defaults do not apply).
 class RowWriter {
  public:
-  RowWriter(db::Connection& connection, const std::string& table);
+  RowWriter(platform::database::Connection& connection, const std::string& table);
 
-  RowWriter& Set(const std::string& column, db::Value value);
+  RowWriter& Set(const std::string& column, platform::database::Value value);
   // Inserts the row and starts the next one empty.
   void Insert();
 
  private:
-  RowWriter(db::Connection& connection, const std::string& table,
+  RowWriter(platform::database::Connection& connection, const std::string& table,
             const std::vector<std::string>& columns);
 
-  db::Statement statement_;
+  platform::database::Statement statement_;
   std::unordered_map<std::string, std::size_t> index_;
-  std::vector<db::Value> values_;
+  std::vector<platform::database::Value> values_;
   std::string table_;
 };
 

@@ -2,37 +2,7 @@
 
 #include <sstream>
 
-namespace halcyra {
-
-std::string platform_error::Description(std::int32_t number) {
-  switch (number) {
-    case kOverflow:
-      return "Overflow";
-    case kDivisionByZero:
-      return "Division by zero";
-    case kTypeMismatch:
-      return "Type mismatch";
-    case kFileNotFound:
-      return "File not found";
-    case kDiskFull:
-      return "Disk full";
-    case kPermissionDenied:
-      return "Permission denied";
-    case kPathFileAccess:
-      return "Path/File access error";
-    case kPathNotFound:
-      return "Path not found";
-    case kObjectNotSet:
-      return "Object variable or With block variable not set";
-    case kCannotCreateObject:
-      return "ActiveX component can't create object";
-    case kNoCurrentRecord:
-      return "Either BOF or EOF is True, or the current record has been deleted. "
-             "Requested operation requires a current record.";
-    default:
-      return {};
-  }
-}
+namespace halcyra::platform {
 
 AutomationError::AutomationError(std::int32_t number, std::string source, std::string description)
     : number_(number), source_(std::move(source)), description_(std::move(description)) {
@@ -59,10 +29,11 @@ void AutomationError::Refresh() {
   what_ = text.str();
 }
 
-void RaisePlatformError(std::int32_t number, const std::string& source, const std::string& detail) {
-  std::string description = platform_error::Description(number);
+void RaisePlatformError(const ErrorNumber& error, const std::string& source,
+                        const std::string& detail) {
+  std::string description(error.text);
   if (!detail.empty()) description += ": " + detail;
-  throw AutomationError(number, source, description);
+  throw AutomationError(error.number, source, description);
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::platform

@@ -8,7 +8,7 @@
 
 #include "platform/ProgramFolder.h"
 
-namespace halcyra {
+namespace halcyra::platform {
 namespace {
 
 struct Registry {
@@ -45,7 +45,7 @@ std::string RegisteredLibrary(const std::string& progid) {
 [[noreturn]] void RaiseCannotCreate(const std::string& progid, const std::string& why) {
   std::string detail = progid;
   if (!why.empty()) detail += " (" + why + ")";
-  RaisePlatformError(platform_error::kCannotCreateObject, "CreateObject", detail);
+  RaisePlatformError(kCannotCreateObject, "CreateObject", detail);
 }
 
 }  // namespace
@@ -96,4 +96,4 @@ ScopedHostClass::~ScopedHostClass() {
   RegisterHostClass(progid_, {});
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::platform

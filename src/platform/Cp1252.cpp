@@ -4,7 +4,7 @@
 
 #include "platform/Utf8.h"
 
-namespace halcyra {
+namespace halcyra::platform {
 namespace {
 
 // Code points of the bytes 0x80-0x9F; the undefined ones keep their own value.
@@ -53,4 +53,4 @@ std::string EncodeCp1252(std::string_view utf8, Unencodable unencodable) {
   return out;
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::platform

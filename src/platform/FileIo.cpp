@@ -10,7 +10,7 @@
 
 #include "platform/AutomationError.h"
 
-namespace halcyra {
+namespace halcyra::platform {
 namespace {
 
 class FileDescriptor {
@@ -49,7 +49,6 @@ int WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 void RaiseFileError(int error_number, const std::string& source, const std::string& path) {
-  using namespace platform_error;
   switch (error_number) {
     case ENOENT: {
       auto parent = std::filesystem::path(path).parent_path();
@@ -128,4 +127,4 @@ void WriteTextFile(const std::string& path, std::string_view utf8, Unencodable u
   WriteFileBytes(path, EncodeCp1252(utf8, unencodable));
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::platform

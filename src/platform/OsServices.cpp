@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <regex>
 
-namespace halcyra {
+namespace halcyra::platform {
 
 std::string OsVersionText() {
   struct utsname names {};
@@ -39,4 +39,4 @@ std::string ScrambleBytes(std::string_view bytes) {
   return out;
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::platform

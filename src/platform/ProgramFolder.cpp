@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace halcyra {
+namespace halcyra::platform {
 
 std::string PlatformLibraryFolder() {
   Dl_info info{};
@@ -24,4 +24,4 @@ std::string ComponentFolder() {
   return PlatformLibraryFolder();
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::platform

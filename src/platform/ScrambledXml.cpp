@@ -6,7 +6,7 @@
 #include "platform/FileIo.h"
 #include "platform/OsServices.h"
 
-namespace halcyra {
+namespace halcyra::platform {
 
 std::string ScrambledXmlText(const pugi::xml_node& document) {
   std::ostringstream out;
@@ -28,4 +28,4 @@ void SaveScrambledXml(const std::string& path, const pugi::xml_node& document, u
       mode);
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::platform

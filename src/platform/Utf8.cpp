@@ -1,6 +1,6 @@
 #include "platform/Utf8.h"
 
-namespace halcyra {
+namespace halcyra::platform {
 
 char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -92,4 +92,4 @@ std::string UpperCase(std::string_view text) {
   return out;
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::platform

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace halcyra {
+namespace halcyra::platform {
 namespace {
 
 double WaitScale() {
@@ -61,4 +61,4 @@ void RemoveDoEventsHook(int id) {
   hooks.hooks.erase(id);
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::platform

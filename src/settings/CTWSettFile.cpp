@@ -7,7 +7,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ScrambledXml.h"
 
-namespace halcyra {
+namespace halcyra::settings {
 namespace {
 
 constexpr const char* kEmptyDocument = "<Settings></Settings>";
@@ -15,10 +15,10 @@ constexpr const char* kEmptyDocument = "<Settings></Settings>";
 // LocalAppData's Linux counterpart: the variable itself, else the XDG data folder.
 std::string LocalAppDataFolder() {
   for (const char* name : {"LocalAppData", "XDG_DATA_HOME"}) {
-    std::string value = GetEnvironment(name);
+    std::string value = platform::GetEnvironment(name);
     if (!value.empty()) return value;
   }
-  return GetEnvironment("HOME") + "/.local/share";
+  return platform::GetEnvironment("HOME") + "/.local/share";
 }
 
 bool IsElementName(const std::string& name) {
@@ -42,26 +42,25 @@ void CTWSettFile::SetSettingsPath(const std::string& path) {
 }
 
 std::string CTWSettFile::DefaultPath() const {
-  return ComponentFolder() + "/Settings.tws";
+  return platform::ComponentFolder() + "/Settings.tws";
 }
 
 void CTWSettFile::Load() {
   if (!resolved_path_.empty()) {
     // Loaded before; a file that failed to load is not read again by this object.
-    if (!root_)
-      throw AutomationError(kCouldNotLoad, "Settings.LoadDomFile",
-                            "Settings file could not be loaded");
+    if (!root_) platform::RaisePlatformError(platform::kSettingsNotLoaded, "Settings.LoadDomFile");
     return;
   }
   resolved_path_ = requested_path_.empty() ? DefaultPath() : requested_path_;
-  if (requested_path_.empty() && !FileExists(resolved_path_)) {
+  if (requested_path_.empty() && !platform::FileExists(resolved_path_)) {
     // The copy file virtualisation may have written for a folder the user cannot write.
     std::string mirrored = LocalAppDataFolder() + "/VirtualStore" + resolved_path_;
-    if (FileExists(mirrored)) resolved_path_ = mirrored;
+    if (platform::FileExists(mirrored)) resolved_path_ = mirrored;
   }
 
   std::string text;
-  if (FileExists(resolved_path_)) text = DecodeCp1252(ScrambleBytes(ReadFileBytes(resolved_path_)));
+  if (platform::FileExists(resolved_path_))
+    text = platform::DecodeCp1252(platform::ScrambleBytes(platform::ReadFileBytes(resolved_path_)));
 
   // A missing or zero-byte file is a new one.
   if (text.empty()) {
@@ -71,31 +70,28 @@ void CTWSettFile::Load() {
     return;
   }
   if (document_.load_string(text.c_str())) root_ = document_.document_element();
-  if (!root_)
-    throw AutomationError(kCouldNotLoad, "Settings.LoadDomFile",
-                          "Settings file could not be loaded");
+  if (!root_) platform::RaisePlatformError(platform::kSettingsNotLoaded, "Settings.LoadDomFile");
 }
 
 pugi::xml_node CTWSettFile::Select(const std::string& Setting) {
   try {
     return root_.select_node(Setting.c_str()).node();
   } catch (const pugi::xpath_exception& error) {
-    throw AutomationError(kSettingNotFound, "Settings.Select",
-                          "Invalid setting name: " + Setting + " (" + error.what() + ")");
+    platform::RaisePlatformError(platform::kInvalidSettingName, "Settings.Select",
+                                 Setting + " (" + error.what() + ")");
   }
 }
 
 void CTWSettFile::Write() {
   // Private: the file holds the account password.
-  SaveScrambledXml(resolved_path_, document_, 0600);
+  platform::SaveScrambledXml(resolved_path_, document_, 0600);
 }
 
 std::string CTWSettFile::GetTWSetting(const std::string& Setting) {
   Load();
   pugi::xml_node node = Select(Setting);
   if (!node)
-    throw AutomationError(kSettingNotFound, "Settings.GetTWSetting",
-                          "Setting not found: " + Setting);
+    platform::RaisePlatformError(platform::kSettingNotFound, "Settings.GetTWSetting", Setting);
   return node.first_child().value();
 }
 
@@ -105,8 +101,7 @@ void CTWSettFile::SetTWSetting(const std::string& Setting, const std::string& Va
   if (!node) {
     // A name that is no element name would make the whole file unloadable.
     if (!IsElementName(Setting))
-      throw AutomationError(kSettingNotFound, "Settings.SetTWSetting",
-                            "Invalid setting name: " + Setting);
+      platform::RaisePlatformError(platform::kInvalidSettingName, "Settings.SetTWSetting", Setting);
     node = root_.append_child(Setting.c_str());
     node.append_child(pugi::node_pcdata).set_value(Value.c_str());
   } else if (pugi::xml_node child = node.first_child()) {
@@ -123,8 +118,7 @@ void CTWSettFile::DelTWSetting(const std::string& Setting) {
   Write();
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::settings
 
-HALCYRA_COMPONENT_LIBRARY(halcyra::RegisterLibraryClass(halcyra::CTWSettFile::kProgId, [] {
-                            return std::make_shared<halcyra::CTWSettFile>();
-                          });)
+HALCYRA_COMPONENT_LIBRARY(
+    halcyra::platform::RegisterLibraryClass<halcyra::settings::CTWSettFile>();)

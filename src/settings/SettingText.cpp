@@ -7,7 +7,7 @@
 
 #include "platform/AutomationError.h"
 
-namespace halcyra {
+namespace halcyra::settings {
 namespace {
 
 std::string Trimmed(const std::string& text) {
@@ -35,7 +35,7 @@ bool ParseNumber(const std::string& text, double& number) {
 }
 
 [[noreturn]] void RaiseMismatch(const std::string& key) {
-  RaisePlatformError(platform_error::kTypeMismatch, "CSettings", key);
+  platform::RaisePlatformError(platform::kTypeMismatch, "CSettings", key);
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ long SettingToLong(const std::string& text, const std::string& key) {
   double rounded = std::nearbyint(number);
   if (rounded < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
       rounded > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-    RaisePlatformError(platform_error::kOverflow, "CSettings", key);
+    platform::RaisePlatformError(platform::kOverflow, "CSettings", key);
   return static_cast<long>(rounded);
 }
 
@@ -64,4 +64,4 @@ std::string BoolText(bool value) {
   return value ? "True" : "False";
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::settings

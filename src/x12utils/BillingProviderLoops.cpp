@@ -8,56 +8,57 @@
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
 
-namespace halcyra::m837Data {
+namespace halcyra::x12utils::m837Data {
 
 using namespace mCreateFileFunctions;
 
 namespace {
 
 // The tax identifier's REF qualifier when the national identifier names the provider.
-std::string TaxQualifier(const std::string& etinType) {
-  if (etinType == "24") return "EI";
-  if (etinType == "34") return "SY";
-  return etinType;
+std::string TaxQualifier(const std::string& etin_type) {
+  if (etin_type == "24") return "EI";
+  if (etin_type == "34") return "SY";
+  return etin_type;
 }
 
 }  // namespace
 
 X12Values ContactNumbers(const std::string& Phone, const std::string& Email) {
-  const std::string phone = x12::PhoneDigits(Phone);
+  const std::string phone = PhoneDigits(Phone);
   if (!phone.empty()) {
-    if (!x12::IsBlank(Email)) return {"TE", phone, "EM", Email};
+    if (!IsBlank(Email)) return {"TE", phone, "EM", Email};
     return {"TE", phone, "", ""};
   }
   if (!Email.empty()) return {"EM", Email, "", ""};
   return {"", "", "", ""};
 }
 
-bool IsRenderingLoopNeeded(const db::Recordset& billing) {
-  const db::Recordset& claim = *BuilderState().ClaimRecordset;
-  const bool sameIdentifier = mX12Utils::GetFieldValue("v2310B_NM109") == billing.Field("ETIN") ||
-                              claim.Field("RenProvNPINumber") == billing.Field("NPINumber");
-  const bool samePerson = sameIdentifier && billing.Field("EntityTypeID") == "1" &&
-                          ReadsTrue(claim.Field("SameBillRendID")) &&
-                          ReadsTrue(claim.Field("SameBillRendPI"));
-  return !samePerson;
+bool IsRenderingLoopNeeded(const platform::database::Recordset& billing) {
+  const platform::database::Recordset& claim = *BuilderState().ClaimRecordset;
+  const bool same_identifier = mX12Utils::GetFieldValue("v2310B_NM109") == billing.Field("ETIN") ||
+                               claim.Field("RenProvNPINumber") == billing.Field("NPINumber");
+  const bool same_person = same_identifier && billing.Field("EntityTypeID") == "1" &&
+                           ReadsTrue(claim.Field("SameBillRendID")) &&
+                           ReadsTrue(claim.Field("SameBillRendPI"));
+  return !same_person;
 }
 
-void WriteBillingProviderLevel(const db::Recordset& billing, bool renderingLoopNeeded) {
+void WriteBillingProviderLevel(const platform::database::Recordset& billing,
+                               bool rendering_loop_needed) {
   AddHL({"1", "", "20", "1"});
-  if (!renderingLoopNeeded) AddPRV({"BI", "ZZ", billing.Field("TaxonomyCode")});
+  if (!rendering_loop_needed) AddPRV({"BI", "ZZ", billing.Field("TaxonomyCode")});
 
-  const bool useNpi = ReadsTrue(billing.Field("UseNPI"));
-  const std::string etinType = billing.Field("EtinType");
-  std::string qualifier = etinType;
+  const bool use_npi = ReadsTrue(billing.Field("UseNPI"));
+  const std::string etin_type = billing.Field("EtinType");
+  std::string qualifier = etin_type;
   std::string identifier = billing.Field("ETIN");
-  std::string taxQualifier;
-  std::string taxIdentifier;
-  if (useNpi) {
+  std::string tax_qualifier;
+  std::string tax_identifier;
+  if (use_npi) {
     qualifier = "XX";
     identifier = billing.Field("NPINumber");
-    taxQualifier = TaxQualifier(etinType);
-    taxIdentifier = billing.Field("ETIN");
+    tax_qualifier = TaxQualifier(etin_type);
+    tax_identifier = billing.Field("ETIN");
   }
   AddNM1({"85", billing.Field("EntityTypeID"), billing.Field("LastName"),
           billing.Field("FirstName"), billing.Field("MiddleName"), "", billing.Field("NameSuffix"),
@@ -65,7 +66,7 @@ void WriteBillingProviderLevel(const db::Recordset& billing, bool renderingLoopN
   AddN3({billing.Field("AddressLine1"), billing.Field("AddressLine2")});
   AddN4({billing.Field("City"), billing.Field("State"), billing.Field("ZipCode")});
   AddREF({billing.Field("Qualifier"), billing.Field("Identifier")});
-  AddREF({taxQualifier, taxIdentifier});
+  AddREF({tax_qualifier, tax_identifier});
 }
 
-}  // namespace halcyra::m837Data
+}  // namespace halcyra::x12utils::m837Data

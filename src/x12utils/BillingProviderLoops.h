@@ -6,7 +6,7 @@
 #include "x12utils/X12Value.h"
 
 // The transaction header's contact and the billing provider's level (2000A, 2010AA).
-namespace halcyra::m837Data {
+namespace halcyra::x12utils::m837Data {
 
 // PER03..PER06 from a phone (cleaned of "-", "(", ")" and spaces) and an e-mail
 // address: TE and EM when both are there, EM alone without a phone.
@@ -14,9 +14,10 @@ X12Values ContactNumbers(const std::string& Phone, const std::string& Email);
 
 // False only when the billing provider is the claim's rendering person under the
 // same enrolment; `billing` is the billing provider query's row.
-bool IsRenderingLoopNeeded(const db::Recordset& billing);
+bool IsRenderingLoopNeeded(const platform::database::Recordset& billing);
 
 // HL 1, PRV (when no rendering loop follows), NM1*85, N3, N4 and the two REFs.
-void WriteBillingProviderLevel(const db::Recordset& billing, bool renderingLoopNeeded);
+void WriteBillingProviderLevel(const platform::database::Recordset& billing,
+                               bool rendering_loop_needed);
 
-}  // namespace halcyra::m837Data
+}  // namespace halcyra::x12utils::m837Data

@@ -1,16 +1,16 @@
 #include "x12utils/CUtils.h"
 
-#include "platform/AutomationError.h"
 #include "connector/CSettings.h"
+#include "platform/AutomationError.h"
+#include "platform/Wait.h"
 #include "x12utils/ProcessAppInfo.h"
 #include "x12utils/ProfileSettings.h"
-#include "platform/Wait.h"
 #include "x12utils/m837Data.h"
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
 
-namespace halcyra {
-class CUtils::CancelListener : public CMsgBoxEvents {
+namespace halcyra::x12utils {
+class CUtils::CancelListener : public msgbox::CMsgBoxEvents {
  public:
   explicit CancelListener(std::shared_ptr<bool> flag) : flag_(std::move(flag)) {}
   // Whatever the flag: any close of the window cancels the transmission.
@@ -21,14 +21,14 @@ class CUtils::CancelListener : public CMsgBoxEvents {
 };
 
 CUtils::CUtils() {
-  auto settings = CreateObjectAs<CSettings>(CSettings::kProgId);
+  auto settings = platform::CreateObjectAs<connector::CSettings>(connector::CSettings::kProgId);
   mX12Utils::LoadFieldCatalogue();
-  profile::EnsureSettingsFile();
-  connection_.Open(profile::ConnectionString());
+  EnsureSettingsFile();
+  connection_.Open(ConnectionString());
   user_name_ = settings->UserName();
   settings.reset();
 
-  msg_box_ = CreateObjectAs<_CMsgBox>(_CMsgBox::kProgId);
+  msg_box_ = platform::CreateObjectAs<msgbox::_CMsgBox>(msgbox::_CMsgBox::kProgId);
   listener_ = std::make_shared<CancelListener>(cancel_flag_);
   msg_box_->SetEventHandler(listener_);
   msg_box_->SetDetailsAsMsgBox(true);
@@ -37,7 +37,7 @@ CUtils::CUtils() {
   msg_box_->Clear(false);
   msg_box_->EnableClose();
   msg_box_->ChangeProgressBar(5);
-  msg_box_->AddMsg("Starting Transmission", icqNone, 0);
+  msg_box_->AddMsg("Starting Transmission", msgbox::icqNone, 0);
 }
 
 CUtils::~CUtils() {
@@ -46,7 +46,7 @@ CUtils::~CUtils() {
     connection_.Close();
   } catch (...) {
   }
-  profile::ReleaseSettingsFile();
+  ReleaseSettingsFile();
   try {
     if (msg_box_) msg_box_->EnableClose();
   } catch (...) {
@@ -75,13 +75,13 @@ void CUtils::SetAppVersion(const std::string& value) {
 
 void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long BatchCount) {
   ++batch_counter_;
-  if (BatchCount == 0) RaisePlatformError(platform_error::kDivisionByZero, "GenerateXMLX12");
+  if (BatchCount == 0) platform::RaisePlatformError(platform::kDivisionByZero, "GenerateXMLX12");
   msg_box_->ChangeProgressBar(static_cast<double>(batch_counter_) /
                               static_cast<double>(BatchCount) * 100.0);
   current_line_ = msg_box_->AddMsg(
       "Preparing Batch: " + std::to_string(batch_counter_) + " / " + std::to_string(BatchCount),
-      icqRun, static_cast<std::int32_t>(current_line_));
-  DoEvents();
+      msgbox::icqRun, static_cast<std::int32_t>(current_line_));
+  platform::DoEvents();
   if (*cancel_flag_) return;
 
   try {
@@ -89,16 +89,17 @@ void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long Batch
     std::string control_number;
     const X12SegmentDocument& document = m837Data::BuildInterchange(BatchID, control_number);
     QueueInterchange(BatchID, BatchNo, document.Xml(), control_number);
-  } catch (const AutomationError& error) {
-    if (error.number() != m837Data::kInconsistentBatch) throw;
-    msg_box_->ChangeLastTo(icqStop);
-    Wait(500);
+  } catch (const platform::AutomationError& error) {
+    if (error.number() != platform::kInconsistentBatch) throw;
+    msg_box_->ChangeLastTo(msgbox::icqStop);
+    platform::Wait(500);
     msg_box_->CloseWindow();
-    throw AutomationError(m837Data::kInconsistentBatch, "GenerateXMLX12",
-                          "Inconsistent batch: '" + BatchNo +
-                              "', \r\nplease save all claims in this batch and try again.");
+    throw platform::AutomationError(
+        platform::kInconsistentBatch, "GenerateXMLX12",
+        std::string(platform::kInconsistentBatch.text) + ": '" + BatchNo +
+            "', \r\nplease save all claims in this batch and try again.");
   }
-  if (batch_counter_ == BatchCount) msg_box_->ChangeLastTo(icqOK);
+  if (batch_counter_ == BatchCount) msg_box_->ChangeLastTo(msgbox::icqOK);
 }
 
 void CUtils::QueueInterchange(long BatchID, const std::string& BatchNo, const std::string& body,
@@ -126,4 +127,4 @@ void CUtils::QueueInterchange(long BatchID, const std::string& BatchNo, const st
   }
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::x12utils

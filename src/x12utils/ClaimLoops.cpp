@@ -9,24 +9,24 @@
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
 
-namespace halcyra::m837Data {
+namespace halcyra::x12utils::m837Data {
 
 using namespace mCreateFileFunctions;
 using mX12Utils::GetFieldValue;
 
 namespace {
 
-bool IsMedicare(const std::string& filingCode) {
-  return filingCode == "MB" || filingCode == "MA";
+bool IsMedicare(const std::string& filing_code) {
+  return filing_code == "MB" || filing_code == "MA";
 }
 
 void BuildSubscriberLevel(const std::string& relation) {
   X12BuilderState& state = BuilderState();
-  const bool subscriberIsPatient = relation == "18";
-  AddHL({"2", "1", "22", subscriberIsPatient ? "0" : "1"});
+  const bool subscriber_is_patient = relation == "18";
+  AddHL({"2", "1", "22", subscriber_is_patient ? "0" : "1"});
 
   std::string responsibility;
-  switch (x12::ToWholeNumber(GetFieldValue("v2000B_SBR01"), "PriPayerIDResp")) {
+  switch (ToWholeNumber(GetFieldValue("v2000B_SBR01"), "PriPayerIDResp")) {
     case 1:
       responsibility = "P";
       state.BilledToLaterPayer = false;
@@ -45,18 +45,18 @@ void BuildSubscriberLevel(const std::string& relation) {
       state.BilledToLaterPayer = false;
       break;
   }
-  const std::string insuranceType = responsibility != "P" && IsMedicare(state.ClaimFilingCode)
-                                        ? GetFieldValue("v2000B_SBR05")
-                                        : std::string();
-  AddSBR({responsibility, subscriberIsPatient ? "18" : "", GetFieldValue("v2000B_SBR03"),
-          GetFieldValue("v2000B_SBR04"), insuranceType, "", "", "", state.ClaimFilingCode});
+  const std::string insurance_type = responsibility != "P" && IsMedicare(state.ClaimFilingCode)
+                                         ? GetFieldValue("v2000B_SBR05")
+                                         : std::string();
+  AddSBR({responsibility, subscriber_is_patient ? "18" : "", GetFieldValue("v2000B_SBR03"),
+          GetFieldValue("v2000B_SBR04"), insurance_type, "", "", "", state.ClaimFilingCode});
 
-  if (subscriberIsPatient) {
-    const std::string pregnancy = x12::Trim(GetFieldValue("v2000B_PAT09")) == "Y" ? "Y" : "";
-    const std::string dateOfDeath = GetFieldValue("v2000B_PAT06");
+  if (subscriber_is_patient) {
+    const std::string pregnancy = Trim(GetFieldValue("v2000B_PAT09")) == "Y" ? "Y" : "";
+    const std::string date_of_death = GetFieldValue("v2000B_PAT06");
     const std::string weight = GetFieldValue("v2000B_PAT08");
-    if (!x12::IsBlank(dateOfDeath) || !x12::IsBlank(weight) || !pregnancy.empty())
-      AddPAT({"", "", "", "", "D8", dateOfDeath, "01", weight, pregnancy});
+    if (!IsBlank(date_of_death) || !IsBlank(weight) || !pregnancy.empty())
+      AddPAT({"", "", "", "", "D8", date_of_death, "01", weight, pregnancy});
   }
 }
 
@@ -91,9 +91,9 @@ void BuildPatientLevel() {
   AddN4({GetFieldValue("v2010CA_N401"), GetFieldValue("v2010CA_N402"),
          GetFieldValue("v2010CA_N403")});
   AddDMG({"D8", GetFieldValue("v2010CA_DMG02"), GetFieldValue("v2010CA_DMG03")});
-  const std::string ssnCode = GetFieldValue("v2010CA_REF01");
+  const std::string ssn_code = GetFieldValue("v2010CA_REF01");
   const std::string ssn = GetFieldValue("v2010CA_REF02");
-  if (!x12::IsBlank(ssnCode) && !x12::IsBlank(ssn)) AddREF({ssnCode, ssn});
+  if (!IsBlank(ssn_code) && !IsBlank(ssn)) AddREF({ssn_code, ssn});
 }
 
 struct ClaimDate {
@@ -118,15 +118,15 @@ constexpr std::array<ClaimDate, 12> kClaimDates{{
 }};
 
 void BuildClaimDates() {
-  const long problem = x12::ToWholeNumber(GetFieldValue("CurrentProblem"), "CurrentProblem");
+  const long problem = ToWholeNumber(GetFieldValue("CurrentProblem"), "CurrentProblem");
   for (const ClaimDate& row : kClaimDates) {
     if (row.problem != 0 && problem != row.problem) continue;
     std::string value = GetFieldValue(row.variable);
     // The ambulance's admission date stands in for a missing hospitalization date.
-    if (std::string(row.qualifier) == "435" && x12::IsBlank(value))
+    if (std::string(row.qualifier) == "435" && IsBlank(value))
       value = GetFieldValue("v2300_DTP03_435_AMB");
-    if (x12::IsBlank(value)) continue;
-    AddDTP({row.qualifier, "D8", x12::ToX12Date(value, row.variable)});
+    if (IsBlank(value)) continue;
+    AddDTP({row.qualifier, "D8", ToX12Date(value, row.variable)});
   }
 }
 
@@ -141,7 +141,7 @@ void BuildClaimInformation() {
     if (GetFieldValue(variable) == "True" && found < causes.size()) causes[found++] = code;
   }
 
-  const std::string frequency = x12::IsBlank(GetFieldValue("v2300_REF02_F8")) ? "1" : "7";
+  const std::string frequency = IsBlank(GetFieldValue("v2300_REF02_F8")) ? "1" : "7";
   X12Values clm(26);
   clm[0] = GetFieldValue("v2300_CLM01");
   clm[1] = GetFieldValue("v2300_CLM02");
@@ -164,7 +164,7 @@ void BuildClaimInformation() {
   BuildClaimDates();
 
   if (state.BilledToLaterPayer) {
-    const db::Recordset sum = state.Statements->ObligatedToAcceptSum.Open(
+    const platform::database::Recordset sum = state.Statements->ObligatedToAcceptSum.Open(
         {static_cast<std::int64_t>(state.CurrentClaimID)});
     AddCN1({"09", sum.IsEOF() ? std::string() : sum.Field(0)});
   }
@@ -186,7 +186,7 @@ void BuildClaimInformation() {
   AddCR2({"", "", "", "", "", "", "", GetFieldValue("v2300_CR208"), "",
           GetFieldValue("v2300_CR210"), "", GetFieldValue("v2300_CR212") == "0" ? "N" : "Y"});
   AddCRC({"07", "Y", GetFieldValue("v2300_CRC03_07")});
-  if (x12::ToBoolean(GetFieldValue("HomeBoundInd"), "HomeBoundInd")) AddCRC({"75", "Y", "IH"});
+  if (ToBoolean(GetFieldValue("HomeBoundInd"), "HomeBoundInd")) AddCRC({"75", "Y", "IH"});
 
   X12Values hi(56);
   hi[0] = "BK";
@@ -213,4 +213,4 @@ void BuildSubscriberPatientAndClaimLoops() {
   BuildClaimInformation();
 }
 
-}  // namespace halcyra::m837Data
+}  // namespace halcyra::x12utils::m837Data

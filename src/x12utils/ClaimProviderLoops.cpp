@@ -9,19 +9,19 @@
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
 
-namespace halcyra::m837Data {
+namespace halcyra::x12utils::m837Data {
 
 using namespace mCreateFileFunctions;
 using mX12Utils::GetFieldValue;
 
 namespace {
 
-db::Value ClaimKey() {
-  return db::Value(static_cast<std::int64_t>(BuilderState().CurrentClaimID));
+platform::database::Value ClaimKey() {
+  return platform::database::Value(static_cast<std::int64_t>(BuilderState().CurrentClaimID));
 }
 
-bool IsMedicare(const std::string& filingCode) {
-  return filingCode == "MB" || filingCode == "MA";
+bool IsMedicare(const std::string& filing_code) {
+  return filing_code == "MB" || filing_code == "MA";
 }
 
 std::string Responsibility(long code) {
@@ -40,7 +40,7 @@ std::string Responsibility(long code) {
 void BuildReferringProvider() {
   X12BuilderState& state = BuilderState();
   InterchangeStatements& statements = *state.Statements;
-  const db::Recordset& row = statements.Lookup(
+  const platform::database::Recordset& row = statements.Lookup(
       statements.ReferringProvider, state.ClaimRecordset->Field("ReferringProviderID"), true);
   // No referring provider: nothing to write (no name, taxonomy or identifier).
   if (row.IsEOF()) return;
@@ -56,21 +56,21 @@ void BuildReferringProvider() {
 
 void BuildRenderingProvider() {
   X12BuilderState& state = BuilderState();
-  const db::Recordset& claim = *state.ClaimRecordset;
+  const platform::database::Recordset& claim = *state.ClaimRecordset;
   std::string qualifier;
   std::string identifier;
-  std::string taxQualifier;
-  std::string taxIdentifier;
+  std::string tax_qualifier;
+  std::string tax_identifier;
   if (ReadsTrue(claim.Field("RenProvUseNPI"))) {
     qualifier = "XX";
     identifier = claim.Field("RenProvNPINumber");
     const std::string code = GetFieldValue("v2310B_NM108");
     if (code == "24") {
-      taxQualifier = "EI";
+      tax_qualifier = "EI";
     } else if (code == "34" && !IsMedicare(state.ClaimFilingCode)) {
-      taxQualifier = "SY";
+      tax_qualifier = "SY";
     }
-    if (!taxQualifier.empty()) taxIdentifier = GetFieldValue("v2310B_NM109");
+    if (!tax_qualifier.empty()) tax_identifier = GetFieldValue("v2310B_NM109");
   } else {
     qualifier = GetFieldValue("v2310B_NM108");
     identifier = GetFieldValue("v2310B_NM109");
@@ -83,24 +83,27 @@ void BuildRenderingProvider() {
   // Without an enrolment of its own (0, or NULL) the rendering provider's enrolment
   // with the claim's payer gives its identifier.
   const std::string enrolment = claim.Field("RendProvPayerInfo");
-  const long enrolmentID = x12::ToWholeNumberOrZero(enrolment, "RendProvPayerInfo");
-  if (enrolmentID == 0) {
-    const db::Recordset payerInfo = state.Statements->RenderingPayerInfoOfPayer.Open({ClaimKey()});
-    if (!payerInfo.IsEOF()) AddREF({payerInfo.Field("Qualifier"), payerInfo.Field("Identifier")});
+  const long enrolment_id = ToWholeNumberOrZero(enrolment, "RendProvPayerInfo");
+  if (enrolment_id == 0) {
+    const platform::database::Recordset payer_info =
+        state.Statements->RenderingPayerInfoOfPayer.Open({ClaimKey()});
+    if (!payer_info.IsEOF())
+      AddREF({payer_info.Field("Qualifier"), payer_info.Field("Identifier")});
   } else {
-    const db::Recordset& payerInfo =
+    const platform::database::Recordset& payer_info =
         state.Statements->Lookup(state.Statements->RenderingPayerInfo, enrolment, true);
-    if (!payerInfo.IsEOF()) AddREF({payerInfo.Field("Qualifier"), payerInfo.Field("Identifier")});
+    if (!payer_info.IsEOF())
+      AddREF({payer_info.Field("Qualifier"), payer_info.Field("Identifier")});
   }
-  AddREF({taxQualifier, taxIdentifier});
+  AddREF({tax_qualifier, tax_identifier});
 }
 
 void BuildServiceFacility() {
   X12BuilderState& state = BuilderState();
   const std::string facility = state.ClaimRecordset->Field("OtherFacilityID");
   std::string entity, name, nm108, nm109, n301, n302, n401, n402, n403, ref01, ref02;
-  if (x12::ToWholeNumberOrZero(facility, "OtherFacilityID") > 0) {
-    const db::Recordset& row =
+  if (ToWholeNumberOrZero(facility, "OtherFacilityID") > 0) {
+    const platform::database::Recordset& row =
         state.Statements->Lookup(state.Statements->ServiceFacility, facility, true);
     if (!row.IsEOF()) {
       entity = row.Field("FacilityType");
@@ -131,8 +134,8 @@ void BuildServiceFacility() {
   AddREF({ref01, ref02});
 }
 
-std::string SumOf(db::Statement& statement) {
-  const db::Recordset row = statement.Open({ClaimKey()});
+std::string SumOf(platform::database::Statement& statement) {
+  const platform::database::Recordset row = statement.Open({ClaimKey()});
   return row.IsEOF() ? std::string() : row.Field(0);
 }
 
@@ -140,45 +143,45 @@ void BuildOtherPayer() {
   X12BuilderState& state = BuilderState();
   InterchangeStatements& statements = *state.Statements;
 
-  std::string relation, groupNumber, groupName, insuranceType, birthDate, sex, entityType, lastName,
-      firstName, middleName, memberNumber, payerName;
+  std::string relation, group_number, group_name, insurance_type, birth_date, sex, entity_type,
+      last_name, first_name, middle_name, member_number, payer_name;
   {
-    const db::Recordset row = statements.OtherSubscriber.Open({ClaimKey()});
+    const platform::database::Recordset row = statements.OtherSubscriber.Open({ClaimKey()});
     if (!row.IsEOF()) {
-      relation = x12::Trim(row.Field("RelCond"));
-      groupNumber = x12::Trim(row.Field("GroupNo"));
-      groupName = x12::Trim(row.Field("GroupName"));
-      insuranceType = x12::Trim(row.Field("InsuranceTypeCode"));
-      birthDate = x12::Trim(row.Field("BirthDate"));
-      sex = x12::Trim(row.Field("Sex"));
-      entityType = x12::Trim(row.Field("EntityType"));
-      lastName = x12::Trim(row.Field("LastName"));
-      firstName = x12::Trim(row.Field("FirstName"));
-      middleName = x12::Trim(row.Field("MiddleName"));
-      memberNumber = x12::Trim(row.Field("MemberNo"));
-      payerName = x12::Trim(row.Field("PayerLastName"));
-      state.OtherPayerIdentifier = x12::Trim(row.Field("PayerETIN"));
+      relation = Trim(row.Field("RelCond"));
+      group_number = Trim(row.Field("GroupNo"));
+      group_name = Trim(row.Field("GroupName"));
+      insurance_type = Trim(row.Field("InsuranceTypeCode"));
+      birth_date = Trim(row.Field("BirthDate"));
+      sex = Trim(row.Field("Sex"));
+      entity_type = Trim(row.Field("EntityType"));
+      last_name = Trim(row.Field("LastName"));
+      first_name = Trim(row.Field("FirstName"));
+      middle_name = Trim(row.Field("MiddleName"));
+      member_number = Trim(row.Field("MemberNo"));
+      payer_name = Trim(row.Field("PayerLastName"));
+      state.OtherPayerIdentifier = Trim(row.Field("PayerETIN"));
     }
   }
 
   const std::string responsibility =
-      Responsibility(x12::ToWholeNumber(GetFieldValue("v2320B_SBR01"), "SecPayerIDResp"));
-  AddSBR({responsibility, relation, groupNumber, groupName, insuranceType, "", "", "",
+      Responsibility(ToWholeNumber(GetFieldValue("v2320B_SBR01"), "SecPayerIDResp"));
+  AddSBR({responsibility, relation, group_number, group_name, insurance_type, "", "", "",
           GetFieldValue("v2320B_SBR09")});
   if (state.BilledToLaterPayer) {
     AddAMT({"D", SumOf(statements.OtherPayerPaidSum)});
     AddAMT({"B6", SumOf(statements.OtherPayerAllowedSum)});
   }
-  AddDMG({"D8", birthDate, sex});
+  AddDMG({"D8", birth_date, sex});
   AddOI({"", "", GetFieldValue("v2300_CLM08"), GetFieldValue("v2300_CLM10"), "",
          GetFieldValue("v2300_CLM09")});
-  AddNM1({"IL", entityType, lastName, firstName, middleName, "", "", "MI", memberNumber});
-  AddNM1({"PR", 2, payerName, "", "", "", "", "PI", state.OtherPayerIdentifier});
+  AddNM1({"IL", entity_type, last_name, first_name, middle_name, "", "", "MI", member_number});
+  AddNM1({"PR", 2, payer_name, "", "", "", "", "PI", state.OtherPayerIdentifier});
   if (!GetFieldValue("v2330B_REF02").empty() && state.BilledToLaterPayer) {
-    const db::Recordset row = statements.AdjudicationDate.Open({ClaimKey()});
+    const platform::database::Recordset row = statements.AdjudicationDate.Open({ClaimKey()});
     if (!row.IsEOF()) AddDTP({"573", "D8", row.Field("AdjudicationDate")});
   }
-  if (!payerName.empty()) AddREF({GetFieldValue("v2330B_REF01"), GetFieldValue("v2330B_REF02")});
+  if (!payer_name.empty()) AddREF({GetFieldValue("v2330B_REF01"), GetFieldValue("v2330B_REF02")});
 }
 
 }  // namespace
@@ -193,8 +196,8 @@ void BuildClaimProviderLoops() {
   if (!GetFieldValue("v2300_AMT02_NE").empty()) AddNM1({"QB", "2", "-"});
   BuildServiceFacility();
 
-  const std::string otherPayer = state.ClaimRecordset->Field("SecondaryPayerID");
-  if (!otherPayer.empty() && otherPayer != "0") BuildOtherPayer();
+  const std::string other_payer = state.ClaimRecordset->Field("SecondaryPayerID");
+  if (!other_payer.empty() && other_payer != "0") BuildOtherPayer();
 }
 
-}  // namespace halcyra::m837Data
+}  // namespace halcyra::x12utils::m837Data

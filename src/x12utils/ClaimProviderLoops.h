@@ -2,8 +2,8 @@
 
 // The providers named on the claim (2310A referring, 2310B rendering, 2310C purchased
 // service, 2310D service facility) and the claim's other payer (2320, 2330A, 2330B).
-namespace halcyra::m837Data {
+namespace halcyra::x12utils::m837Data {
 
 void BuildClaimProviderLoops();
 
-}  // namespace halcyra::m837Data
+}  // namespace halcyra::x12utils::m837Data

@@ -6,7 +6,7 @@
 
 #include "x12utils/X12Conversions.h"
 
-namespace halcyra::m837Data {
+namespace halcyra::x12utils::m837Data {
 
 const std::string_view kClaimQuery =
     "SELECT C.*, P.Weight As PatientWeight, P.PregnancyInd As PatientPregnancyInd, "
@@ -41,7 +41,7 @@ const std::string_view kClaimQuery =
 const std::string_view kClaimCountQuery =
     "SELECT COUNT(*) FROM Claims WHERE Status = 'S' AND BatchID = ?";
 
-InterchangeStatements::InterchangeStatements(db::Connection& connection)
+InterchangeStatements::InterchangeStatements(platform::database::Connection& connection)
     : Submitter(connection.Prepare(
           "SELECT EntityID, EntityTypeID, ETIN, Identifier, IdentifierType, LastName, "
           "FirstName, MiddleName, NamePrefix, NameSuffix, AddressLine1, AddressLine2, City, "
@@ -119,21 +119,23 @@ InterchangeStatements::InterchangeStatements(db::Connection& connection)
           "F.FormID AND F.FormID = V.FormID AND F.FieldID = V.FieldID AND Len(V.FieldValue) > "
           "0 AND V.DMERCInfoID = ? ORDER BY V.FieldID ASC")) {}
 
-const db::Recordset& InterchangeStatements::Lookup(db::Statement& statement,
-                                                   const std::string& value, bool asKey) {
+const platform::database::Recordset& InterchangeStatements::Lookup(
+    platform::database::Statement& statement, const std::string& value, bool as_key) {
   auto [found, inserted] = lookups_.try_emplace({&statement, value});
-  if (inserted) found->second = statement.Open({asKey ? KeyParameter(value) : db::Value(value)});
+  if (inserted)
+    found->second =
+        statement.Open({as_key ? KeyParameter(value) : platform::database::Value(value)});
   return found->second;
 }
 
-db::Value KeyParameter(const std::string& text) {
-  const std::string trimmed = x12::Trim(text);
+platform::database::Value KeyParameter(const std::string& text) {
+  const std::string trimmed = Trim(text);
   std::int64_t number = 0;
   const auto [end, error] =
       std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
   if (!trimmed.empty() && error == std::errc() && end == trimmed.data() + trimmed.size())
-    return db::Value(number);
-  return db::Value(text);
+    return platform::database::Value(number);
+  return platform::database::Value(text);
 }
 
-}  // namespace halcyra::m837Data
+}  // namespace halcyra::x12utils::m837Data

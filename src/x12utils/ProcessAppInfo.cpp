@@ -1,10 +1,10 @@
 #include "x12utils/ProcessAppInfo.h"
 
-namespace halcyra {
+namespace halcyra::x12utils {
 
 ProcessAppInfo& AppInfo() {
   static ProcessAppInfo info;
   return info;
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::x12utils

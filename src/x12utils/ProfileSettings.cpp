@@ -7,11 +7,11 @@
 #include "platform/AutomationError.h"
 #include "platform/database/Connection.h"
 
-namespace halcyra::profile {
+namespace halcyra::x12utils {
 namespace {
 
-std::shared_ptr<CTWSettFile>& Instance() {
-  static std::shared_ptr<CTWSettFile> instance;
+std::shared_ptr<settings::CTWSettFile>& Instance() {
+  static std::shared_ptr<settings::CTWSettFile> instance;
   return instance;
 }
 
@@ -41,9 +41,9 @@ void StoreIgnoringErrors(const std::string& key, const std::string& value) {
   }
 }
 
-std::optional<db::Connection> OpenClaimsDatabase() {
+std::optional<platform::database::Connection> OpenClaimsDatabase() {
   try {
-    return db::Connection(ConnectionString());
+    return platform::database::Connection(ConnectionString());
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -56,15 +56,15 @@ std::string Read(const std::string& key) {
 }  // namespace
 
 void EnsureSettingsFile() {
-  if (!Instance()) Instance() = std::make_shared<CTWSettFile>();
+  if (!Instance()) Instance() = std::make_shared<settings::CTWSettFile>();
 }
 
 void ReleaseSettingsFile() {
   Instance().reset();
 }
 
-CTWSettFile& SettingsFile() {
-  if (!Instance()) RaisePlatformError(platform_error::kObjectNotSet, "ProfileSettings");
+settings::CTWSettFile& SettingsFile() {
+  if (!Instance()) platform::RaisePlatformError(platform::kObjectNotSet, "ProfileSettings");
   return *Instance();
 }
 
@@ -163,4 +163,4 @@ std::string InterchageControlNoIndex(bool Increment) {
   return candidate;
 }
 
-}  // namespace halcyra::profile
+}  // namespace halcyra::x12utils

@@ -4,11 +4,11 @@
 
 #include "x12utils/X12Conversions.h"
 
-namespace halcyra::m837Data {
+namespace halcyra::x12utils::m837Data {
 
 ProviderIdentifiers IdentifyProvider(const std::string& code, const std::string& identifier,
-                                     const std::string& npi, bool useNpi) {
-  if (useNpi) {
+                                     const std::string& npi, bool use_npi) {
+  if (use_npi) {
     const std::string qualifier = code == "24" ? "EI" : code == "34" ? "SY" : code;
     return {"XX", npi, qualifier, identifier};
   }
@@ -17,8 +17,8 @@ ProviderIdentifiers IdentifyProvider(const std::string& code, const std::string&
 }
 
 bool ReadsTrue(const std::string& text) {
-  const std::string value = x12::Trim(text);
+  const std::string value = Trim(text);
   return value == "True" || (!value.empty() && value != "False" && std::atof(value.c_str()) != 0);
 }
 
-}  // namespace halcyra::m837Data
+}  // namespace halcyra::x12utils::m837Data

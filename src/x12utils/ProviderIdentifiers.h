@@ -3,7 +3,7 @@
 #include <string>
 
 // How a referring or ordering provider is identified in its NM1 and REF.
-namespace halcyra::m837Data {
+namespace halcyra::x12utils::m837Data {
 
 struct ProviderIdentifiers {
   std::string NM108;
@@ -16,9 +16,9 @@ struct ProviderIdentifiers {
 // for code 24, "SY" for 34). Without it, codes 24 and 34 name the provider in NM1;
 // any other code goes into the REF.
 ProviderIdentifiers IdentifyProvider(const std::string& code, const std::string& identifier,
-                                     const std::string& npi, bool useNpi);
+                                     const std::string& npi, bool use_npi);
 
 // Yes/no and comparison values read "True"/"False" or as numbers; NULL is false.
 bool ReadsTrue(const std::string& text);
 
-}  // namespace halcyra::m837Data
+}  // namespace halcyra::x12utils::m837Data

@@ -1,6 +1,4 @@
 // The classes this library registers for creation by programmatic identifier.
 #include "x12utils/CUtils.h"
 
-HALCYRA_COMPONENT_LIBRARY(halcyra::RegisterLibraryClass(halcyra::CUtils::kProgId, [] {
-                            return std::make_shared<halcyra::CUtils>();
-                          });)
+HALCYRA_COMPONENT_LIBRARY(halcyra::platform::RegisterLibraryClass<halcyra::x12utils::CUtils>();)

@@ -11,7 +11,7 @@
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
 
-namespace halcyra::m837Data {
+namespace halcyra::x12utils::m837Data {
 
 using namespace mCreateFileFunctions;
 
@@ -20,7 +20,7 @@ namespace {
 // A line variable carries "_" and the line number.
 class LineValues {
  public:
-  explicit LineValues(long lineNo) : suffix_("_" + std::to_string(lineNo)) {}
+  explicit LineValues(long line_no) : suffix_("_" + std::to_string(line_no)) {}
   std::string operator()(std::string_view variable) const {
     // Some fifty values a line: the name is put together on the stack.
     char name[96];
@@ -35,12 +35,12 @@ class LineValues {
   std::string suffix_;
 };
 
-bool IsMedicare(const std::string& filingCode) {
-  return filingCode == "MB" || filingCode == "MA";
+bool IsMedicare(const std::string& filing_code) {
+  return filing_code == "MB" || filing_code == "MA";
 }
 
 void BuildDmercSegments(const LineValues& value, const std::string& procedure,
-                        const std::string& category, long bloodTest) {
+                        const std::string& category, long blood_test) {
   AddSV5({"HC", procedure, "DA", value("v2400_SV503"), value("v2400_SV504"), value("v2400_SV505"),
           value("v2400_SV506")});
   AddPWK({"CT", IsMedicare(BuilderState().ClaimFilingCode) ? "AD" : "NS"});
@@ -51,8 +51,8 @@ void BuildDmercSegments(const LineValues& value, const std::string& procedure,
     X12Values cr5(18);
     cr5[0] = value("v2400_CR501");
     cr5[1] = value("v2400_CR502");
-    cr5[9] = bloodTest == 1 ? quantity : "";
-    cr5[10] = bloodTest != 1 ? quantity : "";
+    cr5[9] = blood_test == 1 ? quantity : "";
+    cr5[10] = blood_test != 1 ? quantity : "";
     cr5[11] = value("v2400_CR512");
     cr5[12] = result == "1" ? "1" : "";
     cr5[13] = result == "2" ? "2" : "";
@@ -64,13 +64,14 @@ void BuildDmercSegments(const LineValues& value, const std::string& procedure,
 
 void BuildOrderingProvider(const LineValues& value) {
   const std::string provider = value("OrderingProviderID");
-  if (x12::ToWholeNumberOrZero(provider, "OrderingProviderID") <= 0) return;
+  if (ToWholeNumberOrZero(provider, "OrderingProviderID") <= 0) return;
   InterchangeStatements& statements = *BuilderState().Statements;
-  const db::Recordset& row = statements.Lookup(statements.OrderingProvider, provider, true);
+  const platform::database::Recordset& row =
+      statements.Lookup(statements.OrderingProvider, provider, true);
   if (row.IsEOF()) return;
-  const std::string last = x12::Trim(row.Field("OrdProvLastName"));
-  const std::string first = x12::Trim(row.Field("OrdProvFirstName"));
-  const std::string middle = x12::Trim(row.Field("OrdProvMiddleName"));
+  const std::string last = Trim(row.Field("OrdProvLastName"));
+  const std::string first = Trim(row.Field("OrdProvFirstName"));
+  const std::string middle = Trim(row.Field("OrdProvMiddleName"));
   const ProviderIdentifiers id =
       IdentifyProvider(row.Field("OrdProvIDCode"), row.Field("OrdProvID"), row.Field("NPINumber"),
                        ReadsTrue(row.Field("UseNPI")));
@@ -85,10 +86,11 @@ void BuildOrderingProvider(const LineValues& value) {
 }
 
 // One CAS per run of at most six adjustments of the same group.
-void BuildAdjustments(const std::string& lineID) {
+void BuildAdjustments(const std::string& line_id) {
   X12BuilderState& state = BuilderState();
-  db::Recordset rows = state.Statements->LineAdjustments.Open(
-      {db::Value(static_cast<std::int64_t>(state.CurrentClaimID)), KeyParameter(lineID)});
+  platform::database::Recordset rows = state.Statements->LineAdjustments.Open(
+      {platform::database::Value(static_cast<std::int64_t>(state.CurrentClaimID)),
+       KeyParameter(line_id)});
   while (!rows.IsEOF()) {
     const std::string group = rows.Field("GroupCode");
     X12Values cas(19);
@@ -125,17 +127,18 @@ void BuildOtherPayerAdjudication(const LineValues& value, const std::string& pro
 
 void BuildCertificateForm(const LineValues& value) {
   const std::string info = value("DMERCInfoID");
-  if (info.empty() || x12::ToWholeNumber(info, "DMERCInfoID") <= 0) return;
-  db::Recordset rows = BuilderState().Statements->CertificateForm.Open({KeyParameter(info)});
+  if (info.empty() || ToWholeNumber(info, "DMERCInfoID") <= 0) return;
+  platform::database::Recordset rows =
+      BuilderState().Statements->CertificateForm.Open({KeyParameter(info)});
   if (rows.IsEOF()) return;
   AddLQ({"UT", rows.Field("FormCode")});
   for (; !rows.IsEOF(); rows.MoveNext()) {
-    const std::string type = x12::Trim(rows.Field("FieldType"));
+    const std::string type = Trim(rows.Field("FieldType"));
     const std::string answer = rows.Field("FieldValue");
     X12Values frm{rows.Field("FieldCode")};
     if (type == "1") frm = {frm[0], answer};
     if (type == "2") frm = {frm[0], "", answer};
-    if (type == "3") frm = {frm[0], "", "", x12::ToX12Date(answer, "FieldValue")};
+    if (type == "3") frm = {frm[0], "", "", ToX12Date(answer, "FieldValue")};
     if (type == "4") frm = {frm[0], "", "", "", answer};
     AddFRM(std::move(frm));
   }
@@ -145,8 +148,8 @@ void BuildCertificateForm(const LineValues& value) {
 
 void BuildServiceLines() {
   X12BuilderState& state = BuilderState();
-  state.LineRecordset =
-      state.Statements->Lines.Open({db::Value(static_cast<std::int64_t>(state.CurrentClaimID))});
+  state.LineRecordset = state.Statements->Lines.Open(
+      {platform::database::Value(static_cast<std::int64_t>(state.CurrentClaimID))});
   // Every claim's lines come from the same statement, with the same columns.
   if (state.LineColumns.empty())
     state.LineColumns = mX12Utils::BindFieldCatalogue(state.LineRecordset);
@@ -160,7 +163,7 @@ void BuildServiceLine(long LineNo) {
   const X12BuilderState& state = BuilderState();
   const LineValues value(LineNo);
   const std::string procedure = value("v2400_SV101_02");
-  if (x12::IsBlank(procedure)) return;
+  if (IsBlank(procedure)) return;
 
   AddLX({LineNo});
   X12Values sv1(30);
@@ -176,17 +179,17 @@ void BuildServiceLine(long LineNo) {
   sv1[13] = value("v2400_SV107_02");
   sv1[14] = value("v2400_SV107_03");
   sv1[15] = value("v2400_SV107_04");
-  sv1[17] = x12::ToBoolean(value("v2400_SV109"), "Emergency") ? "Y" : "";
+  sv1[17] = ToBoolean(value("v2400_SV109"), "Emergency") ? "Y" : "";
   sv1[19] = value("v2400_SV111");
-  sv1[20] = x12::ToBoolean(value("v2400_SV112"), "FamilyPlan") ? "Y" : "";
+  sv1[20] = ToBoolean(value("v2400_SV112"), "FamilyPlan") ? "Y" : "";
   sv1[23] = value("v2400_SV115");
   AddSV1(std::move(sv1));
 
   const bool dmerc = !value("AddDMERCInfo").empty();
   const std::string category = dmerc ? value("DMERCCategory") : std::string();
-  const long bloodTest =
-      dmerc && category == "11" ? x12::ToWholeNumber(value("DMERCBloodTest"), "DMERCBloodTest") : 0;
-  if (dmerc) BuildDmercSegments(value, procedure, category, bloodTest);
+  const long blood_test =
+      dmerc && category == "11" ? ToWholeNumber(value("DMERCBloodTest"), "DMERCBloodTest") : 0;
+  if (dmerc) BuildDmercSegments(value, procedure, category, blood_test);
 
   AddDTP({"472", "RD8", value("v2400_DTP03_472")});
   if (dmerc) {
@@ -194,7 +197,7 @@ void BuildServiceLine(long LineNo) {
     AddDTP({"463", "D8", value("v2400_DTP03_463")});
     AddDTP({"461", "D8", value("v2400_DTP03_461")});
     if (category == "11")
-      AddDTP({bloodTest == 1 ? "480" : "481", "D8", value("DMERCBloodTestDate")});
+      AddDTP({blood_test == 1 ? "480" : "481", "D8", value("DMERCBloodTestDate")});
   }
   AddMEA({"TR", value("v2400_MEA102"), value("v2400_MEA103")});
   AddMEA({"TR", value("v2400_MEA202"), value("v2400_MEA203")});
@@ -205,10 +208,10 @@ void BuildServiceLine(long LineNo) {
   AddNTE({"ADD", value("v2400_NTE02")});
   AddPS1({value("v2400_PS101"), value("v2400_PS102")});
 
-  const std::string purchasedService = value("v2420B_REF01");
-  if (!purchasedService.empty()) {
+  const std::string purchased_service = value("v2420B_REF01");
+  if (!purchased_service.empty()) {
     AddNM1({"QB", "2", "@"});
-    AddREF({"1C", purchasedService});
+    AddREF({"1C", purchased_service});
   }
   AddNM1({value("v2420C_NM101"), "2", value("v2310C_NM103")});
   AddN3({value("v2420C_N301"), value("v2420C_N302")});
@@ -218,4 +221,4 @@ void BuildServiceLine(long LineNo) {
   if (dmerc) BuildCertificateForm(value);
 }
 
-}  // namespace halcyra::m837Data
+}  // namespace halcyra::x12utils::m837Data

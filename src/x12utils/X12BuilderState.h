@@ -5,7 +5,7 @@
 
 #include "platform/database/Recordset.h"
 
-namespace halcyra::m837Data {
+namespace halcyra::x12utils::m837Data {
 
 class InterchangeStatements;
 
@@ -14,9 +14,9 @@ class InterchangeStatements;
 struct X12BuilderState {
   // The claim query's rows, positioned on the claim being built; owned by
   // BuildInterchange.
-  db::Recordset* ClaimRecordset = nullptr;
+  platform::database::Recordset* ClaimRecordset = nullptr;
   // The current claim's service lines.
-  db::Recordset LineRecordset;
+  platform::database::Recordset LineRecordset;
   // The catalogue bound to the claim query's and the line query's columns
   // (mX12Utils::BindFieldCatalogue); empty while not bound.
   std::vector<int> ClaimColumns;
@@ -40,4 +40,4 @@ struct X12BuilderState {
 
 X12BuilderState& BuilderState();
 
-}  // namespace halcyra::m837Data
+}  // namespace halcyra::x12utils::m837Data

@@ -9,14 +9,14 @@
 #include "platform/AutomationError.h"
 #include "platform/database/JetDate.h"
 
-namespace halcyra::x12 {
+namespace halcyra::x12utils {
 namespace {
 
 constexpr const char* kSource = "m837Data";
 
 [[noreturn]] void TypeMismatch(std::string_view text, std::string_view what) {
-  RaisePlatformError(platform_error::kTypeMismatch, kSource,
-                     std::string(what) + " '" + std::string(text) + "'");
+  platform::RaisePlatformError(platform::kTypeMismatch, kSource,
+                               std::string(what) + " '" + std::string(text) + "'");
 }
 
 }  // namespace
@@ -58,9 +58,9 @@ bool ToBoolean(std::string_view text, std::string_view what) {
 }
 
 std::string ToX12Date(std::string_view text, std::string_view what) {
-  const auto date = db::ParseDateText(Trim(text));
+  const auto date = platform::database::ParseDateText(Trim(text));
   if (!date) TypeMismatch(text, what);
-  return db::FormatDate(*date, "yyyymmdd");
+  return platform::database::FormatDate(*date, "yyyymmdd");
 }
 
 std::string PhoneDigits(std::string_view phone) {
@@ -70,4 +70,4 @@ std::string PhoneDigits(std::string_view phone) {
   return digits;
 }
 
-}  // namespace halcyra::x12
+}  // namespace halcyra::x12utils

@@ -6,7 +6,7 @@
 // The conversions the loop builders apply to values read as text from the claims
 // database. A value that cannot be converted is a type mismatch (13), which ends the
 // batch like any other error.
-namespace halcyra::x12 {
+namespace halcyra::x12utils {
 
 std::string Trim(std::string_view text);
 bool IsBlank(std::string_view text);
@@ -28,4 +28,4 @@ std::string ToX12Date(std::string_view text, std::string_view what);
 // The value's plain text with every "-", "(", ")" and space removed.
 std::string PhoneDigits(std::string_view phone);
 
-}  // namespace halcyra::x12
+}  // namespace halcyra::x12utils

@@ -7,7 +7,7 @@
 
 #include "platform/Utf8.h"
 
-namespace halcyra {
+namespace halcyra::x12utils {
 namespace {
 
 // A run of list positions that forms one composite element; `last` < 0 runs to the
@@ -108,8 +108,8 @@ namespace {
 // The most an escaped value takes ("&quot;").
 constexpr std::size_t kMostPerEscapedCharacter = 6;
 
-std::size_t AttributeNameSize(std::size_t idSize, int component) {
-  return idSize + (component > 0 ? 5 : 2);
+std::size_t AttributeNameSize(std::size_t id_size, int component) {
+  return id_size + (component > 0 ? 5 : 2);
 }
 
 // "NM1" + 3 -> "NM103"; with a component, "CLM05_01".
@@ -240,7 +240,7 @@ void X12SegmentDocument::UpperCaseValue(Attribute& attribute) {
     return;
   }
   // Upper case keeps control characters, '&', '<' and '"', so `plain` still holds.
-  const std::string upper = UpperCase(View(attribute.value));
+  const std::string upper = platform::UpperCase(View(attribute.value));
   if (upper.size() == attribute.value.size)
     std::memcpy(text, upper.data(), upper.size());
   else
@@ -249,7 +249,7 @@ void X12SegmentDocument::UpperCaseValue(Attribute& attribute) {
 
 void X12SegmentDocument::Finish() {
   root_name_ = "DATA";
-  for (auto& [name, value] : root_attributes_) value = UpperCase(value);
+  for (auto& [name, value] : root_attributes_) value = platform::UpperCase(value);
   for (Attribute& attribute : attributes_) UpperCaseValue(attribute);
   ++revision_;
 }
@@ -346,4 +346,4 @@ pugi::xml_node X12SegmentDocument::Root() const {
   return view_.document_element();
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::x12utils

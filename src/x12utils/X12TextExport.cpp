@@ -5,7 +5,7 @@
 
 #include "platform/AutomationError.h"
 
-namespace halcyra::x12 {
+namespace halcyra::x12utils {
 namespace {
 
 constexpr char kElementSeparator = '*';
@@ -13,8 +13,8 @@ constexpr char kSegmentTerminator = '~';
 
 // "CLM05_02" after "CLM" -> element 5, component 2; "NM103" -> 3, 0. False for a
 // name that is not a segment attribute.
-bool ParsePosition(const char* name, std::size_t idLength, int& element, int& component) {
-  const char* rest = name + idLength;
+bool ParsePosition(const char* name, std::size_t id_length, int& element, int& component) {
+  const char* rest = name + id_length;
   if (std::strlen(rest) < 2) return false;
   element = (rest[0] - '0') * 10 + (rest[1] - '0');
   component = 0;
@@ -25,23 +25,23 @@ bool ParsePosition(const char* name, std::size_t idLength, int& element, int& co
   return true;
 }
 
-void AppendSegment(pugi::xml_node segment, char componentSeparator, std::string& text) {
-  const std::size_t idLength = std::strlen(segment.name());
+void AppendSegment(pugi::xml_node segment, char component_separator, std::string& text) {
+  const std::size_t id_length = std::strlen(segment.name());
   text += segment.name();
   int element = 0;
   int component = 0;
   for (pugi::xml_attribute attribute : segment.attributes()) {
     int position = 0;
     int part = 0;
-    if (!ParsePosition(attribute.name(), idLength, position, part) || position == 0) continue;
+    if (!ParsePosition(attribute.name(), id_length, position, part) || position == 0) continue;
     if (position != element) {
       // Absent elements in between still take their separators.
       text.append(static_cast<std::size_t>(position - element), kElementSeparator);
       element = position;
       component = part > 0 ? 1 : 0;
-      for (; component < part; ++component) text += componentSeparator;
+      for (; component < part; ++component) text += component_separator;
     } else {
-      for (; component < part; ++component) text += componentSeparator;
+      for (; component < part; ++component) text += component_separator;
     }
     text += attribute.value();
   }
@@ -49,11 +49,11 @@ void AppendSegment(pugi::xml_node segment, char componentSeparator, std::string&
   text += '\n';
 }
 
-void AppendChildren(pugi::xml_node parent, char componentSeparator, std::string& text) {
+void AppendChildren(pugi::xml_node parent, char component_separator, std::string& text) {
   for (pugi::xml_node child : parent.children()) {
     if (child.type() != pugi::node_element) continue;
-    AppendSegment(child, componentSeparator, text);
-    AppendChildren(child, componentSeparator, text);
+    AppendSegment(child, component_separator, text);
+    AppendChildren(child, component_separator, text);
   }
 }
 
@@ -61,9 +61,9 @@ void AppendChildren(pugi::xml_node parent, char componentSeparator, std::string&
 
 std::string X12TextFromDocument(pugi::xml_node root) {
   const char* isa16 = root.child("ISA").attribute("ISA16").value();
-  const char componentSeparator = *isa16 ? *isa16 : ':';
+  const char component_separator = *isa16 ? *isa16 : ':';
   std::string text;
-  AppendChildren(root, componentSeparator, text);
+  AppendChildren(root, component_separator, text);
   return text;
 }
 
@@ -75,9 +75,9 @@ std::string X12TextFromXml(const std::string& xml) {
   pugi::xml_document document;
   const pugi::xml_parse_result parsed = document.load_string(xml.c_str());
   if (!parsed || !document.document_element())
-    RaisePlatformError(platform_error::kTypeMismatch, "X12TextFromXml",
-                       std::string("not a segment document: ") + parsed.description());
+    platform::RaisePlatformError(platform::kTypeMismatch, "X12TextFromXml",
+                                 std::string("not a segment document: ") + parsed.description());
   return X12TextFromDocument(document.document_element());
 }
 
-}  // namespace halcyra::x12
+}  // namespace halcyra::x12utils

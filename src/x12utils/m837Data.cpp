@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "platform/AutomationError.h"
+#include "platform/database/Connection.h"
 #include "x12utils/BillingProviderLoops.h"
 #include "x12utils/ClaimLoops.h"
 #include "x12utils/ClaimProviderLoops.h"
-#include "platform/database/Connection.h"
 #include "x12utils/InterchangeStatements.h"
 #include "x12utils/ProfileSettings.h"
 #include "x12utils/ServiceLineLoops.h"
@@ -16,7 +16,7 @@
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
 
-namespace halcyra::m837Data {
+namespace halcyra::x12utils::m837Data {
 
 using namespace mCreateFileFunctions;
 
@@ -39,10 +39,12 @@ std::string TwoDigits(int value) {
 }
 
 // The first row of a lookup, or the missing-record error naming the lookup.
-const db::Recordset& Lookup(InterchangeStatements& statements, db::Statement& statement,
-                            const std::string& value, bool asKey, const std::string& what) {
-  const db::Recordset& row = statements.Lookup(statement, value, asKey);
-  if (row.IsEOF()) RaisePlatformError(platform_error::kNoCurrentRecord, kSource, what);
+const platform::database::Recordset& Lookup(InterchangeStatements& statements,
+                                            platform::database::Statement& statement,
+                                            const std::string& value, bool as_key,
+                                            const std::string& what) {
+  const platform::database::Recordset& row = statements.Lookup(statement, value, as_key);
+  if (row.IsEOF()) platform::RaisePlatformError(platform::kNoCurrentRecord, kSource, what);
   return row;
 }
 
@@ -55,7 +57,7 @@ struct StateScope {
     state.ClaimColumns.clear();
     state.LineColumns.clear();
     state.Statements = nullptr;
-    state.LineRecordset = db::Recordset();
+    state.LineRecordset = platform::database::Recordset();
     state.CurrentLineNo = 0;
   }
 };
@@ -65,13 +67,13 @@ struct StateScope {
 // statement. Other connections keep writing meanwhile (the file is in WAL mode).
 class ReadSnapshot {
  public:
-  explicit ReadSnapshot(db::Connection& connection) : connection_(connection) {
+  explicit ReadSnapshot(platform::database::Connection& connection) : connection_(connection) {
     connection_.ExecuteScript("BEGIN");
   }
   ~ReadSnapshot() {
     try {
       End();
-    } catch (const AutomationError&) {
+    } catch (const platform::AutomationError&) {
       // Closing the connection ends the snapshot anyway.
     }
   }
@@ -85,7 +87,7 @@ class ReadSnapshot {
   ReadSnapshot& operator=(const ReadSnapshot&) = delete;
 
  private:
-  db::Connection& connection_;
+  platform::database::Connection& connection_;
   bool open_ = true;
 };
 
@@ -98,36 +100,38 @@ X12BuilderState& BuilderState() {
 
 const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, long BatchID,
                                            std::string& ControlNumber) {
-  db::Connection connection(Profile.ConnectionString);
+  platform::database::Connection connection(Profile.ConnectionString);
 
-  const std::string senderQualifier = Profile.SenderQualifier;
-  const std::string senderIdentifier = Profile.SenderIdentifier;
-  const std::string receiverQualifier = Profile.ReceiverQualifier;
-  const std::string receiverIdentifier = Profile.ReceiverIdentifier;
-  const std::string applicationSender = Profile.ApplicationSenderCode;
+  const std::string sender_qualifier = Profile.SenderQualifier;
+  const std::string sender_identifier = Profile.SenderIdentifier;
+  const std::string receiver_qualifier = Profile.ReceiverQualifier;
+  const std::string receiver_identifier = Profile.ReceiverIdentifier;
+  const std::string application_sender = Profile.ApplicationSenderCode;
   ControlNumber = Profile.TakeControlNumber();
-  const std::string controlNumber = ControlNumber;
-  const std::string groupControlNumber =
-      std::to_string(x12::ToWholeNumber(controlNumber, "Interchange control number"));
-  const db::DateTime now = Profile.Now ? Profile.Now() : db::LocalNow();
+  const std::string control_number = ControlNumber;
+  const std::string group_control_number =
+      std::to_string(ToWholeNumber(control_number, "Interchange control number"));
+  const platform::database::DateTime now =
+      Profile.Now ? Profile.Now() : platform::database::LocalNow();
   const std::string date = std::to_string(now.year) + TwoDigits(now.month) + TwoDigits(now.day);
-  const std::string shortDate = date.substr(2);
+  const std::string short_date = date.substr(2);
   const std::string time = TwoDigits(now.hour) + TwoDigits(now.minute);
 
-  AddISA({"00", std::string(10, ' '), "00", std::string(10, ' '), senderQualifier,
-          FixedWidth15(senderIdentifier), receiverQualifier, FixedWidth15(receiverIdentifier),
-          shortDate, time, "U", "00401", controlNumber, "1", "P", ":"});
-  AddGS({"HC", applicationSender, receiverIdentifier, date, time, groupControlNumber, "X",
+  AddISA({"00", std::string(10, ' '), "00", std::string(10, ' '), sender_qualifier,
+          FixedWidth15(sender_identifier), receiver_qualifier, FixedWidth15(receiver_identifier),
+          short_date, time, "U", "00401", control_number, "1", "P", ":"});
+  AddGS({"HC", application_sender, receiver_identifier, date, time, group_control_number, "X",
          kImplementationGuide});
 
   ReadSnapshot snapshot(connection);
   // The claim rows are read as the loop moves, so a large batch is never held whole;
   // within the snapshot, counting the same query gives its number of rows.
-  db::Recordset claims = connection.OpenRecordset(kClaimQuery, {BatchID});
-  db::Recordset rows = connection.OpenRecordset(
+  platform::database::Recordset claims = connection.OpenRecordset(kClaimQuery, {BatchID});
+  platform::database::Recordset rows = connection.OpenRecordset(
       "SELECT COUNT(*) FROM (" + std::string(kClaimQuery) + ")", {BatchID});
-  db::Recordset count = connection.OpenRecordset(kClaimCountQuery, {BatchID});
-  if (count.Field(0) != rows.Field(0)) throw AutomationError(kInconsistentBatch, kSource, "");
+  platform::database::Recordset count = connection.OpenRecordset(kClaimCountQuery, {BatchID});
+  if (count.Field(0) != rows.Field(0))
+    throw platform::AutomationError(platform::kInconsistentBatch, kSource, "");
   rows.Close();
   count.Close();
 
@@ -139,38 +143,38 @@ const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, lo
   state.LineColumns.clear();
   state.Statements = &statements;
 
-  long transactionCount = 0;
+  long transaction_count = 0;
   for (; !claims.IsEOF(); claims.MoveNext()) {
-    state.CurrentClaimID = std::stoll("0" + x12::Trim(claims.Field("ClaimID")));
+    state.CurrentClaimID = std::stoll("0" + Trim(claims.Field("ClaimID")));
     state.CurrentLineNo = 0;
-    ++transactionCount;
+    ++transaction_count;
     char transaction[32];
-    std::snprintf(transaction, sizeof transaction, "%04ld", transactionCount);
+    std::snprintf(transaction, sizeof transaction, "%04ld", transaction_count);
 
     AddST({"837", transaction});
     SetSegmentCount(0);
 
-    const std::string payerInfoID = claims.Field("PayerID");
-    const db::Recordset& submitter =
-        Lookup(statements, statements.Submitter, senderIdentifier, false,
+    const std::string payer_info_id = claims.Field("PayerID");
+    const platform::database::Recordset& submitter =
+        Lookup(statements, statements.Submitter, sender_identifier, false,
                "no Entities row (submitter) whose ETIN is the sender identifier '" +
-                   senderIdentifier + "'");
-    const db::Recordset& billing =
-        Lookup(statements, statements.BillingProvider, payerInfoID, true,
+                   sender_identifier + "'");
+    const platform::database::Recordset& billing =
+        Lookup(statements, statements.BillingProvider, payer_info_id, true,
                "no billing provider (MasterProviders and PayerInfo rows) for the claim's "
                "PayerID " +
-                   payerInfoID);
+                   payer_info_id);
     const std::string username = claims.Field("Username");
-    const db::Recordset& contact =
+    const platform::database::Recordset& contact =
         Lookup(statements, statements.Contact, username, false,
                "no Users row (submitter contact) for the claim's Username '" + username + "'");
-    const db::Recordset& receiver =
-        Lookup(statements, statements.ReceiverName, receiverIdentifier, false,
+    const platform::database::Recordset& receiver =
+        Lookup(statements, statements.ReceiverName, receiver_identifier, false,
                "no Entities row (receiver) whose ETIN is the receiver identifier '" +
-                   receiverIdentifier + "'");
-    const db::Recordset& payer =
-        Lookup(statements, statements.Payer, payerInfoID, true,
-               "no payer (Entities and PayerInfo rows) for the claim's PayerID " + payerInfoID);
+                   receiver_identifier + "'");
+    const platform::database::Recordset& payer =
+        Lookup(statements, statements.Payer, payer_info_id, true,
+               "no payer (Entities and PayerInfo rows) for the claim's PayerID " + payer_info_id);
     state.PayerName = payer.Field("LastName");
     state.PayerIdentifier = payer.Field("ETIN");
     state.BillingCLIANumber = billing.Field("CLIANumber");
@@ -186,7 +190,7 @@ const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, lo
     for (auto& value : ContactNumbers(contact.Field("Phone"), contact.Field("Email")))
       per.push_back(std::move(value));
     AddPER(std::move(per));
-    AddNM1({"40", "2", receiver.Field("LastName"), "", "", "", "", "46", receiverIdentifier});
+    AddNM1({"40", "2", receiver.Field("LastName"), "", "", "", "", "46", receiver_identifier});
 
     WriteBillingProviderLevel(billing, state.RenderingLoopNeeded);
     BuildClaimLoops();
@@ -195,8 +199,8 @@ const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, lo
     AddSE({SegmentCount() + 2, transaction});
   }
 
-  AddGE({transactionCount, groupControlNumber});
-  AddIEA({"1", controlNumber});
+  AddGE({transaction_count, group_control_number});
+  AddIEA({"1", control_number});
   claims.Close();
   snapshot.End();
   connection.Close();
@@ -207,14 +211,14 @@ const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, lo
 
 InterchangeProfile ProfileFromSettings() {
   InterchangeProfile result;
-  result.ConnectionString = profile::ConnectionString();
-  result.SenderQualifier = profile::DefaultIdentifierType();
-  result.SenderIdentifier = profile::DefaultIdentifier();
-  result.ReceiverQualifier = profile::CHIdentifierQual();
-  result.ReceiverIdentifier = profile::CHIdentifier();
-  result.ApplicationSenderCode = profile::DefaultApplicationID();
-  result.TakeControlNumber = [] { return profile::InterchageControlNoIndex(true); };
-  result.Now = [] { return db::LocalNow(); };
+  result.ConnectionString = ConnectionString();
+  result.SenderQualifier = DefaultIdentifierType();
+  result.SenderIdentifier = DefaultIdentifier();
+  result.ReceiverQualifier = CHIdentifierQual();
+  result.ReceiverIdentifier = CHIdentifier();
+  result.ApplicationSenderCode = DefaultApplicationID();
+  result.TakeControlNumber = [] { return InterchageControlNoIndex(true); };
+  result.Now = [] { return platform::database::LocalNow(); };
   return result;
 }
 
@@ -228,4 +232,4 @@ void BuildClaimLoops() {
   BuildServiceLines();
 }
 
-}  // namespace halcyra::m837Data
+}  // namespace halcyra::x12utils::m837Data

@@ -7,7 +7,7 @@
 #include "platform/OsServices.h"
 #include "x12utils/ProcessAppInfo.h"
 
-namespace halcyra::mCreateFileFunctions {
+namespace halcyra::x12utils::mCreateFileFunctions {
 namespace {
 
 // When a segment is written, and which qualifiers are cleared when the value they
@@ -83,7 +83,7 @@ X12SegmentDocument& Document() {
 }
 
 void CreateX12Document(const std::string& UserName) {
-  Document().Create(UserName, AppInfo().AppName, AppInfo().AppVersion, OsVersionText());
+  Document().Create(UserName, AppInfo().AppName, AppInfo().AppVersion, platform::OsVersionText());
 }
 
 X12SegmentDocument::Node WriteSegment(const std::string& SegmentID, const X12Values& Values) {
@@ -149,4 +149,4 @@ void AddSegment(const std::string& SegmentID, X12Values Values) {
 HALCYRA_X12_SEGMENT_BUILDERS(HALCYRA_DEFINE_BUILDER)
 #undef HALCYRA_DEFINE_BUILDER
 
-}  // namespace halcyra::mCreateFileFunctions
+}  // namespace halcyra::x12utils::mCreateFileFunctions

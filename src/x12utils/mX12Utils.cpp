@@ -10,7 +10,7 @@
 #include "platform/AutomationError.h"
 #include "x12utils/X12BuilderState.h"
 
-namespace halcyra::mX12Utils {
+namespace halcyra::x12utils::mX12Utils {
 namespace {
 
 // Variables numbered in catalogue order, so a recordset's column indexes can be kept
@@ -233,8 +233,8 @@ std::string Lower(std::string text) {
 std::string ReadVariable(std::string_view name) {
   const auto& catalogue = CatalogueSlot();
   if (!catalogue)
-    throw AutomationError(platform_error::kObjectNotSet, kSource,
-                          "The claim field catalogue has not been loaded");
+    throw platform::AutomationError(platform::kObjectNotSet, kSource,
+                                    "The claim field catalogue has not been loaded");
   const auto found = catalogue->number.find(name);
   // A name the catalogue lacks has no column, and fails like a missing column.
   const int number = found == catalogue->number.end() ? -1 : found->second;
@@ -245,10 +245,10 @@ std::string ReadVariable(std::string_view name) {
 
   auto& state = m837Data::BuilderState();
   const bool line = state.CurrentLineNo > 0;
-  const db::Recordset* recordset = line ? &state.LineRecordset : state.ClaimRecordset;
+  const platform::database::Recordset* recordset =
+      line ? &state.LineRecordset : state.ClaimRecordset;
   if (!recordset || !recordset->IsOpen())
-    throw AutomationError(platform_error::kObjectNotSet, kSource,
-                          platform_error::Description(platform_error::kObjectNotSet));
+    platform::RaisePlatformError(platform::kObjectNotSet, kSource);
   const std::vector<int>& bound = line ? state.LineColumns : state.ClaimColumns;
   if (number >= 0 && !bound.empty()) {
     const int index = bound[static_cast<std::size_t>(number)];
@@ -272,7 +272,7 @@ std::size_t FieldCatalogueSize() {
   return CatalogueSlot() ? CatalogueSlot()->number.size() : 0;
 }
 
-std::vector<int> BindFieldCatalogue(const db::Recordset& recordset) {
+std::vector<int> BindFieldCatalogue(const platform::database::Recordset& recordset) {
   const auto& catalogue = CatalogueSlot();
   if (!catalogue) return {};
   std::unordered_map<std::string, int> columns;
@@ -297,10 +297,10 @@ std::string GetFieldValue(std::string_view VariableName) {
   }
   try {
     return ReadVariable(name);
-  } catch (const AutomationError& error) {
-    throw AutomationError(error.number(), error.source(),
-                          error.description() + ". Variable Name: " + std::string(name));
+  } catch (const platform::AutomationError& error) {
+    throw platform::AutomationError(error.number(), error.source(),
+                                    error.description() + ". Variable Name: " + std::string(name));
   }
 }
 
-}  // namespace halcyra::mX12Utils
+}  // namespace halcyra::x12utils::mX12Utils

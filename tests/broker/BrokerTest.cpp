@@ -4,12 +4,12 @@
 #include <unistd.h>
 #include <pugixml.hpp>
 
-#include "platform/ComponentRegistry.h"
 #include "ScopedEnv.h"
 #include "SimulatorProcess.h"
 #include "connector/broker/VEVidUvuZovuzov.h"
+#include "platform/ComponentRegistry.h"
 
-using halcyra::VEVidUvuZovuzov;
+using halcyra::connector::broker::VEVidUvuZovuzov;
 
 namespace {
 
@@ -29,7 +29,7 @@ class BrokerTest : public testing::Test {
   void SetUp() override { sim_->ClearFaults(); }
 
   static std::shared_ptr<VEVidUvuZovuzov> Broker(const std::string& password = kPassword) {
-    auto broker = halcyra::CreateObjectAs<VEVidUvuZovuzov>("VEVidUvuZovuzov");
+    auto broker = halcyra::platform::CreateObjectAs<VEVidUvuZovuzov>("VEVidUvuZovuzov");
     broker->SetUseSSL(true);
     broker->SetHost(sim_->Host());
     broker->SetAccountUser(kUser);
@@ -148,7 +148,7 @@ TEST_F(BrokerTest, ASlowServerTimesOut) {
 
 TEST_F(BrokerTest, TimeoutsAndTheCaFileCanComeFromTheEnvironment) {
   ScopedEnv ca("HALCYRA_BROKER_CAFILE", sim_->CertFile());
-  auto broker = halcyra::CreateObjectAs<VEVidUvuZovuzov>("VEVidUvuZovuzov");
+  auto broker = halcyra::platform::CreateObjectAs<VEVidUvuZovuzov>("VEVidUvuZovuzov");
   broker->SetUseSSL(true);
   broker->SetHost(sim_->Host());
   broker->SetAccountUser(kUser);

@@ -3,12 +3,12 @@
 
 #include <filesystem>
 
-#include "platform/FileIo.h"
-#include "connector/envelope/QvlEnvelope.h"
 #include "SimulatorProcess.h"
 #include "connector/broker/VEVidUvuZovuzov.h"
+#include "connector/envelope/QvlEnvelope.h"
+#include "platform/FileIo.h"
 
-using halcyra::QvlEnvelope;
+using halcyra::connector::envelope::QvlEnvelope;
 
 namespace {
 
@@ -59,7 +59,7 @@ class ClearinghouseSimTest : public testing::Test {
   static pugi::xml_document Post(const std::string& page, const std::string& request,
                                  const std::string& user = kUser,
                                  const std::string& password = kPassword) {
-    halcyra::VEVidUvuZovuzov broker;
+    halcyra::connector::broker::VEVidUvuZovuzov broker;
     broker.SetUseSSL(true);
     broker.SetHost(sim_->Host());
     broker.SetCAFile(sim_->CertFile());
@@ -193,7 +193,7 @@ TEST_F(ClearinghouseSimTest, PasswordChangeChecksTheOldPasswordAndTheRules) {
   EXPECT_EQ(Attribute(reply, "EC"), "0");
 
   // The old password is refused from now on, the new one accepted.
-  halcyra::VEVidUvuZovuzov broker;
+  halcyra::connector::broker::VEVidUvuZovuzov broker;
   broker.SetUseSSL(true);
   broker.SetHost(sim_->Host());
   broker.SetCAFile(sim_->CertFile());
@@ -211,7 +211,7 @@ TEST_F(ClearinghouseSimTest, PasswordChangeChecksTheOldPasswordAndTheRules) {
   // Neither password lies in clear anywhere in the server's state.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(sim_->StateFolder())) {
     if (!entry.is_regular_file()) continue;
-    std::string content = halcyra::ReadFileBytes(entry.path().string());
+    std::string content = halcyra::platform::ReadFileBytes(entry.path().string());
     EXPECT_EQ(content.find("Start#2026"), std::string::npos) << entry.path();
     EXPECT_EQ(content.find("fresh$2027"), std::string::npos) << entry.path();
   }
@@ -305,7 +305,7 @@ TEST_F(ClearinghouseSimTest, FormattedBodyChunksAreJoinedAndDecoded) {
            "\" BodyFormat=\"1\" UserName=\"practice1\"><![CDATA[" + encoded +
            "]]></EnvelopeFormattedBody>";
   };
-  halcyra::VEVidUvuZovuzov broker;
+  halcyra::connector::broker::VEVidUvuZovuzov broker;
   broker.SetUseSSL(true);
   broker.SetHost(sim_->Host());
   broker.SetCAFile(sim_->CertFile());
@@ -319,7 +319,7 @@ TEST_F(ClearinghouseSimTest, FormattedBodyChunksAreJoinedAndDecoded) {
   ASSERT_TRUE(broker.SendRequest(0, body, err_no));
   ASSERT_FALSE(body.empty());
   EXPECT_EQ(body[0], '\\') << body;
-  EXPECT_EQ(halcyra::ReadFileBytes(sim_->StateFolder() + "/formatted/" + token + ".dat"),
+  EXPECT_EQ(halcyra::platform::ReadFileBytes(sim_->StateFolder() + "/formatted/" + token + ".dat"),
             "Line 1\r\nA&B\n");
 
   body = "<EnvelopeFormattedBody UUID=\"../../etc\" Chunk=\"1\" Commit=\"1\"/>";
@@ -349,8 +349,8 @@ TEST_F(ClearinghouseSimTest, SampleMessagesReachTheReceiverAsItReadsThem) {
                                    {"notification.xml", "QVLNOTIFMSG", "000000123"}};
   sim_->AddAccount("samples", "Sample#2026");
   for (const Case& c : cases)
-    sim_->PutMessage("samples",
-                     halcyra::ReadFileBytes(std::string(SIM_DATA_DIR) + "/messages/" + c.file));
+    sim_->PutMessage("samples", halcyra::platform::ReadFileBytes(std::string(SIM_DATA_DIR) +
+                                                                 "/messages/" + c.file));
   auto reply = Post(kDirList, ListRequest("samples", 200, {}), "samples", "Sample#2026");
   ASSERT_EQ(OfferedIds(reply).size(), cases.size());
 
@@ -400,7 +400,7 @@ TEST(ClearinghouseSimAutoAckTest, AnAcceptedClaimDocumentIsAcknowledgedByTa1And9
       "<GE GE00=\"GE\" GE01=\"2\" GE02=\"123\"/><IEA IEA00=\"IEA\" IEA01=\"1\" "
       "IEA02=\"000000123\"/></DATA>";
 
-  halcyra::VEVidUvuZovuzov broker;
+  halcyra::connector::broker::VEVidUvuZovuzov broker;
   broker.SetUseSSL(true);
   broker.SetHost(sim.Host());
   broker.SetCAFile(sim.CertFile());

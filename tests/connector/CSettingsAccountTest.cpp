@@ -1,16 +1,17 @@
 // The account operations of CSettings against the simulated clearinghouse.
 #include <gtest/gtest.h>
 
-#include "connector/CSettings.h"
-#include "connector/DocumentSettingsFile.h"
 #include "ErrorOf.h"
-#include "platform/FileIo.h"
-#include "platform/OsServices.h"
 #include "ScopedEnv.h"
 #include "SimulatorProcess.h"
 #include "TempFolder.h"
+#include "connector/CSettings.h"
+#include "connector/DocumentSettingsFile.h"
+#include "platform/FileIo.h"
+#include "platform/OsServices.h"
 
-using namespace halcyra;
+using namespace halcyra::connector;
+using namespace halcyra::platform;
 
 namespace {
 
@@ -76,10 +77,10 @@ TEST_F(AccountFixture, GetIntDocumentsFailures) {
     std::int32_t error;
     std::string text;
   } cases[] = {
-      {{{"Status", "500"}}, ComponentError(107), "Error Downloading Interchange Settings\r\n"},
-      {{{"NotXml", "1"}}, ComponentError(108), "Invalid Server Response.\r\nLock Account.\r\n"},
+      {{{"Status", "500"}}, kSettingsDownloadFailed, "Error Downloading Interchange Settings\r\n"},
+      {{{"NotXml", "1"}}, kInvalidSettingsReply, "Invalid Server Response.\r\nLock Account.\r\n"},
       {{{"EC", "12"}, {"ED", "Account locked"}},
-       ComponentError(110),
+       kSettingsReplyError,
        "ErrorCode: 12, ErrorDescription:Account locked"},
   };
   for (const auto& c : cases) {
@@ -100,8 +101,8 @@ TEST_F(AccountFixture, ChangePasswordChecksLocallyBeforePosting) {
     std::string old_password, new_password, confirmation;
     std::int32_t error;
   } cases[] = {
-      {"wrong", "New$pass1", "New$pass1", ComponentError(100)},
-      {kPassword, "New$pass1", "New$pass2", ComponentError(101)},
+      {"wrong", "New$pass1", "New$pass1", kInvalidOldPassword},
+      {kPassword, "New$pass1", "New$pass2", kPasswordConfirmationDiffers},
       {kPassword, "short", "short", 1},
       {kPassword, "lowercaseonly", "lowercaseonly", 7},
   };
@@ -129,5 +130,5 @@ TEST_F(AccountFixture, ChangePasswordOnTheServer) {
   // The server took it too: the old password is refused now.
   CSettings settings;
   settings.SetPassword(kPassword);
-  EXPECT_EQ(ErrorOf([] { CSettings().GetIntDocuments(); }).number(), ComponentError(107));
+  EXPECT_EQ(ErrorOf([] { CSettings().GetIntDocuments(); }).number(), kSettingsDownloadFailed);
 }

@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/FileIo.h"
-#include "platform/OsServices.h"
 #include "ScopedEnv.h"
-#include "platform/ScrambledXml.h"
 #include "TempFolder.h"
 #include "connector/mClteUtils.h"
+#include "platform/FileIo.h"
+#include "platform/OsServices.h"
+#include "platform/ScrambledXml.h"
 
-using namespace halcyra;
+using namespace halcyra::connector;
+using namespace halcyra::platform;
+using namespace halcyra::settings;
 
 namespace {
 
@@ -90,9 +92,9 @@ TEST_F(CSettingsFixture, UnconvertibleValuesEndTheCreation) {
     const char* value;
     std::int32_t error;
   } cases[] = {
-      {"bSSL", "", platform_error::kTypeMismatch},
-      {"lInterval", "often", platform_error::kTypeMismatch},
-      {"lIntervalQual", "70000", platform_error::kOverflow},
+      {"bSSL", "", kTypeMismatch},
+      {"lInterval", "often", kTypeMismatch},
+      {"lIntervalQual", "70000", kOverflow},
   };
   for (const auto& c : cases) {
     TempFolder folder;

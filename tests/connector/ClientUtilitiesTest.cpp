@@ -2,16 +2,18 @@
 
 #include <regex>
 
-#include "settings/CTWSettFile.h"
-#include "platform/FileIo.h"
-#include "platform/OsServices.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "connector/mClteUtils.h"
 #include "connector/mUUID.h"
+#include "platform/FileIo.h"
+#include "platform/OsServices.h"
+#include "settings/CTWSettFile.h"
 
-using namespace halcyra;
-using namespace halcyra::mClteUtils;
+using namespace halcyra::connector;
+using namespace halcyra::platform;
+using namespace halcyra::settings;
+using namespace halcyra::connector::mClteUtils;
 
 TEST(ScrambleText, ReversesAndComplements) {
   EXPECT_EQ(EncodeCp1252(ScrambleText("abc")), std::string("\x9C\x9D\x9E"));
@@ -35,7 +37,7 @@ TEST(ScrambleFile, WorksInPlaceOnTheBytesAndPassesFileErrorsOn) {
     ScrambleFile(temp.File("missing.qvl"), false);
     FAIL();
   } catch (const AutomationError& error) {
-    EXPECT_EQ(error.number(), platform_error::kFileNotFound);
+    EXPECT_EQ(error.number(), kFileNotFound);
   }
 }
 

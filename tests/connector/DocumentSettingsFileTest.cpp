@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "TempFolder.h"
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
 #include "platform/OsServices.h"
 #include "platform/ScrambledXml.h"
-#include "TempFolder.h"
 
-using namespace halcyra;
+using namespace halcyra::connector;
+using namespace halcyra::platform;
 
 TEST(DocumentSettingsFile, ScrambledOnDiskAndFoundByIdAndCode) {
   TempFolder temp;
@@ -44,7 +45,7 @@ TEST(DocumentSettingsFile, UnloadableAndMissingFiles) {
     DocumentSettingsFile::Load(path);
     FAIL();
   } catch (const AutomationError& error) {
-    EXPECT_EQ(error.number(), platform_error::kFileNotFound);
+    EXPECT_EQ(error.number(), kFileNotFound);
   }
   WriteFileBytes(path, "<Folders/>");  // plain text is not a scrambled file
   try {

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "platform/database/DatabaseError.h"
 #include "DatabaseFixture.h"
+#include "platform/database/DatabaseError.h"
 
-using namespace halcyra;
-using namespace halcyra::db;
+using namespace halcyra::platform;
+using namespace halcyra::platform::database;
 
 TEST_F(DatabaseFixture, ConnectionStringsOfEitherStyleOpenTheSameFile) {
   connection.Execute("INSERT INTO People (ID, [Name]) VALUES (1, 'Ann')");

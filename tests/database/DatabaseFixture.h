@@ -7,18 +7,18 @@
 #include <functional>
 #include <string>
 
+#include "TempFolder.h"
 #include "platform/AutomationError.h"
 #include "platform/database/Connection.h"
-#include "TempFolder.h"
 
 // A fresh database file with one small table of every kind of column.
 struct DatabaseFixture : ::testing::Test {
   TempFolder folder;
   std::string path = folder.File("claims.db");
-  halcyra::db::Connection connection;
+  halcyra::platform::database::Connection connection;
 
   void SetUp() override {
-    halcyra::db::Connection::CreateDatabaseFile(path);
+    halcyra::platform::database::Connection::CreateDatabaseFile(path);
     connection.Open("Data Source=" + path);
     connection.ExecuteScript(
         "CREATE TABLE People (ID INTEGER PRIMARY KEY, [Name] VARCHAR(50), Active BIT, "

@@ -4,8 +4,7 @@
 #include "platform/database/JetDate.h"
 #include "platform/database/JetDialect.h"
 
-using namespace halcyra;
-using namespace halcyra::db;
+using namespace halcyra::platform::database;
 
 TEST(JetDialect, RewritesOnlyWhatSqliteReadsDifferently) {
   struct Case {

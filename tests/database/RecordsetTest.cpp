@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/database/DatabaseError.h"
 #include "DatabaseFixture.h"
+#include "platform/database/DatabaseError.h"
 
-using namespace halcyra;
-using namespace halcyra::db;
+using namespace halcyra::platform;
+using namespace halcyra::platform::database;
 
 namespace {
 
@@ -64,8 +64,8 @@ TEST_F(RecordsetFixture, ForwardOnlyRecordsetsWalkOnceAndReportMisuse) {
   std::string ids;
   for (; !rows.IsEOF(); rows.MoveNext()) ids += rows.Field("id");  // names ignore case
   EXPECT_EQ(ids, "1234");
-  EXPECT_EQ(ErrorOf([&] { rows.Field("Name"); }).number(), platform_error::kNoCurrentRecord);
-  EXPECT_EQ(ErrorOf([&] { rows.MoveNext(); }).number(), platform_error::kNoCurrentRecord);
+  EXPECT_EQ(ErrorOf([&] { rows.Field("Name"); }).number(), kNoCurrentRecord);
+  EXPECT_EQ(ErrorOf([&] { rows.MoveNext(); }).number(), kNoCurrentRecord);
   EXPECT_EQ(ErrorOf([&] { rows.MoveFirst(); }).number(), kOperationNotAllowed);
   EXPECT_EQ(ErrorOf([&] { rows.Filter("ID = 1"); }).number(), kOperationNotAllowed);
 

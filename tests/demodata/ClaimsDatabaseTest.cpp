@@ -3,7 +3,7 @@
 #include "ClaimQueries.h"
 #include "DemoFixture.h"
 
-using namespace halcyra;
+using namespace halcyra::platform;
 using namespace halcyra::demodata;
 
 namespace {
@@ -12,7 +12,7 @@ struct ClaimsDatabase : ::testing::Test {
   TempFolder folder;
   std::string path = folder.File("claims.db");
   DemoDataSummary summary = GenerateDemoDatabase(path, {11, 60, 20});
-  db::Connection connection{ConnectionStringFor(path)};
+  database::Connection connection{ConnectionStringFor(path)};
 };
 
 }  // namespace

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "platform/AutomationError.h"
 #include "ClaimQueries.h"
 #include "DemoFixture.h"
+#include "platform/AutomationError.h"
 
-using namespace halcyra;
+using namespace halcyra::platform;
 using namespace halcyra::demodata;
 
 namespace {
 
-std::string DumpAll(db::Connection& connection) {
+std::string DumpAll(database::Connection& connection) {
   return Dump(connection, "SELECT * FROM Claims ORDER BY ClaimID") +
          Dump(connection, "SELECT * FROM ClaimsDetails ORDER BY ClaimID, LineID") +
          Dump(connection,
@@ -19,7 +19,7 @@ std::string DumpAll(db::Connection& connection) {
 }
 
 // Every claim in S of every batch comes back from the claim query exactly once.
-void ExpectEveryClaimJoins(db::Connection& connection, const DemoDataSummary& summary) {
+void ExpectEveryClaimJoins(database::Connection& connection, const DemoDataSummary& summary) {
   long joined = 0;
   for (int batch : summary.batch_ids) {
     long rows = 0;
@@ -40,9 +40,9 @@ TEST(DemoData, TheSameSeedGivesTheSameDatabase) {
   GenerateDemoDatabase(folder.File("a.db"), options);
   GenerateDemoDatabase(folder.File("b.db"), options);
   GenerateDemoDatabase(folder.File("c.db"), {43, 120, 25});
-  db::Connection a(ConnectionStringFor(folder.File("a.db")));
-  db::Connection b(ConnectionStringFor(folder.File("b.db")));
-  db::Connection c(ConnectionStringFor(folder.File("c.db")));
+  database::Connection a(ConnectionStringFor(folder.File("a.db")));
+  database::Connection b(ConnectionStringFor(folder.File("b.db")));
+  database::Connection c(ConnectionStringFor(folder.File("c.db")));
   EXPECT_EQ(DumpAll(a), DumpAll(b));
   EXPECT_NE(DumpAll(a), DumpAll(c));
 }
@@ -51,7 +51,7 @@ TEST(DemoData, ClaimsJoinTheBuilderQueriesAndCoverTheShapes) {
   TempFolder folder;
   const std::string path = folder.File("demo.db");
   const DemoDataSummary summary = GenerateDemoDatabase(path, {7, 400, 25});
-  db::Connection connection(ConnectionStringFor(path));
+  database::Connection connection(ConnectionStringFor(path));
   EXPECT_EQ(summary.claims, 400);
   EXPECT_EQ(summary.batch_ids.size(), 16u);
   EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM ClaimBatches WHERE Status = 'S'"), 16);
@@ -147,7 +147,7 @@ TEST(DemoData, TheBuilderQueriesReadTheGeneratedValues) {
   TempFolder folder;
   const std::string path = folder.File("demo.db");
   GenerateDemoDatabase(path, {3, 200, 25});
-  db::Connection connection(ConnectionStringFor(path));
+  database::Connection connection(ConnectionStringFor(path));
 
   // The alias InsuredID (the member number) answers, not C.InsuredID.
   auto claims = connection.OpenRecordset(claim_queries::ClaimQuery(1));
@@ -166,7 +166,7 @@ TEST(DemoData, TheBuilderQueriesReadTheGeneratedValues) {
        !all.IsEOF(); all.MoveNext()) {
     const int id = std::stoi(all.Field("ClaimID"));
     auto referring = connection.OpenRecordset(claim_queries::ReferringProviderQuery(id), {},
-                                              db::CursorType::kStatic);
+                                              database::CursorType::kStatic);
     ASSERT_EQ(referring.RecordCount(), 1);
     EXPECT_EQ(referring.IsNull("RefProvLastName"), all.Field("ReferringProviderID") == "0");
     for (auto lines = connection.OpenRecordset(claim_queries::LineQuery(id)); !lines.IsEOF();
@@ -200,7 +200,7 @@ TEST(DemoData, TenThousandClaimsInOneTransaction) {
   TempFolder folder;
   const std::string path = folder.File("big.db");
   const DemoDataSummary summary = GenerateDemoDatabase(path, {1, 10000, 25});
-  db::Connection connection(ConnectionStringFor(path));
+  database::Connection connection(ConnectionStringFor(path));
   EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM Claims WHERE Status = 'S'"), 10000);
   EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM ClaimsDetails"), summary.lines);
   ExpectEveryClaimJoins(connection, summary);
@@ -216,6 +216,6 @@ TEST(DemoData, AnExistingFileIsNeverOverwritten) {
   } catch (const AutomationError& error) {
     EXPECT_NE(error.description().find("already exists"), std::string::npos);
   }
-  db::Connection connection(ConnectionStringFor(path));
+  database::Connection connection(ConnectionStringFor(path));
   EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM Claims"), 5);
 }

@@ -3,13 +3,13 @@
 
 #include <sstream>
 
+#include "TempFolder.h"
+#include "connector/envelope/QvlEnvelope.h"
 #include "platform/AutomationError.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/FileIo.h"
-#include "connector/envelope/QvlEnvelope.h"
-#include "TempFolder.h"
 
-using halcyra::QvlEnvelope;
+using halcyra::connector::envelope::QvlEnvelope;
 
 namespace {
 
@@ -146,7 +146,7 @@ TEST(QvlEnvelopeTest, SaveBodyEndsEachSegmentWithTheRowDelimiter) {
     envelope.Body().SetBodyRowDelimiter(c.code);
     std::string path = envelope.SaveBody(folder.path() + "/", "997_000000123.TXT", true);
     EXPECT_EQ(path, folder.File("997_000000123.TXT"));
-    EXPECT_EQ(halcyra::ReadFileBytes(path),
+    EXPECT_EQ(halcyra::platform::ReadFileBytes(path),
               "ST*997*0001" + c.delimiter + "AK1*HC*17" + c.delimiter + "SE*4*0001" + c.delimiter);
   }
 }
@@ -157,7 +157,7 @@ TEST(QvlEnvelopeTest, SaveBodyWritesSingleByteTextAndKeepsExistingFilesWhenAsked
   envelope.Body().AddSegment().SetSegmentText("N3*Calle Ñandú");
   envelope.Body().SetBodyRowDelimiter("5");
   std::string path = envelope.SaveBody(folder.path(), "a.txt", true);
-  EXPECT_EQ(halcyra::ReadFileBytes(path),
+  EXPECT_EQ(halcyra::platform::ReadFileBytes(path),
             "N3*Calle \xD1"
             "and\xFA\n");
 
@@ -165,15 +165,15 @@ TEST(QvlEnvelopeTest, SaveBodyWritesSingleByteTextAndKeepsExistingFilesWhenAsked
   try {
     envelope.SaveBody(folder.path(), "a.txt", false);
     ADD_FAILURE() << "an existing file was overwritten";
-  } catch (const halcyra::AutomationError& error) {
+  } catch (const halcyra::platform::AutomationError& error) {
     EXPECT_EQ(error.number(), 58);
   }
-  EXPECT_EQ(halcyra::ReadFileBytes(path),
+  EXPECT_EQ(halcyra::platform::ReadFileBytes(path),
             "N3*Calle \xD1"
             "and\xFA\n");
 
   EXPECT_THROW(envelope.SaveBody(folder.File("missing-folder"), "b.txt", true),
-               halcyra::AutomationError);
+               halcyra::platform::AutomationError);
 }
 
 TEST(QvlEnvelopeTest, SegmentsCountFromOne) {
@@ -186,7 +186,7 @@ TEST(QvlEnvelopeTest, SegmentsCountFromOne) {
     try {
       envelope.Body().Segments().Item(index);
       ADD_FAILURE() << "index " << index;
-    } catch (const halcyra::AutomationError& error) {
+    } catch (const halcyra::platform::AutomationError& error) {
       EXPECT_EQ(error.number(), 9);
     }
   }
@@ -204,7 +204,7 @@ TEST(QvlEnvelopeTest, AnExplicitErrorCountWinsAndTravels) {
 }
 
 TEST(QvlEnvelopeTest, IsCreatedByItsIdentifier) {
-  auto envelope = halcyra::CreateObjectAs<QvlEnvelope>("QvlEnvelope");
+  auto envelope = halcyra::platform::CreateObjectAs<QvlEnvelope>("QvlEnvelope");
   ASSERT_TRUE(envelope);
   EXPECT_EQ(envelope->Body().Segments().Count(), 0);
 }

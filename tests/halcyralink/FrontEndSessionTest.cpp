@@ -5,9 +5,9 @@
 #include <array>
 #include <string>
 
-#include "platform/FileIo.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
+#include "platform/FileIo.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ TEST(FrontEndSession, CreateConfigureGenerateAndShowTheOutbox) {
   run = RunFrontEnd(home, "configure --server 127.0.0.1:9 --user practice1 --password-stdin",
                     "Secret$99\n");
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(halcyra::ReadFileBytes(home.File("Settings.tws")).find("Secret$99"), std::string::npos)
+  EXPECT_EQ(halcyra::platform::ReadFileBytes(home.File("Settings.tws")).find("Secret$99"),
+            std::string::npos)
       << "the password is not stored in plain text";
 
   run = RunFrontEnd(home, "generate --all-ready --console");

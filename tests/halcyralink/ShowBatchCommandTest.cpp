@@ -5,16 +5,17 @@
 #include <array>
 #include <string>
 
-#include "settings/CTWSettFile.h"
-#include "demodata/ClaimsSchema.h"
-#include "platform/database/Connection.h"
-#include "demodata/DemoData.h"
-#include "demodata/DemoSettings.h"
 #include "RunProgram.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "demodata/ClaimsSchema.h"
+#include "demodata/DemoData.h"
+#include "demodata/DemoSettings.h"
+#include "platform/database/Connection.h"
+#include "settings/CTWSettFile.h"
 
-using namespace halcyra;
+using namespace halcyra::platform;
+using namespace halcyra::settings;
 
 namespace {
 
@@ -41,13 +42,13 @@ class ShowBatchCommand : public ::testing::Test {
     return settings.GetTWSetting("InterchageControlNoIndex");
   }
   std::string Count(const std::string& sql) {
-    db::Connection connection(demodata::ConnectionStringFor(database));
+    database::Connection connection(demodata::ConnectionStringFor(database));
     return connection.OpenRecordset(sql).Field(0);
   }
 
   TempFolder home;
-  ScopedEnv homeEnv{"HALCYRA_HOME", home.path()};
-  ScopedEnv appDataEnv{"LocalAppData", home.path()};
+  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
+  ScopedEnv app_data_env{"LocalAppData", home.path()};
   std::string database = home.File("claims.db");
   demodata::DemoDataSummary summary;
 };
@@ -74,17 +75,17 @@ TEST_F(ShowBatchCommand, PrintsTheSegmentDocumentOfAnotherDatabase) {
   options.seed = 99;
   options.claims = 2;
   options.claims_per_batch = 2;
-  const auto otherSummary = demodata::GenerateDemoDatabase(other, options);
+  const auto other_summary = demodata::GenerateDemoDatabase(other, options);
   const ProgramRun run =
       RunProgram("--home " + Quoted(home.path()) + " show-batch --database " + Quoted(other) +
-                 " --batch " + std::to_string(otherSummary.batch_ids.at(0)));
+                 " --batch " + std::to_string(other_summary.batch_ids.at(0)));
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.rfind("<DATA UserName=\"HALCYRALINK\"", 0), 0u) << run.output;
   EXPECT_NE(run.output.find("<GE GE00=\"GE\" GE01=\"2\""), std::string::npos);
 }
 
 TEST_F(ShowBatchCommand, ReportsAnInconsistentBatch) {
-  db::Connection connection(demodata::ConnectionStringFor(database));
+  database::Connection connection(demodata::ConnectionStringFor(database));
   connection.Execute("DELETE FROM MemberNoXPayers");
   const ProgramRun run = RunProgram("--home " + Quoted(home.path()) + " show-batch --batch " +
                                     std::to_string(summary.batch_ids.at(0)));

@@ -8,20 +8,20 @@
 #include <filesystem>
 #include <memory>
 
-#include "msgbox/client/CMsgBox.h"
-#include "platform/ComponentRegistry.h"
 #include "MsgBoxProbe.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "msgbox/client/CMsgBox.h"
+#include "platform/ComponentRegistry.h"
 #include "platform/Wait.h"
 
-using halcyra::_CMsgBox;
-using halcyra::AutomationError;
-using halcyra::CMsgBox;
+using halcyra::msgbox::_CMsgBox;
+using halcyra::msgbox::client::CMsgBox;
+using halcyra::platform::AutomationError;
 
 namespace {
 
-class Counter : public halcyra::CMsgBoxEvents {
+class Counter : public halcyra::msgbox::CMsgBoxEvents {
  public:
   void CancelAction(std::int32_t Flag) override { flags.push_back(Flag); }
   std::vector<std::int32_t> flags;
@@ -33,20 +33,20 @@ class HelperProcess {
   HelperProcess() {
     auto program =
         std::filesystem::read_symlink("/proc/self/exe").parent_path() / "msgbox_client_helper";
-    int toChild[2], fromChild[2];
-    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
+    int to_child[2], from_child[2];
+    if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0)
       throw std::runtime_error("pipe");
     pid_ = fork();
     if (pid_ == 0) {
-      dup2(toChild[0], 0);
-      dup2(fromChild[1], 1);
+      dup2(to_child[0], 0);
+      dup2(from_child[1], 1);
       execl(program.c_str(), program.c_str(), nullptr);
       _exit(127);
     }
-    close(toChild[0]);
-    close(fromChild[1]);
-    in_ = fdopen(toChild[1], "w");
-    out_ = fdopen(fromChild[0], "r");
+    close(to_child[0]);
+    close(from_child[1]);
+    in_ = fdopen(to_child[1], "w");
+    out_ = fdopen(from_child[0], "r");
   }
   ~HelperProcess() {
     Quit();
@@ -101,7 +101,7 @@ class CMsgBoxClientTest : public ::testing::Test {
   }
 
   TempFolder runtime_;
-  ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path()};
+  ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", runtime_.path()};
   ScopedEnv hooks_{"HALCYRA_MSGBOX_TEST_HOOKS", "1"};
   ScopedEnv server_{"HALCYRA_MSGBOX_SERVER", std::nullopt};
   ScopedEnv timeout_{"HALCYRA_MSGBOX_TIMEOUT_MS", std::nullopt};
@@ -109,12 +109,12 @@ class CMsgBoxClientTest : public ::testing::Test {
 };
 
 TEST_F(CMsgBoxClientTest, ObjectsOfTwoProcessesDriveOneWindowAndCancelReachesEach) {
-  auto first = halcyra::CreateObjectAs<_CMsgBox>(_CMsgBox::kProgId);
+  auto first = halcyra::platform::CreateObjectAs<_CMsgBox>(_CMsgBox::kProgId);
   auto second = std::make_shared<CMsgBox>();
-  auto firstEvents = std::make_shared<Counter>();
-  auto secondEvents = std::make_shared<Counter>();
-  first->SetEventHandler(firstEvents);
-  second->SetEventHandler(secondEvents);
+  auto first_events = std::make_shared<Counter>();
+  auto second_events = std::make_shared<Counter>();
+  first->SetEventHandler(first_events);
+  second->SetEventHandler(second_events);
   pid_t server = ServerPid();
 
   // Created but not shown until the first line.
@@ -122,8 +122,8 @@ TEST_F(CMsgBoxClientTest, ObjectsOfTwoProcessesDriveOneWindowAndCancelReachesEac
   EXPECT_TRUE(state.loaded);
   EXPECT_FALSE(state.visible);
 
-  EXPECT_EQ(first->AddMsg("Starting Transmission", halcyra::icqNone, 0), 1);
-  EXPECT_EQ(second->AddMsg("Sending batch 1", halcyra::icqRun, 0), 2);
+  EXPECT_EQ(first->AddMsg("Starting Transmission", halcyra::msgbox::icqNone, 0), 1);
+  EXPECT_EQ(second->AddMsg("Sending batch 1", halcyra::msgbox::icqRun, 0), 2);
   HelperProcess other;
   ASSERT_EQ(other.ReadLine(), "ready");
   EXPECT_EQ(other.Ask("add Receiving acknowledgements"), "3");
@@ -139,14 +139,14 @@ TEST_F(CMsgBoxClientTest, ObjectsOfTwoProcessesDriveOneWindowAndCancelReachesEac
   // "&Cancel" before EnableClose: every client hears it at its next DoEvents, and
   // the window stays.
   MsgBoxProbe().Press("btnClose");
-  EXPECT_TRUE(firstEvents->flags.empty());
-  halcyra::DoEvents();
-  EXPECT_EQ(firstEvents->flags, std::vector<std::int32_t>{1});
-  EXPECT_EQ(secondEvents->flags, std::vector<std::int32_t>{1});
+  EXPECT_TRUE(first_events->flags.empty());
+  halcyra::platform::DoEvents();
+  EXPECT_EQ(first_events->flags, std::vector<std::int32_t>{1});
+  EXPECT_EQ(second_events->flags, std::vector<std::int32_t>{1});
   EXPECT_EQ(other.Ask("doevents"), "1");
   state = MsgBoxProbe().Inspect();
   EXPECT_TRUE(state.visible);
-  EXPECT_EQ(state.closeCaption, "&Cancel");
+  EXPECT_EQ(state.close_caption, "&Cancel");
 
   // Released objects leave the window to the user; the server lives while it shows.
   first->EnableClose();
@@ -155,37 +155,37 @@ TEST_F(CMsgBoxClientTest, ObjectsOfTwoProcessesDriveOneWindowAndCancelReachesEac
   other.Quit();
   state = MsgBoxProbe().Inspect();
   EXPECT_TRUE(state.visible);
-  EXPECT_EQ(state.closeCaption, "&Close");
+  EXPECT_EQ(state.close_caption, "&Close");
   EXPECT_FALSE(ProcessEnded(server));
 
   MsgBoxProbe().Press("btnClose");
   EXPECT_TRUE(WaitForProcessEnd(server));
-  EXPECT_FALSE(std::filesystem::exists(halcyra::msgbox_protocol::SocketPath()));
+  EXPECT_FALSE(std::filesystem::exists(halcyra::msgbox::protocol::SocketPath()));
 }
 
 TEST_F(CMsgBoxClientTest, CloseWindowIsRefusedUntilEnableClose) {
   CMsgBox box;
   auto events = std::make_shared<Counter>();
   box.SetEventHandler(events);
-  box.AddMsg("Transmission Completed,", halcyra::icqOK, 0);
+  box.AddMsg("Transmission Completed,", halcyra::msgbox::icqOK, 0);
 
   box.CloseWindow();
-  halcyra::DoEvents();
+  halcyra::platform::DoEvents();
   EXPECT_EQ(events->flags, std::vector<std::int32_t>{1});
   EXPECT_TRUE(MsgBoxProbe().Inspect().visible);
 
   box.EnableClose();
   box.CloseWindow();
-  halcyra::DoEvents();
+  halcyra::platform::DoEvents();
   EXPECT_EQ(events->flags.size(), 2u);
   WindowState state = MsgBoxProbe().Inspect();
   EXPECT_FALSE(state.loaded);
 
   // The next line brings a fresh window back.
-  EXPECT_EQ(box.AddMsg("again", halcyra::icqRun, 0), 1);
+  EXPECT_EQ(box.AddMsg("again", halcyra::msgbox::icqRun, 0), 1);
   state = MsgBoxProbe().Inspect();
   EXPECT_TRUE(state.visible);
-  EXPECT_EQ(state.closeCaption, "&Cancel");
+  EXPECT_EQ(state.close_caption, "&Cancel");
 }
 
 TEST_F(CMsgBoxClientTest, MembersTravelWithTheirValues) {
@@ -199,26 +199,26 @@ TEST_F(CMsgBoxClientTest, MembersTravelWithTheirValues) {
   EXPECT_TRUE(box.DetailsAsMsgBox());
 
   const std::string awkward = "tab\there\\ and\r\nnew line, café";
-  EXPECT_EQ(box.AddMsg(awkward, halcyra::icqWarn, 0), 1);
-  EXPECT_EQ(box.AddMsg("counting 1", halcyra::icqRun, 0), 2);
-  EXPECT_EQ(box.AddMsg("counting 2", halcyra::icqRun, 2), 2);
+  EXPECT_EQ(box.AddMsg(awkward, halcyra::msgbox::icqWarn, 0), 1);
+  EXPECT_EQ(box.AddMsg("counting 1", halcyra::msgbox::icqRun, 0), 2);
+  EXPECT_EQ(box.AddMsg("counting 2", halcyra::msgbox::icqRun, 2), 2);
   box.ChangeProgressBar(40.5);
-  box.ChangeLastTo(halcyra::icqStop);
-  box.AddDetail("Batch 3", halcyra::icqStop, true);
-  box.AddDetail(awkward, halcyra::icqStop);
+  box.ChangeLastTo(halcyra::msgbox::icqStop);
+  box.AddDetail("Batch 3", halcyra::msgbox::icqStop, true);
+  box.AddDetail(awkward, halcyra::msgbox::icqStop);
   box.DisableClose();
 
   WindowState state = MsgBoxProbe().Inspect();
   EXPECT_EQ(state.title, "Synchronization – ICD-9");
   ASSERT_EQ(state.lines.size(), 2u);
   EXPECT_EQ(state.lines[0].text, awkward);
-  EXPECT_EQ(state.lines[0].qualifier, halcyra::icqWarn);
+  EXPECT_EQ(state.lines[0].qualifier, halcyra::msgbox::icqWarn);
   EXPECT_EQ(state.lines[1].text, "counting 2");
-  EXPECT_EQ(state.lines[1].qualifier, halcyra::icqStop);
+  EXPECT_EQ(state.lines[1].qualifier, halcyra::msgbox::icqStop);
   EXPECT_EQ(state.progress, 5);
   EXPECT_EQ(state.details, "Batch 3\r\n  " + awkward + "\r\n");
-  EXPECT_TRUE(state.detailsEnabled);
-  EXPECT_FALSE(state.closeEnabled);
+  EXPECT_TRUE(state.details_enabled);
+  EXPECT_FALSE(state.close_enabled);
 
   box.Clear();
   state = MsgBoxProbe().Inspect();
@@ -231,9 +231,9 @@ TEST_F(CMsgBoxClientTest, MembersTravelWithTheirValues) {
     box.ChangeProgressBar(101);
     FAIL() << "no error";
   } catch (const AutomationError& error) {
-    EXPECT_EQ(error.number(), halcyra::msgbox_error::kInvalidPropertyValue);
+    EXPECT_EQ(error.number(), halcyra::platform::kInvalidPropertyValue);
   }
-  EXPECT_EQ(box.AddMsg("still here", halcyra::icqOK, 0), 1);
+  EXPECT_EQ(box.AddMsg("still here", halcyra::msgbox::icqOK, 0), 1);
 }
 
 TEST_F(CMsgBoxClientTest, ServerEndsWhenTheLastObjectOfAnUnshownWindowGoes) {
@@ -254,13 +254,13 @@ TEST_F(CMsgBoxClientTest, WindowLeftWithoutEnableCloseCanStillBeClosed) {
   pid_t server;
   {
     CMsgBox box;  // a caller that ends (or dies) before EnableClose
-    box.AddMsg("Sending batch 1", halcyra::icqRun, 0);
+    box.AddMsg("Sending batch 1", halcyra::msgbox::icqRun, 0);
     server = ServerPid();
   }
   WindowState state = MsgBoxProbe().Inspect();
   EXPECT_TRUE(state.visible);
-  EXPECT_TRUE(state.closeAllowed);
-  EXPECT_EQ(state.closeCaption, "&Close");
+  EXPECT_TRUE(state.close_allowed);
+  EXPECT_EQ(state.close_caption, "&Close");
   MsgBoxProbe().Press("btnClose");
   EXPECT_TRUE(WaitForProcessEnd(server));
 }
@@ -269,14 +269,14 @@ TEST_F(CMsgBoxClientTest, ServerEndsWhenItsSocketIsRemovedAndNobodyIsAttached) {
   pid_t server;
   {
     CMsgBox box;
-    box.AddMsg("Transmission Completed,", halcyra::icqOK, 0);
+    box.AddMsg("Transmission Completed,", halcyra::msgbox::icqOK, 0);
     box.EnableClose();
     server = ServerPid();
   }
   // The window stays for the user; but once the runtime folder's socket is gone, no
   // client can ever reach the server again.
   ASSERT_TRUE(MsgBoxProbe().Inspect().visible);
-  std::filesystem::remove(halcyra::msgbox_protocol::SocketPath());
+  std::filesystem::remove(halcyra::msgbox::protocol::SocketPath());
   EXPECT_TRUE(WaitForProcessEnd(server));
 }
 
@@ -289,15 +289,15 @@ TEST_F(CMsgBoxClientTest, DeadOrStuckServerGivesAnAutomationErrorNotAHang) {
   for (const Case& c : {Case{SIGKILL, "closed the connection"}, Case{SIGSTOP, "did not answer"}}) {
     SCOPED_TRACE(c.description);
     CMsgBox box;
-    box.AddMsg("working", halcyra::icqRun, 0);
+    box.AddMsg("working", halcyra::msgbox::icqRun, 0);
     pid_t server = ServerPid();
     ASSERT_EQ(kill(server, c.signal), 0);
     for (int call = 0; call < 2; ++call) {
       try {
-        box.AddMsg("more", halcyra::icqRun, 0);
+        box.AddMsg("more", halcyra::msgbox::icqRun, 0);
         FAIL() << "no error";
       } catch (const AutomationError& error) {
-        EXPECT_EQ(error.number(), halcyra::msgbox_error::kServerUnavailable);
+        EXPECT_EQ(error.number(), halcyra::platform::kServerUnavailable);
         EXPECT_NE(error.description().find("The message window is not available (AddMsg)"),
                   std::string::npos)
             << error.description();
@@ -308,7 +308,7 @@ TEST_F(CMsgBoxClientTest, DeadOrStuckServerGivesAnAutomationErrorNotAHang) {
     kill(server, SIGKILL);
     kill(server, SIGCONT);
     ASSERT_TRUE(WaitForProcessEnd(server));
-    halcyra::DoEvents();  // a broken connection delivers nothing and raises nothing
+    halcyra::platform::DoEvents();  // a broken connection delivers nothing and raises nothing
   }
 }
 
@@ -318,7 +318,7 @@ TEST_F(CMsgBoxClientTest, MissingServerProgramCannotCreateTheObject) {
     CMsgBox box;
     FAIL() << "no error";
   } catch (const AutomationError& error) {
-    EXPECT_EQ(error.number(), halcyra::platform_error::kCannotCreateObject);
+    EXPECT_EQ(error.number(), halcyra::platform::kCannotCreateObject);
     EXPECT_NE(error.description().find("no-such-program"), std::string::npos);
   }
 }

@@ -10,13 +10,13 @@
 #include "msgbox/client/CMsgBox.h"
 #include "platform/Wait.h"
 
-using halcyra::_CMsgBox;
-using halcyra::AutomationError;
-using halcyra::ConsoleMsgBox;
+using halcyra::msgbox::_CMsgBox;
+using halcyra::msgbox::client::ConsoleMsgBox;
+using halcyra::platform::AutomationError;
 
 namespace {
 
-class Counter : public halcyra::CMsgBoxEvents {
+class Counter : public halcyra::msgbox::CMsgBoxEvents {
  public:
   void CancelAction(std::int32_t Flag) override { flags.push_back(Flag); }
   std::vector<std::int32_t> flags;
@@ -30,15 +30,15 @@ TEST(ConsoleMsgBoxTest, PrintsLinesWithMarksAndTheDetailsAtTheEnd) {
   std::ostringstream out;
   {
     ConsoleMsgBox box(Plain(out));
-    EXPECT_EQ(box.AddMsg("Starting Transmission", halcyra::icqNone, 0), 1);
-    EXPECT_EQ(box.AddMsg("Sending 1 of 2", halcyra::icqRun, 0), 2);
-    EXPECT_EQ(box.AddMsg("Sending 2 of 2", halcyra::icqRun, 2), 2);
-    box.ChangeLastTo(halcyra::icqOK);
-    EXPECT_EQ(box.AddMsg("Server refused batch 4", halcyra::icqStop, 7), 3);
-    box.AddMsg("Waiting for acknowledgements", halcyra::icqTime, 0);
-    box.AddMsg("Low disk space", halcyra::icqWarn, 0);
-    box.AddDetail("Batch 4", halcyra::icqStop, true);
-    box.AddDetail("Claim 12: missing payer", halcyra::icqStop);
+    EXPECT_EQ(box.AddMsg("Starting Transmission", halcyra::msgbox::icqNone, 0), 1);
+    EXPECT_EQ(box.AddMsg("Sending 1 of 2", halcyra::msgbox::icqRun, 0), 2);
+    EXPECT_EQ(box.AddMsg("Sending 2 of 2", halcyra::msgbox::icqRun, 2), 2);
+    box.ChangeLastTo(halcyra::msgbox::icqOK);
+    EXPECT_EQ(box.AddMsg("Server refused batch 4", halcyra::msgbox::icqStop, 7), 3);
+    box.AddMsg("Waiting for acknowledgements", halcyra::msgbox::icqTime, 0);
+    box.AddMsg("Low disk space", halcyra::msgbox::icqWarn, 0);
+    box.AddDetail("Batch 4", halcyra::msgbox::icqStop, true);
+    box.AddDetail("Claim 12: missing payer", halcyra::msgbox::icqStop);
     EXPECT_EQ(out.str().find("Details:"), std::string::npos);
   }
   EXPECT_EQ(out.str(),
@@ -58,12 +58,12 @@ TEST(ConsoleMsgBoxTest, PrintsLinesWithMarksAndTheDetailsAtTheEnd) {
 TEST(ConsoleMsgBoxTest, TerminalRewritesInPlaceAndDrawsTheProgressBar) {
   std::ostringstream out;
   ConsoleMsgBox box({&out, true, false});
-  box.AddMsg("Sending 1 of 2", halcyra::icqRun, 0);
+  box.AddMsg("Sending 1 of 2", halcyra::msgbox::icqRun, 0);
   std::string before = out.str();
   EXPECT_NE(before.find("[ .. ] Sending 1 of 2\n[##----------------------------] 5%"),
             std::string::npos)
       << before;
-  box.AddMsg("Sending 2 of 2", halcyra::icqRun, 1);
+  box.AddMsg("Sending 2 of 2", halcyra::msgbox::icqRun, 1);
   std::string rewrite = out.str().substr(before.size());
   // Clear the bar, step up onto the line, print it again, draw the bar again.
   EXPECT_EQ(rewrite,
@@ -77,31 +77,31 @@ TEST(ConsoleMsgBoxTest, ObjectsShareTheWindowAndCloseRaisesCancelActionToEach) {
   std::ostringstream out;
   auto first = std::make_shared<ConsoleMsgBox>(Plain(out));
   auto second = std::make_shared<ConsoleMsgBox>(Plain(out));
-  auto firstEvents = std::make_shared<Counter>();
-  auto secondEvents = std::make_shared<Counter>();
-  first->SetEventHandler(firstEvents);
-  second->SetEventHandler(secondEvents);
+  auto first_events = std::make_shared<Counter>();
+  auto second_events = std::make_shared<Counter>();
+  first->SetEventHandler(first_events);
+  second->SetEventHandler(second_events);
   first->SetFormTitle("Synchronization");
   EXPECT_EQ(second->FormTitle(), "Synchronization");
-  EXPECT_EQ(first->AddMsg("one", halcyra::icqOK, 0), 1);
-  EXPECT_EQ(second->AddMsg("two", halcyra::icqOK, 0), 2);
-  first->AddDetail("why", halcyra::icqStop);
+  EXPECT_EQ(first->AddMsg("one", halcyra::msgbox::icqOK, 0), 1);
+  EXPECT_EQ(second->AddMsg("two", halcyra::msgbox::icqOK, 0), 2);
+  first->AddDetail("why", halcyra::msgbox::icqStop);
 
   first->CloseWindow();  // refused: details still to come
-  EXPECT_TRUE(firstEvents->flags.empty());
-  halcyra::DoEvents();
-  EXPECT_EQ(firstEvents->flags, std::vector<std::int32_t>{1});
-  EXPECT_EQ(secondEvents->flags, std::vector<std::int32_t>{1});
+  EXPECT_TRUE(first_events->flags.empty());
+  halcyra::platform::DoEvents();
+  EXPECT_EQ(first_events->flags, std::vector<std::int32_t>{1});
+  EXPECT_EQ(second_events->flags, std::vector<std::int32_t>{1});
   EXPECT_EQ(out.str().find("Details:"), std::string::npos);
 
   second->EnableClose();
   second->CloseWindow();
-  halcyra::DoEvents();
-  EXPECT_EQ(firstEvents->flags.size(), 2u);
+  halcyra::platform::DoEvents();
+  EXPECT_EQ(first_events->flags.size(), 2u);
   EXPECT_TRUE(out.str().ends_with("Details:\n  why\n"));
 
   // A closed window comes back fresh.
-  EXPECT_EQ(first->AddMsg("again", halcyra::icqRun, 0), 1);
+  EXPECT_EQ(first->AddMsg("again", halcyra::msgbox::icqRun, 0), 1);
   EXPECT_EQ(first->FormTitle(), "Tanwick Status");
 }
 
@@ -113,7 +113,7 @@ TEST(ConsoleMsgBoxTest, InterruptIsACancelWhenTheHostAsksForIt) {
     box.SetEventHandler(events);
     ASSERT_EQ(raise(SIGINT), 0);  // would end the test program without the handler
     EXPECT_TRUE(events->flags.empty());
-    halcyra::DoEvents();
+    halcyra::platform::DoEvents();
     EXPECT_EQ(events->flags, std::vector<std::int32_t>{1});
   }
   // The host's own handling comes back with the window.
@@ -129,17 +129,17 @@ TEST(ConsoleMsgBoxTest, ProgressOutOfRangeIsAnError) {
     box.ChangeProgressBar(100.01);
     FAIL() << "no error";
   } catch (const AutomationError& error) {
-    EXPECT_EQ(error.number(), halcyra::msgbox_error::kInvalidPropertyValue);
+    EXPECT_EQ(error.number(), halcyra::platform::kInvalidPropertyValue);
   }
 }
 
 TEST(ConsoleMsgBoxTest, HostRegistrationWinsOverTheWindowServer) {
   std::ostringstream out;
-  halcyra::RegisterConsoleMsgBox(Plain(out));
-  auto box = halcyra::CreateObjectAs<_CMsgBox>(_CMsgBox::kProgId);
-  halcyra::RegisterHostClass(_CMsgBox::kProgId, {});
+  halcyra::msgbox::client::RegisterConsoleMsgBox(Plain(out));
+  auto box = halcyra::platform::CreateObjectAs<_CMsgBox>(_CMsgBox::kProgId);
+  halcyra::platform::RegisterHostClass(_CMsgBox::kProgId, {});
   EXPECT_NE(std::dynamic_pointer_cast<ConsoleMsgBox>(box), nullptr);
-  box->AddMsg("through the registry", halcyra::icqOK, 0);
+  box->AddMsg("through the registry", halcyra::msgbox::icqOK, 0);
   EXPECT_NE(out.str().find("[ OK ] through the registry"), std::string::npos);
 }
 

@@ -7,11 +7,11 @@
 #include "msgbox/server/FrmMsgBox.h"
 #include "msgbox/server/Twips.h"
 
-using halcyra::msgbox::ClientSize;
-using halcyra::msgbox::FrmMsgBox;
-using halcyra::msgbox::OuterHeightTwips;
-using halcyra::msgbox::OuterWidthTwips;
-using halcyra::msgbox::Px;
+using halcyra::msgbox::server::ClientSize;
+using halcyra::msgbox::server::FrmMsgBox;
+using halcyra::msgbox::server::OuterHeightTwips;
+using halcyra::msgbox::server::OuterWidthTwips;
+using halcyra::msgbox::server::Px;
 
 class FrmMsgBoxTest : public QObject {
   Q_OBJECT
@@ -41,9 +41,9 @@ class FrmMsgBoxTest : public QObject {
     QCOMPARE(form.btnClose()->palette().color(QPalette::Button), QColor(199, 209, 222));
     QCOMPARE(form.btnDetails()->palette().color(QPalette::Button), QColor(199, 209, 222));
     Qt::WindowFlags flags = form.windowFlags();
-    QVERIFY(flags.testFlag(Qt::Tool));
-    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
-    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags.test_flag(Qt::Tool));
+    QVERIFY(!flags.test_flag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.test_flag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(OuterWidthTwips(form.width()), 3495);
     QCOMPARE(OuterHeightTwips(form.height()), 4695);
   }
@@ -68,21 +68,21 @@ class FrmMsgBoxTest : public QObject {
     auto* plain = form.lvMsgBox()->topLevelItem(0);
     QVERIFY(plain->font(0).bold());
     QVERIFY(plain->icon(0).isNull());
-    auto* withIcon = form.lvMsgBox()->topLevelItem(2);
-    QVERIFY(!withIcon->font(0).bold());
-    QVERIFY(!withIcon->icon(0).isNull());
+    auto* with_icon = form.lvMsgBox()->topLevelItem(2);
+    QVERIFY(!with_icon->font(0).bold());
+    QVERIFY(!with_icon->icon(0).isNull());
   }
 
   void automaticProgressFollowsTheLineState_data() {
-    QTest::addColumn<int>("qualifier");
-    QTest::addColumn<int>("progress");
-    QTest::newRow("icqNone") << 0 << 0;
-    QTest::newRow("icqOK") << 1 << 100;
-    QTest::newRow("icqRun") << 2 << 5;
-    QTest::newRow("icqWarn") << 3 << 5;
-    QTest::newRow("icqStop") << 4 << 5;
-    QTest::newRow("icqTime") << 5 << 0;
-    QTest::newRow("above 5 leaves it") << 6 << 42;
+    QTest::add_column<int>("qualifier");
+    QTest::add_column<int>("progress");
+    QTest::new_row("icqNone") << 0 << 0;
+    QTest::new_row("icqOK") << 1 << 100;
+    QTest::new_row("icqRun") << 2 << 5;
+    QTest::new_row("icqWarn") << 3 << 5;
+    QTest::new_row("icqStop") << 4 << 5;
+    QTest::new_row("icqTime") << 5 << 0;
+    QTest::new_row("above 5 leaves it") << 6 << 42;
   }
   void automaticProgressFollowsTheLineState() {
     QFETCH(int, qualifier);
@@ -95,7 +95,7 @@ class FrmMsgBoxTest : public QObject {
 
   void manualProgressMovesOnlyByRequest() {
     FrmMsgBox form;
-    form.manualProgressBar = true;
+    form.manual_progress_bar = true;
     form.AddMsg("working", 1, 0);
     QCOMPARE(form.pbStatus()->value(), 0);
     QVERIFY(form.ChangeProgressBar(37.9));
@@ -168,7 +168,7 @@ class FrmMsgBoxTest : public QObject {
     QCOMPARE(form.lvMsgBox()->topLevelItemCount(), 0);
     QCOMPARE(form.pbStatus()->value(), 0);
     QVERIFY(form.isVisible());
-    QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(form.windowFlags().test_flag(Qt::WindowStaysOnTopHint));
     QVERIFY(form.btnClose()->isEnabled());
     QCOMPARE(form.DetailsText(), QString("  kept\r\n"));
     QCOMPARE(form.AddMsg("again", 0, 0), 1);
@@ -200,7 +200,7 @@ class FrmMsgBoxTest : public QObject {
   void detailsAsMessageBox() {
     FrmMsgBox form;
     form.SetFormTitle("Synchronization");
-    form.detailsAsMsgBox = true;
+    form.details_as_msg_box = true;
     form.AddMsg("run", 2, 0);
     form.AddDetail("Server refused", 4, true);
     QTest::mouseClick(form.btnDetails(), Qt::LeftButton);

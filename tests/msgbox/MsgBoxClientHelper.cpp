@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "msgbox/MsgBoxInterface.h"
 #include "platform/ComponentRegistry.h"
-#include "msgbox/client/MsgBoxInterface.h"
 #include "platform/Wait.h"
 
 namespace {
-class Counter : public halcyra::CMsgBoxEvents {
+class Counter : public halcyra::msgbox::CMsgBoxEvents {
  public:
   void CancelAction(std::int32_t Flag) override { count += Flag == 1 ? 1 : 1000; }
   int count = 0;
@@ -20,16 +20,17 @@ class Counter : public halcyra::CMsgBoxEvents {
 
 int main() {
   try {
-    auto box = halcyra::CreateObjectAs<halcyra::_CMsgBox>(halcyra::_CMsgBox::kProgId);
+    auto box = halcyra::platform::CreateObjectAs<halcyra::msgbox::_CMsgBox>(
+        halcyra::msgbox::_CMsgBox::kProgId);
     auto counter = std::make_shared<Counter>();
     box->SetEventHandler(counter);
     std::cout << "ready" << std::endl;
     std::string line;
     while (std::getline(std::cin, line)) {
       if (line.rfind("add ", 0) == 0) {
-        std::cout << box->AddMsg(line.substr(4), halcyra::icqRun, 0) << std::endl;
+        std::cout << box->AddMsg(line.substr(4), halcyra::msgbox::icqRun, 0) << std::endl;
       } else if (line == "doevents") {
-        halcyra::DoEvents();
+        halcyra::platform::DoEvents();
         std::cout << counter->count << std::endl;
       } else if (line == "quit") {
         break;

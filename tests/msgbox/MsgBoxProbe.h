@@ -12,8 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "msgbox/client/MsgBoxProtocol.h"
-#include "msgbox/client/ServerConnection.h"
+#include "msgbox/protocol/MsgBoxProtocol.h"
 
 // What a test sees of the window in the server process.
 struct WindowState {
@@ -27,10 +26,10 @@ struct WindowState {
   bool visible = false;
   std::string title;
   int progress = 0;
-  std::string closeCaption;
-  bool closeEnabled = false;
-  bool closeAllowed = false;
-  bool detailsEnabled = false;
+  std::string close_caption;
+  bool close_enabled = false;
+  bool close_allowed = false;
+  bool details_enabled = false;
   std::string details;
   std::vector<Line> lines;
 };
@@ -40,7 +39,7 @@ struct WindowState {
 class MsgBoxProbe {
  public:
   MsgBoxProbe() {
-    fd_ = halcyra::msgbox_server::TryConnect(halcyra::msgbox_protocol::SocketPath());
+    fd_ = halcyra::msgbox::protocol::TryConnect(halcyra::msgbox::protocol::SocketPath());
     if (fd_ < 0) throw std::runtime_error("no window server answers");
     Call({"Probe"});
   }
@@ -57,10 +56,10 @@ class MsgBoxProbe {
     state.visible = f.at(2) == "1";
     state.title = f.at(3);
     state.progress = std::stoi(f.at(4));
-    state.closeCaption = f.at(5);
-    state.closeEnabled = f.at(6) == "1";
-    state.closeAllowed = f.at(7) == "1";
-    state.detailsEnabled = f.at(8) == "1";
+    state.close_caption = f.at(5);
+    state.close_enabled = f.at(6) == "1";
+    state.close_allowed = f.at(7) == "1";
+    state.details_enabled = f.at(8) == "1";
     state.details = f.at(9);
     int count = std::stoi(f.at(10));
     for (int i = 0; i < count; ++i) {
@@ -75,13 +74,13 @@ class MsgBoxProbe {
  private:
   std::vector<std::string> Call(std::vector<std::string> request) {
     request.insert(request.begin(), std::to_string(++id_));
-    std::string message = halcyra::msgbox_protocol::JoinMessage(request);
+    std::string message = halcyra::msgbox::protocol::JoinMessage(request);
     if (send(fd_, message.data(), message.size(), MSG_NOSIGNAL) !=
         static_cast<ssize_t>(message.size()))
       throw std::runtime_error("probe write failed");
     while (true) {
-      while (auto line = halcyra::msgbox_protocol::TakeLine(input_)) {
-        auto fields = halcyra::msgbox_protocol::SplitMessage(*line);
+      while (auto line = halcyra::msgbox::protocol::TakeLine(input_)) {
+        auto fields = halcyra::msgbox::protocol::SplitMessage(*line);
         if (fields.size() >= 3 && fields[0] == "R" && fields[1] == std::to_string(id_)) {
           if (fields[2] != "OK") throw std::runtime_error("probe request refused: " + *line);
           return {fields.begin() + 3, fields.end()};

@@ -1,9 +1,9 @@
 // The line format between CMsgBox and the window server.
-#include "msgbox/client/MsgBoxProtocol.h"
+#include "msgbox/protocol/MsgBoxProtocol.h"
 
 #include <gtest/gtest.h>
 
-namespace protocol = halcyra::msgbox_protocol;
+namespace protocol = halcyra::msgbox::protocol;
 
 TEST(MsgBoxProtocolTest, FieldsSurviveTheLineFormat) {
   const std::vector<std::vector<std::string>> cases = {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/ComponentRegistry.h"
 #include "SampleComponent.h"
+#include "platform/ComponentRegistry.h"
 
-using namespace halcyra;
+using namespace halcyra::platform;
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(ComponentRegistry, UnknownIdentifierRaises429NamingIt) {
     CreateObject("Nobody.CNothing");
     FAIL() << "expected an error";
   } catch (const AutomationError& error) {
-    EXPECT_EQ(error.number(), platform_error::kCannotCreateObject);
+    EXPECT_EQ(error.number(), kCannotCreateObject);
     EXPECT_NE(error.description().find("Nobody.CNothing"), std::string::npos);
   }
 }
@@ -45,13 +45,13 @@ TEST(ComponentRegistry, WrongInterfaceIsATypeMismatch) {
     CreateObjectAs<ISampleComponent>("Test.CPlain");
     FAIL() << "expected an error";
   } catch (const AutomationError& error) {
-    EXPECT_EQ(error.number(), platform_error::kTypeMismatch);
+    EXPECT_EQ(error.number(), kTypeMismatch);
   }
 }
 
 TEST(ComponentRegistry, LoadsAnUnlinkedLibraryThroughTheRegistrationFile) {
-  auto sample = CreateObjectAs<ISampleComponent>("HalcyraTest.CSample");
+  auto sample = CreateObjectAs<ISampleComponent>(ISampleComponent::kProgId);
   EXPECT_EQ(sample->Greeting(), "loaded on demand");
   // A second creation finds the class among the loaded libraries.
-  EXPECT_NE(CreateObjectAs<ISampleComponent>("HalcyraTest.CSample"), sample);
+  EXPECT_NE(CreateObjectAs<ISampleComponent>(ISampleComponent::kProgId), sample);
 }

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
+#include "TempFolder.h"
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
-#include "TempFolder.h"
 
-using namespace halcyra;
+using namespace halcyra::platform;
 
 TEST(FileIo, ReadErrorsUseThePlatformNumbers) {
   TempFolder temp;
@@ -14,8 +14,8 @@ TEST(FileIo, ReadErrorsUseThePlatformNumbers) {
     std::string path;
     std::int32_t number;
   } cases[] = {
-      {temp.path() + "/missing.txt", platform_error::kFileNotFound},
-      {temp.path() + "/no/such/folder.txt", platform_error::kPathNotFound},
+      {temp.path() + "/missing.txt", kFileNotFound},
+      {temp.path() + "/no/such/folder.txt", kPathNotFound},
   };
   for (const auto& c : cases) {
     try {

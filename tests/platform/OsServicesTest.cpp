@@ -6,7 +6,7 @@
 #include "platform/OsServices.h"
 #include "platform/Wait.h"
 
-using namespace halcyra;
+using namespace halcyra::platform;
 
 TEST(OsServices, VersionTextHasFourNumbersStartingWithTheLinuxPlatform) {
   EXPECT_TRUE(std::regex_match(OsVersionText(), std::regex(R"(4\.\d+\.\d+\.\d+)")))

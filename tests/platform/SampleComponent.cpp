@@ -7,6 +7,6 @@ class SampleComponent : public ISampleComponent {
 };
 }  // namespace
 
-HALCYRA_COMPONENT_LIBRARY(halcyra::RegisterLibraryClass("HalcyraTest.CSample", [] {
+HALCYRA_COMPONENT_LIBRARY(halcyra::platform::RegisterLibraryClass(ISampleComponent::kProgId, [] {
                             return std::make_shared<SampleComponent>();
                           });)

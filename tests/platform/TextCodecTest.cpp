@@ -4,7 +4,7 @@
 #include "platform/OsServices.h"
 #include "platform/Utf8.h"
 
-using namespace halcyra;
+using namespace halcyra::platform;
 
 TEST(Cp1252, EveryByteRoundTrips) {
   std::string all;

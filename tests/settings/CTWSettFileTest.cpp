@@ -7,12 +7,13 @@
 #include <filesystem>
 
 #include "ErrorOf.h"
-#include "platform/FileIo.h"
-#include "platform/OsServices.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "platform/FileIo.h"
+#include "platform/OsServices.h"
 
-using namespace halcyra;
+using namespace halcyra::platform;
+using namespace halcyra::settings;
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_F(SettingsFixture, SetGetDeleteKeepTheDocumentedLayout) {
   CTWSettFile reader;
   EXPECT_EQ(reader.GetTWSetting("sServer"), "other");
   EXPECT_EQ(reader.GetTWSetting("sEmpty"), "");
-  EXPECT_EQ(ErrorOf([&] { reader.GetTWSetting("bSSL"); }).number(), CTWSettFile::kSettingNotFound);
+  EXPECT_EQ(ErrorOf([&] { reader.GetTWSetting("bSSL"); }).number(), kSettingNotFound);
 }
 
 TEST_F(SettingsFixture, SpecialCharactersRoundTripAsWindows1252) {
@@ -141,18 +142,17 @@ TEST_F(SettingsFixture, UnloadableAndEmptyFiles) {
     std::string content;
     std::int32_t error;
   } cases[] = {
-      {"", CTWSettFile::kSettingNotFound},  // zero bytes: a new file
-      {ScrambleBytes("not xml at all"), CTWSettFile::kCouldNotLoad},
-      {"<Settings></Settings>", CTWSettFile::kCouldNotLoad},  // never scrambled
+      {"", kSettingNotFound},  // zero bytes: a new file
+      {ScrambleBytes("not xml at all"), kSettingsNotLoaded},
+      {"<Settings></Settings>", kSettingsNotLoaded},  // never scrambled
   };
   for (const auto& c : cases) {
     WriteFileBytes(default_path, c.content);
     CTWSettFile settings;
     EXPECT_EQ(ErrorOf([&] { settings.GetTWSetting("x"); }).number(), c.error) << c.content;
     // The object does not read the file again.
-    if (c.error == CTWSettFile::kCouldNotLoad) {
-      EXPECT_EQ(ErrorOf([&] { settings.SetTWSetting("x", "1"); }).number(),
-                CTWSettFile::kCouldNotLoad);
+    if (c.error == kSettingsNotLoaded) {
+      EXPECT_EQ(ErrorOf([&] { settings.SetTWSetting("x", "1"); }).number(), kSettingsNotLoaded);
     }
   }
 }
@@ -174,7 +174,7 @@ TEST_F(SettingsFixture, AFailedWriteLeavesThePreviousFileIntact) {
   setrlimit(RLIMIT_FSIZE, &old_limit);
   signal(SIGXFSZ, old_handler);
 
-  EXPECT_EQ(error, platform_error::kDiskFull);
+  EXPECT_EQ(error, kDiskFull);
   EXPECT_EQ(ReadFileBytes(default_path), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()), {}), 1)
       << "the temporary file is removed";

@@ -7,12 +7,12 @@
 #include "platform/AutomationError.h"
 
 // The automation error an operation raises; fails the test when there is none.
-inline halcyra::AutomationError ErrorOf(const std::function<void()>& operation) {
+inline halcyra::platform::AutomationError ErrorOf(const std::function<void()>& operation) {
   try {
     operation();
-  } catch (const halcyra::AutomationError& error) {
+  } catch (const halcyra::platform::AutomationError& error) {
     return error;
   }
   ADD_FAILURE() << "no automation error";
-  return halcyra::AutomationError(0, "", "");
+  return halcyra::platform::AutomationError(0, "", "");
 }

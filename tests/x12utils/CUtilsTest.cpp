@@ -4,18 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include "ErrorOf.h"
+#include "MsgBoxProbe.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
 #include "connector/CSettings.h"
-#include "settings/CTWSettFile.h"
 #include "demodata/ClaimsSchema.h"
 #include "demodata/DemoData.h"
 #include "demodata/DemoSettings.h"
-#include "ErrorOf.h"
-#include "MsgBoxProbe.h"
+#include "settings/CTWSettFile.h"
 #include "x12utils/ProcessAppInfo.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
 
-using namespace halcyra;
+using namespace halcyra::msgbox;
+using namespace halcyra::platform;
+using namespace halcyra::settings;
+using namespace halcyra::x12utils;
 
 namespace {
 
@@ -41,9 +44,11 @@ struct TransmissionFixture : ::testing::Test {
     settings.SetTWSetting("sUserName", "practice1");
   }
 
-  db::Connection Db() { return db::Connection(demodata::ConnectionStringFor(database)); }
+  database::Connection Db() {
+    return database::Connection(demodata::ConnectionStringFor(database));
+  }
 
-  long Count(const std::string& sql, const std::vector<db::Value>& parameters = {}) {
+  long Count(const std::string& sql, const std::vector<database::Value>& parameters = {}) {
     return std::stol(Db().OpenRecordset(sql, parameters).Field(0));
   }
 
@@ -88,7 +93,7 @@ TEST_F(TransmissionFixture, ThreeBatchesCountOnOneLineAndQueueTheirInterchanges)
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Outbox WHERE Username = 'practice1' AND DocID = 1"), 3);
   for (int i = 0; i < 3; ++i) {
     const long batch = summary.batch_ids[static_cast<std::size_t>(i)];
-    db::Recordset row = Db().OpenRecordset(
+    database::Recordset row = Db().OpenRecordset(
         "SELECT Status, InterchangeControlNumber, FileReportXML FROM ClaimBatches "
         "WHERE BatchID = ?",
         {batch});
@@ -109,7 +114,7 @@ TEST_F(TransmissionFixture, BatchCountZeroIsADivisionByZeroBeforeAnythingIsWritt
   const std::string before = DatabaseState();
   CUtils transmission;
   EXPECT_EQ(ErrorOf([&] { transmission.GenerateXMLX12(summary.batch_ids[0], "1", 0); }).number(),
-            platform_error::kDivisionByZero);
+            kDivisionByZero);
   EXPECT_EQ(DatabaseState(), before);
 }
 

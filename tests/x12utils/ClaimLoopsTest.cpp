@@ -2,7 +2,7 @@
 
 #include "ClaimsFixture.h"
 
-using namespace halcyra;
+using namespace halcyra::platform;
 
 namespace {
 
@@ -166,7 +166,10 @@ TEST(ClaimLoops, AmountsReferencesNotesAndCertifications) {
         {"DiagCode8", "8"}},
        {"HI*BK:4019*BF:2*BF:3*BF:4*BF:5*BF:6*BF:7*BF:8\n"},
        {}},
-      {"no principal diagnosis", {{"DiagCode1", db::Value()}, {"DiagCode2", "2"}}, {}, {"HI"}},
+      {"no principal diagnosis",
+       {{"DiagCode1", database::Value()}, {"DiagCode2", "2"}},
+       {},
+       {"HI"}},
   };
   for (const Case& c : cases) Check(c);
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/AutomationError.h"
 #include "ClaimsFixture.h"
+#include "platform/AutomationError.h"
 
-using namespace halcyra;
+using namespace halcyra::platform;
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST(ClaimProviders, PurchasedServiceAndFacility) {
        {"NM1*FA*2*HOME CARE DEPOT\nN3*100 MILL RD\nN4*BANGOR*ME*04401\n"},
        {"NM1*QB"}},
       {"typed address without a name is still written",
-       {{"OtherFacilityID", db::Value()}, {"OtherFacilityAddress", "100 Mill Rd"}},
+       {{"OtherFacilityID", database::Value()}, {"OtherFacilityAddress", "100 Mill Rd"}},
        {"HI*BK:4019\nN3*100 MILL RD\n"},
        {}},
       {"facility by reference",
@@ -156,6 +156,6 @@ TEST(ClaimProviders, UnreadableOtherPayerResponsibilityIsATypeMismatch) {
     fixture.Build();
     FAIL() << "no error";
   } catch (const AutomationError& error) {
-    EXPECT_EQ(error.number(), platform_error::kTypeMismatch);
+    EXPECT_EQ(error.number(), kTypeMismatch);
   }
 }

@@ -10,7 +10,8 @@
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
 
-using namespace halcyra;
+using namespace halcyra::platform;
+using namespace halcyra::x12utils;
 
 namespace {
 
@@ -67,7 +68,7 @@ ClaimsFixture::ClaimsFixture() : path_(folder_.File("claims.mdb")) {
 void ClaimsFixture::Insert(const std::string& table, const Row& row) {
   std::string columns;
   std::string marks;
-  std::vector<db::Value> values;
+  std::vector<database::Value> values;
   for (const auto& [column, value] : row) {
     columns += (columns.empty() ? "" : ", ") + column;
     marks += marks.empty() ? "?" : ", ?";
@@ -80,11 +81,11 @@ void ClaimsFixture::Sql(const std::string& statement) {
   db_.Execute(statement);
 }
 
-void ClaimsFixture::InsertClaim(long claimID, const Row& changes) {
-  Row row{{"ClaimID", claimID},
+void ClaimsFixture::InsertClaim(long claim_id, const Row& changes) {
+  Row row{{"ClaimID", claim_id},
           {"Status", "S"},
           {"BatchID", 1},
-          {"ClaimNumber", "PCN" + std::to_string(claimID)},
+          {"ClaimNumber", "PCN" + std::to_string(claim_id)},
           {"InsuredID", 500},
           {"PatientID", 500},
           {"PayerID", 1000},
@@ -118,22 +119,22 @@ m837Data::InterchangeProfile ClaimsFixture::Profile() {
     ++control_numbers_taken_;
     return std::string(kControlNumber);
   };
-  profile.Now = [] { return db::DateTime{2026, 12, 16, 9, 5, 42}; };
+  profile.Now = [] { return database::DateTime{2026, 12, 16, 9, 5, 42}; };
   return profile;
 }
 
-std::string ClaimsFixture::Build(long batchID) {
+std::string ClaimsFixture::Build(long batch_id) {
   AppInfo().AppName = "Medora";
   AppInfo().AppVersion = "7.2";
   mCreateFileFunctions::CreateX12Document("harbor01");
   control_number_used_.clear();
-  const auto& document = m837Data::BuildInterchange(Profile(), batchID, control_number_used_);
+  const auto& document = m837Data::BuildInterchange(Profile(), batch_id, control_number_used_);
   return document.Xml();
 }
 
-pugi::xml_document ClaimsFixture::BuildDocument(long batchID) {
+pugi::xml_document ClaimsFixture::BuildDocument(long batch_id) {
   pugi::xml_document document;
-  document.load_string(Build(batchID).c_str());
+  document.load_string(Build(batch_id).c_str());
   return document;
 }
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/database/Connection.h"
 #include "TempFolder.h"
+#include "platform/database/Connection.h"
 #include "x12utils/m837Data.h"
 
 // A small claims database for the interchange builder: the practice, the
@@ -17,7 +17,7 @@
 // no claims yet. Tests add claims (and lines) with Insert and change rows with Sql.
 class ClaimsFixture {
  public:
-  using Row = std::map<std::string, halcyra::db::Value>;
+  using Row = std::map<std::string, halcyra::platform::database::Value>;
 
   static constexpr const char* kSenderIdentifier = "12345";
   static constexpr const char* kReceiverIdentifier = "870123456";
@@ -25,20 +25,20 @@ class ClaimsFixture {
 
   ClaimsFixture();
 
-  halcyra::db::Connection& Db() { return db_; }
+  halcyra::platform::database::Connection& Db() { return db_; }
   void Insert(const std::string& table, const Row& row);
   void Sql(const std::string& statement);
 
   // A claim of batch 1 in status S: the subscriber is the patient, billed by and
   // rendered by provider 100 under enrolment 1000 with payer 10. `changes`
   // replace or add columns.
-  void InsertClaim(long claimID, const Row& changes = {});
+  void InsertClaim(long claim_id, const Row& changes = {});
 
-  halcyra::m837Data::InterchangeProfile Profile();
+  halcyra::x12utils::m837Data::InterchangeProfile Profile();
   // Builds the batch into a fresh document and returns its XML text.
-  std::string Build(long batchID = 1);
+  std::string Build(long batch_id = 1);
   // The same, parsed.
-  pugi::xml_document BuildDocument(long batchID = 1);
+  pugi::xml_document BuildDocument(long batch_id = 1);
 
   std::string ControlNumberUsed() const { return control_number_used_; }
   int ControlNumbersTaken() const { return control_numbers_taken_; }
@@ -46,7 +46,7 @@ class ClaimsFixture {
  private:
   TempFolder folder_;
   std::string path_;
-  halcyra::db::Connection db_;
+  halcyra::platform::database::Connection db_;
   std::string control_number_used_;
   int control_numbers_taken_ = 0;
 };

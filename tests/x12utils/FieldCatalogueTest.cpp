@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "platform/AutomationError.h"
 #include "ClaimsFixture.h"
+#include "platform/AutomationError.h"
 #include "x12utils/InterchangeStatements.h"
 #include "x12utils/X12BuilderState.h"
 #include "x12utils/mX12Utils.h"
 
-using namespace halcyra;
-using halcyra::mX12Utils::GetFieldValue;
+using namespace halcyra::platform;
+using namespace halcyra::x12utils;
+using halcyra::x12utils::mX12Utils::GetFieldValue;
 
 namespace {
 
@@ -20,10 +21,10 @@ class FieldCatalogueTest : public ::testing::Test {
       fixture.Insert(
           "ClaimsDetails",
           {{"ClaimID", 7}, {"LineID", line}, {"ProcedureCode", "99213"}, {"Charges", 10.5 * line}});
-    claims = fixture.Db().OpenRecordset(m837Data::kClaimQuery, {1}, db::CursorType::kStatic);
+    claims = fixture.Db().OpenRecordset(m837Data::kClaimQuery, {1}, database::CursorType::kStatic);
     lines =
         fixture.Db().OpenRecordset("SELECT * FROM ClaimsDetails WHERE ClaimID = 7 ORDER BY LineID",
-                                   {}, db::CursorType::kStatic);
+                                   {}, database::CursorType::kStatic);
     lines.MoveNext();
     lines.MoveNext();
     auto& state = m837Data::BuilderState();
@@ -34,13 +35,13 @@ class FieldCatalogueTest : public ::testing::Test {
   void TearDown() override {
     auto& state = m837Data::BuilderState();
     state.ClaimRecordset = nullptr;
-    state.LineRecordset = db::Recordset();
+    state.LineRecordset = database::Recordset();
     state.CurrentLineNo = 0;
   }
 
   ClaimsFixture fixture;
-  db::Recordset claims;
-  db::Recordset lines;
+  database::Recordset claims;
+  database::Recordset lines;
 };
 
 }  // namespace

@@ -6,8 +6,6 @@
 
 #include "ClaimsFixture.h"
 
-using namespace halcyra;
-
 namespace {
 
 // Three claims of batch 1.

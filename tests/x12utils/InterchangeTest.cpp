@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/AutomationError.h"
 #include "ClaimsFixture.h"
+#include "platform/AutomationError.h"
 #include "x12utils/mCreateFileFunctions.h"
 
-using namespace halcyra;
+using namespace halcyra::platform;
+using namespace halcyra::x12utils;
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST(Interchange, BillingProviderIdentifiersAndTaxonomy) {
   struct Case {
     const char* name;
     ClaimsFixture::Row claim;
-    const char* providerUpdate;
+    const char* provider_update;
     std::vector<std::string> level;  // the billing provider's HL and its segments
   };
   const Case cases[] = {
@@ -159,7 +160,7 @@ TEST(Interchange, BillingProviderIdentifiersAndTaxonomy) {
     SCOPED_TRACE(c.name);
     ClaimsFixture fixture;
     fixture.InsertClaim(1, c.claim);
-    if (*c.providerUpdate) fixture.Db().ExecuteScript(c.providerUpdate);
+    if (*c.provider_update) fixture.Db().ExecuteScript(c.provider_update);
     const auto document = fixture.BuildDocument();
     std::vector<std::string> level;
     const pugi::xml_node hl = document.select_node("/DATA/HL").node();
@@ -173,7 +174,7 @@ TEST(Interchange, BillingProviderIdentifiersAndTaxonomy) {
 TEST(Interchange, ClaimThatDoesNotJoinFailsTheBatchWithErrorOne) {
   struct Case {
     const char* name;
-    const char* breakIt;
+    const char* break_it;
   };
   const Case cases[] = {
       {"patient without member number at the payer",
@@ -190,7 +191,7 @@ TEST(Interchange, ClaimThatDoesNotJoinFailsTheBatchWithErrorOne) {
     fixture.InsertClaim(1);
     fixture.InsertClaim(2,
                         {{"InsuredID", 501}, {"PatientID", 502}, {"InsuredPatientRelation", "19"}});
-    fixture.Db().ExecuteScript(c.breakIt);
+    fixture.Db().ExecuteScript(c.break_it);
     const AutomationError error = BuildError(fixture);
     EXPECT_EQ(error.number(), 1);
     EXPECT_EQ(error.description(), "");
@@ -208,7 +209,7 @@ TEST(Interchange, ClaimThatDoesNotJoinFailsTheBatchWithErrorOne) {
 
 TEST(Interchange, MissingLookupRowNamesTheLookup) {
   struct Case {
-    const char* breakIt;
+    const char* break_it;
     const char* named;
   };
   const Case cases[] = {
@@ -222,9 +223,9 @@ TEST(Interchange, MissingLookupRowNamesTheLookup) {
     SCOPED_TRACE(c.named);
     ClaimsFixture fixture;
     fixture.InsertClaim(1);
-    fixture.Db().ExecuteScript(c.breakIt);
+    fixture.Db().ExecuteScript(c.break_it);
     const AutomationError error = BuildError(fixture);
-    EXPECT_EQ(error.number(), platform_error::kNoCurrentRecord);
+    EXPECT_EQ(error.number(), kNoCurrentRecord);
     EXPECT_NE(error.description().find(c.named), std::string::npos) << error.description();
   }
 }
@@ -232,12 +233,12 @@ TEST(Interchange, MissingLookupRowNamesTheLookup) {
 TEST(Interchange, UnreadableValuesAreTypeMismatches) {
   struct Case {
     const char* column;
-    db::Value value;
+    database::Value value;
   };
   const Case cases[] = {
       {"PriPayerIDResp", "P"},
       {"PriPayerIDResp", ""},
-      {"CurrentProblem", db::Value()},
+      {"CurrentProblem", database::Value()},
       {"DateOfCurrent", "sometime in May"},
       {"HospitalizationEndDate", "2026-13-45"},
       {"HomeBoundInd", "maybe"},
@@ -247,7 +248,7 @@ TEST(Interchange, UnreadableValuesAreTypeMismatches) {
     ClaimsFixture fixture;
     fixture.InsertClaim(1, {{c.column, c.value}});
     const AutomationError error = BuildError(fixture);
-    EXPECT_EQ(error.number(), platform_error::kTypeMismatch) << error.what();
+    EXPECT_EQ(error.number(), kTypeMismatch) << error.what();
     EXPECT_EQ(fixture.ControlNumbersTaken(), 1);
   }
 }

@@ -4,12 +4,14 @@
 
 #include <optional>
 
-#include "demodata/ClaimsSchema.h"
-#include "platform/database/Connection.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "demodata/ClaimsSchema.h"
+#include "platform/database/Connection.h"
 
-using namespace halcyra;
+using namespace halcyra::platform;
+using namespace halcyra::settings;
+using namespace halcyra::x12utils;
 
 namespace {
 
@@ -22,13 +24,13 @@ struct ProfileSettingsFixture : ::testing::Test {
 
   void SetUp() override {
     demodata::CreateClaimsDatabase(database);
-    profile::ReleaseSettingsFile();
-    profile::EnsureSettingsFile();
+    ReleaseSettingsFile();
+    EnsureSettingsFile();
   }
-  void TearDown() override { profile::ReleaseSettingsFile(); }
+  void TearDown() override { ReleaseSettingsFile(); }
 
   void Set(const std::string& key, const std::string& value) {
-    profile::SettingsFile().SetTWSetting(key, value);
+    SettingsFile().SetTWSetting(key, value);
   }
   // The stored value, read through a fresh object as another component would.
   std::optional<std::string> Stored(const std::string& key) {
@@ -40,7 +42,7 @@ struct ProfileSettingsFixture : ::testing::Test {
     }
   }
   void AddClaimWithControlNumber(int id, const std::string& number) {
-    db::Connection connection(demodata::ConnectionStringFor(database));
+    database::Connection connection(demodata::ConnectionStringFor(database));
     connection.Execute(
         "INSERT INTO Claims (ClaimID, Status, BatchID, InterchangeControlNumber) VALUES (?, 'W', "
         "1, ?)",
@@ -90,7 +92,7 @@ TEST_F(ProfileSettingsFixture, ControlNumbers) {
     const std::string case_database = case_home.File("claims.db");
     demodata::CreateClaimsDatabase(case_database);
     {
-      db::Connection connection(demodata::ConnectionStringFor(case_database));
+      database::Connection connection(demodata::ConnectionStringFor(case_database));
       int id = 1;
       for (const auto& number : c.used)
         connection.Execute(
@@ -98,30 +100,30 @@ TEST_F(ProfileSettingsFixture, ControlNumbers) {
             "'W', 1, ?)",
             {id++, number});
     }
-    profile::EnsureSettingsFile();
+    EnsureSettingsFile();
     Set("ConnectionString", c.with_database
                                 ? demodata::ConnectionStringFor(case_database)
                                 : demodata::ConnectionStringFor(case_home.File("gone.db")));
     if (c.counter) Set("InterchageControlNoIndex", *c.counter);
 
-    EXPECT_EQ(profile::InterchageControlNoIndex(c.increment), c.returned);
+    EXPECT_EQ(InterchageControlNoIndex(c.increment), c.returned);
     if (!c.increment) {
-      EXPECT_EQ(profile::InterchageControlNoIndex(false), c.returned);
+      EXPECT_EQ(InterchageControlNoIndex(false), c.returned);
     }
     EXPECT_EQ(Stored("InterchageControlNoIndex"), c.stored);
-    profile::ReleaseSettingsFile();
+    ReleaseSettingsFile();
   }
 }
 
 TEST_F(ProfileSettingsFixture, SuccessiveInterchangesTakeSuccessiveNumbers) {
   Set("ConnectionString", demodata::ConnectionStringFor(database));
-  EXPECT_EQ(profile::InterchageControlNoIndex(true), "000000001");
-  EXPECT_EQ(profile::InterchageControlNoIndex(true), "000000002");
+  EXPECT_EQ(InterchageControlNoIndex(true), "000000001");
+  EXPECT_EQ(InterchageControlNoIndex(true), "000000002");
   // Another installation's claims took numbers up to 9: the counter jumps past them.
   AddClaimWithControlNumber(1, "000000003");
   AddClaimWithControlNumber(2, "000000009");
-  EXPECT_EQ(profile::InterchageControlNoIndex(true), "000000010");
-  EXPECT_EQ(profile::InterchageControlNoIndex(true), "000000011");
+  EXPECT_EQ(InterchageControlNoIndex(true), "000000010");
+  EXPECT_EQ(InterchageControlNoIndex(true), "000000011");
 }
 
 TEST_F(ProfileSettingsFixture, DocProcAttemptsDefaultsToThree) {
@@ -136,53 +138,53 @@ TEST_F(ProfileSettingsFixture, DocProcAttemptsDefaultsToThree) {
     if (c.value)
       Set("DocProcAttempts", *c.value);
     else
-      profile::SettingsFile().DelTWSetting("DocProcAttempts");
-    EXPECT_EQ(profile::DocProcAttempts(), c.returned) << c.value.value_or("(missing)");
+      SettingsFile().DelTWSetting("DocProcAttempts");
+    EXPECT_EQ(DocProcAttempts(), c.returned) << c.value.value_or("(missing)");
     EXPECT_EQ(Stored("DocProcAttempts"), c.stored) << c.value.value_or("(missing)");
   }
 }
 
 TEST_F(ProfileSettingsFixture, CHIdentifierAndQualifierDefaults) {
   Set("ConnectionString", demodata::ConnectionStringFor(database));
-  EXPECT_EQ(profile::CHIdentifier(), profile::kDefaultCHIdentifier);
-  EXPECT_EQ(Stored("CHIdentifier"), profile::kDefaultCHIdentifier);
+  EXPECT_EQ(CHIdentifier(), kDefaultCHIdentifier);
+  EXPECT_EQ(Stored("CHIdentifier"), kDefaultCHIdentifier);
 
   // No entity with that identifier: an empty qualifier is stored and returned.
-  EXPECT_EQ(profile::CHIdentifierQual(), "");
+  EXPECT_EQ(CHIdentifierQual(), "");
   EXPECT_EQ(Stored("CHIdentifierQual"), "");
 
   // With the clearinghouse's entity row, its IdentifierType is taken.
-  profile::SettingsFile().DelTWSetting("CHIdentifierQual");
+  SettingsFile().DelTWSetting("CHIdentifierQual");
   Set("CHIdentifier", "CH'0042");
   {
-    db::Connection connection(demodata::ConnectionStringFor(database));
+    database::Connection connection(demodata::ConnectionStringFor(database));
     connection.Execute(
         "INSERT INTO Entities (EntityID, IdentifierCode, ETIN, IdentifierType) VALUES (2, 'C', "
         "?, '30')",
         {"CH'0042"});
   }
-  EXPECT_EQ(profile::CHIdentifierQual(), "30");
+  EXPECT_EQ(CHIdentifierQual(), "30");
   EXPECT_EQ(Stored("CHIdentifierQual"), "30");
   // A stored qualifier is read as it is.
   Set("CHIdentifierQual", "ZZ");
-  EXPECT_EQ(profile::CHIdentifierQual(), "ZZ");
+  EXPECT_EQ(CHIdentifierQual(), "ZZ");
 }
 
 TEST_F(ProfileSettingsFixture, PlainReadsFailOnAMissingKey) {
   using Reader = std::string (*)();
   const std::pair<const char*, Reader> readers[] = {
-      {"ConnectionString", profile::ConnectionString},
-      {"DefaultIdentifier", profile::DefaultIdentifier},
-      {"DefaultIdentifierType", profile::DefaultIdentifierType},
-      {"DefaultApplicationID", profile::DefaultApplicationID},
-      {"sPassword", profile::sPassword},
+      {"ConnectionString", ConnectionString},
+      {"DefaultIdentifier", DefaultIdentifier},
+      {"DefaultIdentifierType", DefaultIdentifierType},
+      {"DefaultApplicationID", DefaultApplicationID},
+      {"sPassword", sPassword},
   };
   for (const auto& [key, read] : readers) {
     try {
       read();
       ADD_FAILURE() << key;
     } catch (const AutomationError& error) {
-      EXPECT_EQ(error.number(), CTWSettFile::kSettingNotFound) << key;
+      EXPECT_EQ(error.number(), kSettingNotFound) << key;
       EXPECT_EQ(error.description(), std::string("Setting not found: ") + key);
     }
     Set(key, std::string("value of ") + key);
@@ -196,14 +198,14 @@ TEST_F(ProfileSettingsFixture, ReleaseMakesTheNextObjectReadTheFileAgain) {
     CTWSettFile other;
     other.SetTWSetting("DefaultIdentifier", "NEW");
   }
-  EXPECT_EQ(profile::DefaultIdentifier(), "OLD");  // read once, at the first operation
-  profile::ReleaseSettingsFile();
+  EXPECT_EQ(DefaultIdentifier(), "OLD");  // read once, at the first operation
+  ReleaseSettingsFile();
   try {
-    profile::DefaultIdentifier();
+    DefaultIdentifier();
     ADD_FAILURE() << "no object after release";
   } catch (const AutomationError& error) {
-    EXPECT_EQ(error.number(), platform_error::kObjectNotSet);
+    EXPECT_EQ(error.number(), kObjectNotSet);
   }
-  profile::EnsureSettingsFile();
-  EXPECT_EQ(profile::DefaultIdentifier(), "NEW");
+  EnsureSettingsFile();
+  EXPECT_EQ(DefaultIdentifier(), "NEW");
 }

@@ -6,8 +6,8 @@
 #include "x12utils/ProcessAppInfo.h"
 #include "x12utils/mCreateFileFunctions.h"
 
-using namespace halcyra;
-using namespace halcyra::mCreateFileFunctions;
+using namespace halcyra::x12utils;
+using namespace halcyra::x12utils::mCreateFileFunctions;
 
 namespace {
 

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "platform/AutomationError.h"
 #include "ClaimsFixture.h"
+#include "platform/AutomationError.h"
 
-using namespace halcyra;
+using namespace halcyra::platform;
 
 namespace {
 
 // One line of claim 1 with the given extra columns and values (SQL text).
-std::string Line(int lineID, const std::string& columns = "", const std::string& values = "") {
+std::string Line(int line_id, const std::string& columns = "", const std::string& values = "") {
   return "INSERT INTO ClaimsDetails (ClaimID, LineID, ProcedureCode, Charges, Measure, "
          "DaysOrUnits, DiagnosisCodeID, ServiceDateFrom, ServiceDateTo" +
-         columns + ") VALUES (1, " + std::to_string(lineID) +
+         columns + ") VALUES (1, " + std::to_string(line_id) +
          ", '99213', 10, 'UN', 1, 1, '2026-11-02', '2026-11-03'" + values + ");";
 }
 
@@ -42,11 +42,11 @@ TEST(ServiceLines, LineSegments) {
 
 TEST(ServiceLines, DurableMedicalEquipment) {
   const std::string rental = Line(1, ", CMNType, CMNMonthsDME, DMERCCategory", ", 'I', '6', '09'");
-  const std::string oxygenTest1 =
+  const std::string oxygen_test1 =
       Line(1, kOxygen, ", 'R', '12', '11', '1', '55', '2', '2026-10-15'");
-  const std::string oxygenTest2 =
+  const std::string oxygen_test2 =
       Line(1, kOxygen, ", 'R', '12', '11', '2', '88', '3', '2026-10-16'");
-  const std::string noForm = Line(1, ", CMNType, DMERCCategory, DMERCInfoID", ", 'I', '05', 7001");
+  const std::string no_form = Line(1, ", CMNType, DMERCCategory, DMERCInfoID", ", 'I', '05', 7001");
   const SegmentCase cases[] = {
       {"category 09: CR3, no CR5, commercial PWK",
        {},
@@ -58,20 +58,20 @@ TEST(ServiceLines, DurableMedicalEquipment) {
        {"PWK*CT*AD\nCR5*R*12********55****2\nCRC*11*Y*38\nDTP*472*RD8*20261102-20261103\n"
         "DTP*480*D8*20261015\n"},
        {"CR3"},
-       oxygenTest1.c_str()},
+       oxygen_test1.c_str()},
       {"oxygen, another test type",
        {},
        {"CR5*R*12*********88****3\n", "DTP*481*D8*20261016\n"},
        {"DTP*480"},
-       oxygenTest2.c_str()},
-      {"no certificate values: no LQ", {}, {"CRC*05*Y*38\n"}, {"LQ", "FRM"}, noForm.c_str()},
+       oxygen_test2.c_str()},
+      {"no certificate values: no LQ", {}, {"CRC*05*Y*38\n"}, {"LQ", "FRM"}, no_form.c_str()},
   };
   for (const auto& c : cases) CheckSegmentCase(c);
 }
 
 TEST(ServiceLines, OrderingProvider) {
   const std::string ordered = Line(1, ", OrderingProviderID", ", 103");
-  const std::string orderedWithNpi =
+  const std::string ordered_with_npi =
       ordered +
       "UPDATE MasterProviders SET MiddleName = ' J ', Phone = NULL, UseNPI = 1, "
       "NPINumber = '1555555555', EtinType = '1G' WHERE ProviderID = 103";
@@ -88,7 +88,7 @@ TEST(ServiceLines, OrderingProvider) {
        {"NM1*DK*1*O'NEIL*PAT*J***XX*1555555555\nN3*9 ELM ST\nN4*BANGOR*ME*04401\n"
         "REF*1G*333445555\n"},
        {"PER*IC*PAT J O'NEIL"},
-       orderedWithNpi.c_str()},
+       ordered_with_npi.c_str()},
       {"unknown provider: nothing", {}, {"LX*1"}, {"NM1*DK"}, unknown.c_str()},
   };
   for (const auto& c : cases) CheckSegmentCase(c);
@@ -109,7 +109,7 @@ TEST(ServiceLines, UnreadableLineValuesAreTypeMismatches) {
       fixture.Build();
       ADD_FAILURE() << "no error";
     } catch (const AutomationError& error) {
-      EXPECT_EQ(error.number(), platform_error::kTypeMismatch);
+      EXPECT_EQ(error.number(), kTypeMismatch);
     }
   }
 }

@@ -3,20 +3,21 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/AutomationError.h"
-#include "demodata/ClaimsSchema.h"
-#include "demodata/DemoData.h"
-#include "x12utils/ProcessAppInfo.h"
-#include "x12utils/ProfileSettings.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "demodata/ClaimsSchema.h"
+#include "demodata/DemoData.h"
+#include "platform/AutomationError.h"
+#include "x12utils/ProcessAppInfo.h"
+#include "x12utils/ProfileSettings.h"
 #include "x12utils/X12TextExport.h"
 #include "x12utils/m837Data.h"
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
 
-using namespace halcyra;
-using namespace halcyra::mCreateFileFunctions;
+using namespace halcyra::platform;
+using namespace halcyra::x12utils;
+using namespace halcyra::x12utils::mCreateFileFunctions;
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(X12TextExport, SeparatorsNestingAndComponents) {
   ResetCurrentParent();
   AddIEA({"1", "000000007"});
   FinishX12Document();
-  EXPECT_EQ(x12::X12TextFromDocument(Document()),
+  EXPECT_EQ(X12TextFromDocument(Document()),
             "ISA*00*          *00*          *ZZ*S*ZZ*R*261216*0905*U*00401*000000007*1*P*^~\n"
             "HL*1**20*1~\n"
             "NM1*85*2*SMITH & SONS*****XX*1234567890~\n"
@@ -61,16 +62,16 @@ TEST(X12TextExport, SeparatorsNestingAndComponents) {
             "HI*BK^4019**BF^25000~\n"
             "IEA*1*000000007~\n");
   // The outbox holds the XML text; the export reads it the same way.
-  EXPECT_EQ(x12::X12TextFromXml(Document().Xml()), x12::X12TextFromDocument(Document()));
-  EXPECT_THROW(x12::X12TextFromXml("not xml <"), AutomationError);
+  EXPECT_EQ(X12TextFromXml(Document().Xml()), X12TextFromDocument(Document()));
+  EXPECT_THROW(X12TextFromXml("not xml <"), AutomationError);
 }
 
 // A generated batch of 200 claims, built through the profile settings as the
 // transmission builds it, keeps every envelope count and control number consistent.
 TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
   TempFolder home;
-  ScopedEnv homeEnv{"HALCYRA_HOME", home.path()};
-  ScopedEnv appDataEnv{"LocalAppData", home.path()};
+  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
+  ScopedEnv app_data_env{"LocalAppData", home.path()};
   const std::string database = home.File("claims.db");
   demodata::DemoDataOptions options;
   options.seed = 7;
@@ -79,9 +80,9 @@ TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
   const auto summary = demodata::GenerateDemoDatabase(database, options);
   ASSERT_EQ(summary.batch_ids.size(), 1u);
 
-  profile::ReleaseSettingsFile();
-  profile::EnsureSettingsFile();
-  auto& settings = profile::SettingsFile();
+  ReleaseSettingsFile();
+  EnsureSettingsFile();
+  auto& settings = SettingsFile();
   settings.SetTWSetting("ConnectionString", demodata::ConnectionStringFor(database));
   settings.SetTWSetting("DefaultIdentifier", summary.practice_identifier);
   settings.SetTWSetting("DefaultIdentifierType", summary.practice_identifier_type);
@@ -91,12 +92,12 @@ TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
 
   mX12Utils::LoadFieldCatalogue();
   CreateX12Document("demo");
-  std::string controlNumber;
-  const auto& document = m837Data::BuildInterchange(summary.batch_ids[0], controlNumber);
-  const std::string text = x12::X12TextFromDocument(document);
-  EXPECT_EQ(controlNumber, "000000041");
+  std::string control_number;
+  const auto& document = m837Data::BuildInterchange(summary.batch_ids[0], control_number);
+  const std::string text = X12TextFromDocument(document);
+  EXPECT_EQ(control_number, "000000041");
   EXPECT_EQ(settings.GetTWSetting("InterchageControlNoIndex"), "42");
-  profile::ReleaseSettingsFile();
+  ReleaseSettingsFile();
 
   const auto segments = Segments(text);
   ASSERT_GE(segments.size(), 4u);
@@ -104,7 +105,7 @@ TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
   ASSERT_EQ(isa.size(), 17u);
   EXPECT_EQ(isa[6], summary.practice_identifier +
                         std::string(15 - summary.practice_identifier.size(), ' '));
-  EXPECT_EQ(isa[13], controlNumber);
+  EXPECT_EQ(isa[13], control_number);
   const auto& gs = segments[1];
   const auto& ge = segments[segments.size() - 2];
   const auto& iea = segments.back();
@@ -113,12 +114,12 @@ TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
   EXPECT_EQ(iea[2], isa[13]);
   EXPECT_EQ(ge[2], gs[6]);
 
-  int transactionSets = 0;
+  int transaction_sets = 0;
   long counted = 0;
   std::string control;
   for (const auto& segment : segments) {
     if (segment[0] == "ST") {
-      ++transactionSets;
+      ++transaction_sets;
       counted = 0;
       control = segment[2];
     }
@@ -128,8 +129,8 @@ TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
       EXPECT_EQ(segment[2], control);
     }
   }
-  EXPECT_EQ(transactionSets, summary.claims);
-  EXPECT_EQ(ge[1], std::to_string(transactionSets));
+  EXPECT_EQ(transaction_sets, summary.claims);
+  EXPECT_EQ(ge[1], std::to_string(transaction_sets));
   // The generated claims reach every kind of loop.
   for (const char* kind : {"\nSV5*", "\nCR3*", "\nCR5*", "\nCAS*", "\nLQ*", "\nNM1*DK*",
                            "\nNM1*QB*2~", "\nNM1*82*", "\nOI*", "\nHL*3*"})

@@ -4,7 +4,7 @@
 
 #include "platform/ComponentRegistry.h"
 
-namespace halcyra {
+namespace halcyra::connector::broker {
 
 // Posts one XML text to one page of the clearinghouse's web server and hands back the
 // reply. HTTPS peers are verified against the system's certificate store plus an
@@ -18,7 +18,8 @@ namespace halcyra {
 //   HALCYRA_BROKER_TIMEOUT_MS          whole-request timeout, default 300000
 // Proxies come from the environment as libcurl reads them (http_proxy, https_proxy,
 // no_proxy); loopback hosts are always reached directly.
-class VEVidUvuZovuzov : public AutomationObject {
+// `VEVidUvuZovuzov` is the component's published (scrambled) name: deliberate.
+class VEVidUvuZovuzov : public platform::AutomationObject {
  public:
   static constexpr const char* kProgId = "VEVidUvuZovuzov";
 
@@ -59,4 +60,4 @@ class VEVidUvuZovuzov : public AutomationObject {
   long timeout_ms_ = -1;
 };
 
-}  // namespace halcyra
+}  // namespace halcyra::connector::broker

@@ -9,7 +9,7 @@
 
 #include "platform/ComponentRegistry.h"
 
-namespace halcyra {
+namespace halcyra::connector::envelope {
 
 // One interchange file, or one part of it, wrapped for transport to and from the
 // clearinghouse: header, body of segments, named properties, and the server's
@@ -108,7 +108,7 @@ class QvlEnvelopeBody {
   QvlSegments segments_;
 };
 
-class QvlEnvelope : public AutomationObject {
+class QvlEnvelope : public platform::AutomationObject {
  public:
   static constexpr const char* kProgId = "QvlEnvelope";
 
@@ -163,4 +163,4 @@ class QvlEnvelope : public AutomationObject {
   pugi::xml_node errors_;
 };
 
-}  // namespace halcyra
+}  // namespace halcyra::connector::envelope

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "msgbox/client/MsgBoxInterface.h"
+#include "msgbox/MsgBoxInterface.h"
 
-namespace halcyra {
+namespace halcyra::msgbox::client {
 
 // A client of the TWMsgBox window server. Each object keeps its own connection to
 // the server, which it starts when none answers; every call is a synchronous call
@@ -43,4 +43,4 @@ class CMsgBox : public _CMsgBox {
   int hook_ = 0;
 };
 
-}  // namespace halcyra
+}  // namespace halcyra::msgbox::client

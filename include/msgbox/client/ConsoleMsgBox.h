@@ -3,9 +3,9 @@
 #include <memory>
 #include <ostream>
 
-#include "msgbox/client/MsgBoxInterface.h"
+#include "msgbox/MsgBoxInterface.h"
 
-namespace halcyra {
+namespace halcyra::msgbox::client {
 
 // The message window for hosts in a terminal: message lines with state marks, a
 // progress bar redrawn in place (ANSI terminals only) and the details printed when
@@ -16,9 +16,9 @@ namespace halcyra {
 class ConsoleMsgBox : public _CMsgBox {
  public:
   struct Options {
-    std::ostream* out = nullptr;  // std::cerr when not given
-    bool ansi = false;            // redraw in place and bold lines
-    bool catchInterrupt = false;  // Ctrl+C raises CancelAction instead of ending
+    std::ostream* out = nullptr;   // std::cerr when not given
+    bool ansi = false;             // redraw in place and bold lines
+    bool catch_interrupt = false;  // Ctrl+C raises CancelAction instead of ending
   };
 
   explicit ConsoleMsgBox(const Options& options);
@@ -63,4 +63,4 @@ void RegisterConsoleMsgBox(const ConsoleMsgBox::Options& options);
 // True when the host runs in a terminal and there is no display to show a window on.
 bool ConsoleMsgBoxSuits();
 
-}  // namespace halcyra
+}  // namespace halcyra::msgbox::client

@@ -9,7 +9,7 @@
 #include "platform/database/Statement.h"
 #include "platform/database/Value.h"
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 
 namespace detail {
 struct Session;
@@ -68,4 +68,4 @@ class Connection {
   std::string data_source_;
 };
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 
 // Date and time values as the database keeps them: text "yyyy-mm-dd HH:MM:SS"
 // (date-only text and Jet's m/d/yyyy are read as well), or a Jet serial number of
@@ -33,4 +33,4 @@ std::string FormatDate(const DateTime& value, std::string_view pattern);
 // True when the pattern asks for date or time parts.
 bool IsDatePattern(std::string_view pattern);
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

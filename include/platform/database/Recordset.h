@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 
 enum class CursorType {
   kForwardOnly,  // rows are read one after the other; no filter, no moving back
@@ -56,4 +56,4 @@ class Recordset {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

@@ -7,7 +7,7 @@
 #include "platform/database/Recordset.h"
 #include "platform/database/Value.h"
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 
 namespace detail {
 struct Session;
@@ -35,4 +35,4 @@ class Statement {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 
 // A statement parameter: NULL, a whole number, a floating-point number or text.
 // Yes/no values bind as 1 and 0.
@@ -31,4 +31,4 @@ class Value {
   std::variant<std::monostate, std::int64_t, double, std::string> value_;
 };
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

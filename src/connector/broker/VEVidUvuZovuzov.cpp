@@ -9,7 +9,7 @@
 
 #include "platform/OsServices.h"
 
-namespace halcyra {
+namespace halcyra::connector::broker {
 namespace {
 
 constexpr long kDefaultConnectTimeoutMs = 30000;
@@ -41,7 +41,7 @@ void Wipe(std::string& secret) {
 
 long TimeoutSetting(long explicit_value, const char* variable, long fallback) {
   if (explicit_value >= 0) return explicit_value;
-  std::string text = GetEnvironment(variable);
+  std::string text = platform::GetEnvironment(variable);
   if (!text.empty()) {
     char* end = nullptr;
     long value = std::strtol(text.c_str(), &end, 10);
@@ -155,7 +155,8 @@ bool VEVidUvuZovuzov::SendRequest(long Mode, std::string& Body, int& ErrNo) {
 
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  std::string ca_file = ca_file_.empty() ? GetEnvironment("HALCYRA_BROKER_CAFILE") : ca_file_;
+  std::string ca_file =
+      ca_file_.empty() ? platform::GetEnvironment("HALCYRA_BROKER_CAFILE") : ca_file_;
   if (!ca_file.empty()) {
     // The extra file comes in addition to the system's store.
     curl_easy_setopt(handle, CURLOPT_CAINFO, ca_file.c_str());
@@ -184,8 +185,7 @@ bool VEVidUvuZovuzov::SendRequest(long Mode, std::string& Body, int& ErrNo) {
   return true;
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::connector::broker
 
-HALCYRA_COMPONENT_LIBRARY(halcyra::RegisterLibraryClass(halcyra::VEVidUvuZovuzov::kProgId, [] {
-                            return std::make_shared<halcyra::VEVidUvuZovuzov>();
-                          });)
+HALCYRA_COMPONENT_LIBRARY(
+    halcyra::platform::RegisterLibraryClass<halcyra::connector::broker::VEVidUvuZovuzov>();)

@@ -6,11 +6,8 @@
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
 
-namespace halcyra {
+namespace halcyra::connector::envelope {
 namespace {
-
-constexpr std::int32_t kSubscriptOutOfRange = 9;
-constexpr std::int32_t kFileAlreadyExists = 58;
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -32,7 +29,7 @@ std::string Attribute(const pugi::xml_node& node, const char* name) {
 
 QvlSegment& QvlSegments::Item(long Index) {
   if (Index < 1 || Index > Count())
-    throw AutomationError(kSubscriptOutOfRange, "QvlEnvelope.Segments", "Subscript out of range");
+    platform::RaisePlatformError(platform::kSubscriptOutOfRange, "QvlEnvelope.Segments");
   return items_[static_cast<std::size_t>(Index - 1)];
 }
 
@@ -166,9 +163,8 @@ std::string QvlEnvelope::SaveBody(const std::string& Path, const std::string& Fi
   std::string full_path = Path;
   if (!full_path.empty() && full_path.back() != '/') full_path += '/';
   full_path += FileName;
-  if (!Overwrite && FileExists(full_path))
-    throw AutomationError(kFileAlreadyExists, "QvlEnvelope.SaveBody",
-                          "File already exists: " + full_path);
+  if (!Overwrite && platform::FileExists(full_path))
+    platform::RaisePlatformError(platform::kFileAlreadyExists, "QvlEnvelope.SaveBody", full_path);
   const std::string delimiter = body_.Delimiter();
   std::string text;
   for (long i = 1; i <= body_.Segments().Count(); ++i) {
@@ -176,8 +172,8 @@ std::string QvlEnvelope::SaveBody(const std::string& Path, const std::string& Fi
     text += delimiter;
   }
   try {
-    WriteTextFile(full_path, text);
-  } catch (AutomationError& error) {
+    platform::WriteTextFile(full_path, text);
+  } catch (platform::AutomationError& error) {
     throw error.AppendSource("SaveBody");
   }
   return full_path;
@@ -199,8 +195,7 @@ void QvlEnvelope::SetErrorCount(long count) {
   attribute = static_cast<long long>(count);
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::connector::envelope
 
-HALCYRA_COMPONENT_LIBRARY(halcyra::RegisterLibraryClass(halcyra::QvlEnvelope::kProgId, [] {
-                            return std::make_shared<halcyra::QvlEnvelope>();
-                          });)
+HALCYRA_COMPONENT_LIBRARY(
+    halcyra::platform::RegisterLibraryClass<halcyra::connector::envelope::QvlEnvelope>();)

@@ -10,13 +10,11 @@
 #include <deque>
 #include <vector>
 
-#include "msgbox/client/MsgBoxProtocol.h"
 #include "msgbox/client/ServerConnection.h"
+#include "msgbox/protocol/MsgBoxProtocol.h"
 #include "platform/Wait.h"
 
-namespace halcyra {
-
-namespace protocol = msgbox_protocol;
+namespace halcyra::msgbox::client {
 
 // One connection to the server: requests, their replies and the events that arrive
 // in between. Shared with the DoEvents hook, so a handler may release the object
@@ -40,8 +38,7 @@ class CMsgBox::Channel {
     arguments.insert(arguments.begin(), {id, method});
     Send(method, protocol::JoinMessage(arguments));
 
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(msgbox_server::CallTimeoutMs());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CallTimeoutMs());
     while (true) {
       while (auto line = protocol::TakeLine(input_)) {
         auto fields = protocol::SplitMessage(*line);
@@ -51,8 +48,8 @@ class CMsgBox::Channel {
           if (fields[2] == "OK") return {fields.begin() + 3, fields.end()};
           if (fields[2] == "ERR" && fields.size() >= 5) {
             auto number = protocol::ParseInteger(fields[3]);
-            throw AutomationError(static_cast<std::int32_t>(number.value_or(0)), "TWMsgBox",
-                                  fields[4]);
+            throw platform::AutomationError(static_cast<std::int32_t>(number.value_or(0)),
+                                            "TWMsgBox", fields[4]);
           }
           Break(method, "the message window server sent a reply that cannot be read");
         }
@@ -61,7 +58,7 @@ class CMsgBox::Channel {
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0)
         Break(method, "the message window server did not answer within " +
-                          std::to_string(msgbox_server::CallTimeoutMs()) + " ms");
+                          std::to_string(CallTimeoutMs()) + " ms");
       pollfd waiting{fd_, POLLIN, 0};
       int ready = poll(&waiting, 1, static_cast<int>(left.count()));
       if (ready < 0 && errno != EINTR) Break(method, std::strerror(errno));
@@ -93,8 +90,9 @@ class CMsgBox::Channel {
 
  private:
   [[noreturn]] static void Raise(const std::string& method, const std::string& why) {
-    throw AutomationError(msgbox_error::kServerUnavailable, "TWMsgBox",
-                          "The message window is not available (" + method + "): " + why);
+    throw platform::AutomationError(
+        platform::kServerUnavailable, "TWMsgBox",
+        std::string(platform::kServerUnavailable.text) + " (" + method + "): " + why);
   }
 
   // After a lost or late reply the stream cannot be trusted again.
@@ -146,26 +144,26 @@ std::string Value(const std::vector<std::string>& reply) {
 }  // namespace
 
 CMsgBox::CMsgBox() {
-  std::string socketPath = protocol::SocketPath();
+  std::string socket_path = protocol::SocketPath();
   // A server that is just ending may accept the connection and then close it; the
   // next attempt starts a fresh one.
   for (int attempt = 1;; ++attempt) {
-    auto channel = std::make_shared<Channel>(msgbox_server::ConnectOrStart(socketPath));
+    auto channel = std::make_shared<Channel>(ConnectOrStart(socket_path));
     try {
       channel->Call("Hello", {protocol::kVersion});
       channel_ = std::move(channel);
       break;
-    } catch (const AutomationError& error) {
+    } catch (const platform::AutomationError& error) {
       if (attempt == 3)
-        RaisePlatformError(platform_error::kCannotCreateObject, "CreateObject",
-                           std::string(kProgId) + " (" + error.description() + ")");
+        platform::RaisePlatformError(platform::kCannotCreateObject, "CreateObject",
+                                     std::string(kProgId) + " (" + error.description() + ")");
     }
   }
-  hook_ = AddDoEventsHook([channel = channel_] { channel->DeliverEvents(); });
+  hook_ = platform::AddDoEventsHook([channel = channel_] { channel->DeliverEvents(); });
 }
 
 CMsgBox::~CMsgBox() {
-  RemoveDoEventsHook(hook_);
+  platform::RemoveDoEventsHook(hook_);
   // Closing the connection detaches this object from the window.
   channel_->Close();
 }
@@ -233,4 +231,4 @@ void CMsgBox::SetEventHandler(std::weak_ptr<CMsgBoxEvents> handler) {
   channel_->SetHandler(std::move(handler));
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::msgbox::client

@@ -14,12 +14,12 @@
 #include "platform/OsServices.h"
 #include "platform/Wait.h"
 
-namespace halcyra {
+namespace halcyra::msgbox::client {
 
 struct ConsoleMsgBox::Attachment {
   std::weak_ptr<CMsgBoxEvents> handler;
   std::weak_ptr<ConsoleMsgBox::Window> window;
-  int pendingCancels = 0;
+  int pending_cancels = 0;
 };
 
 namespace {
@@ -74,18 +74,18 @@ class ConsoleMsgBox::Window {
   explicit Window(const Options& options)
       : out_(options.out ? *options.out : std::cerr),
         ansi_(options.ansi),
-        catchInterrupt_(options.catchInterrupt) {
-    if (catchInterrupt_) {
+        catch_interrupt_(options.catch_interrupt) {
+    if (catch_interrupt_) {
       struct sigaction action {};
       action.sa_handler = OnInterrupt;
       sigemptyset(&action.sa_mask);
-      sigaction(SIGINT, &action, &previousInterrupt_);
+      sigaction(SIGINT, &action, &previous_interrupt_);
     }
   }
 
   ~Window() {
     Close();
-    if (catchInterrupt_) sigaction(SIGINT, &previousInterrupt_, nullptr);
+    if (catch_interrupt_) sigaction(SIGINT, &previous_interrupt_, nullptr);
   }
 
   Window(const Window&) = delete;
@@ -110,16 +110,16 @@ class ConsoleMsgBox::Window {
 
   void AddDetail(const std::string& text, bool title) {
     details_ += (title ? "" : "  ") + text + "\r\n";
-    printedDetails_ = false;
+    printed_details_ = false;
   }
 
-  void Clear(bool disableClose) {
+  void Clear(bool disable_close) {
     ClearProgressLine();
     lines_.clear();
-    printedLine_ = 0;
+    printed_line_ = 0;
     progress_ = 0;
     if (shown_) out_ << '\n';
-    if (disableClose) closeEnabled_ = false;
+    if (disable_close) close_enabled_ = false;
     out_.flush();
   }
 
@@ -131,34 +131,33 @@ class ConsoleMsgBox::Window {
   }
 
   void CloseWindow() {
-    Wait(2000);
+    platform::Wait(2000);
     for (auto& weak : attached_)
-      if (auto attachment = weak.lock()) ++attachment->pendingCancels;
-    if (closeAllowed_) Close();
+      if (auto attachment = weak.lock()) ++attachment->pending_cancels;
+    if (close_allowed_) Close();
   }
 
   void EnableClose() {
-    closeAllowed_ = true;
-    closeEnabled_ = true;
+    close_allowed_ = true;
+    close_enabled_ = true;
   }
-  void DisableClose() { closeEnabled_ = false; }
+  void DisableClose() { close_enabled_ = false; }
 
   void ChangeProgressBar(double percent) {
     if (!(percent >= 0 && percent <= 100))
-      throw AutomationError(msgbox_error::kInvalidPropertyValue, "TWMsgBox",
-                            "Invalid property value");
+      platform::RaisePlatformError(platform::kInvalidPropertyValue, "TWMsgBox");
     SetProgress(percent);
   }
 
   bool manual_ = false;
-  bool detailsAsMsgBox_ = false;
+  bool details_as_msg_box_ = false;
   std::string title_ = "Tanwick Status";
 
   // Delivers Ctrl+C as a press of Cancel.
   void CheckInterrupt() {
-    if (!catchInterrupt_ || !interrupted.exchange(false)) return;
+    if (!catch_interrupt_ || !interrupted.exchange(false)) return;
     for (auto& weak : attached_)
-      if (auto attachment = weak.lock()) ++attachment->pendingCancels;
+      if (auto attachment = weak.lock()) ++attachment->pending_cancels;
   }
 
  private:
@@ -171,13 +170,13 @@ class ConsoleMsgBox::Window {
   static bool IsBold(const Line& line) { return line.bold; }
 
   void ShowTitle() {
-    if (shown_ && shownTitle_ == title_) return;
+    if (shown_ && shown_title_ == title_) return;
     ClearProgressLine();
     out_ << (ansi_ ? "\033[1m" : "") << "== " << title_ << " ==" << (ansi_ ? "\033[0m" : "")
          << '\n';
     shown_ = true;
-    shownTitle_ = title_;
-    printedLine_ = 0;
+    shown_title_ = title_;
+    printed_line_ = 0;
   }
 
   // A terminal rewrites the line just printed in place; everything else (an earlier
@@ -185,14 +184,14 @@ class ConsoleMsgBox::Window {
   void PrintLine(std::int32_t number) {
     const Line& line = lines_[number - 1];
     ClearProgressLine();
-    if (ansi_ && number == printedLine_) out_ << "\033[1A\r\033[K";
+    if (ansi_ && number == printed_line_) out_ << "\033[1A\r\033[K";
     out_ << Mark(line.qualifier);
     if (line.bold && ansi_)
       out_ << "\033[1m" << line.text << "\033[0m";
     else
       out_ << line.text;
     out_ << '\n';
-    printedLine_ = number;
+    printed_line_ = number;
     DrawProgressLine();
   }
 
@@ -213,25 +212,25 @@ class ConsoleMsgBox::Window {
       out_ << "[" << std::string(static_cast<std::size_t>(filled), '#')
            << std::string(static_cast<std::size_t>(kWidth - filled), '-') << "] "
            << std::lround(progress_) << "%";
-      progressDrawn_ = true;
+      progress_drawn_ = true;
     }
     out_.flush();
   }
 
   void ClearProgressLine() {
-    if (progressDrawn_) out_ << "\r\033[K";
-    progressDrawn_ = false;
+    if (progress_drawn_) out_ << "\r\033[K";
+    progress_drawn_ = false;
   }
 
   void Close() {
     if (closed_) return;
     ClearProgressLine();
-    if (!details_.empty() && !printedDetails_) {
+    if (!details_.empty() && !printed_details_) {
       out_ << "Details:\n";
       std::string text = details_;
       text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
       out_ << text;
-      printedDetails_ = true;
+      printed_details_ = true;
     }
     out_.flush();
     closed_ = true;
@@ -239,19 +238,19 @@ class ConsoleMsgBox::Window {
 
   std::ostream& out_;
   bool ansi_;
-  bool catchInterrupt_;
-  struct sigaction previousInterrupt_ {};
+  bool catch_interrupt_;
+  struct sigaction previous_interrupt_ {};
   std::vector<Line> lines_;
   std::string details_;
   double progress_ = 0;
-  bool closeAllowed_ = false;
-  bool closeEnabled_ = true;
+  bool close_allowed_ = false;
+  bool close_enabled_ = true;
   bool shown_ = false;
-  std::string shownTitle_;
-  bool progressDrawn_ = false;
-  bool printedDetails_ = false;
+  std::string shown_title_;
+  bool progress_drawn_ = false;
+  bool printed_details_ = false;
   bool closed_ = false;
-  std::int32_t printedLine_ = 0;
+  std::int32_t printed_line_ = 0;
   std::vector<std::weak_ptr<Attachment>> attached_;
 
  public:
@@ -261,15 +260,15 @@ class ConsoleMsgBox::Window {
 
 namespace {
 
-std::mutex windowMutex;
-std::weak_ptr<ConsoleMsgBox::Window> sharedWindow;
+std::mutex window_mutex;
+std::weak_ptr<ConsoleMsgBox::Window> shared_window;
 
 std::shared_ptr<ConsoleMsgBox::Window> TheWindow(const ConsoleMsgBox::Options& options) {
-  std::lock_guard lock(windowMutex);
-  auto window = sharedWindow.lock();
+  std::lock_guard lock(window_mutex);
+  auto window = shared_window.lock();
   if (!window || window->closed()) {
     window = std::make_shared<ConsoleMsgBox::Window>(options);
-    sharedWindow = window;
+    shared_window = window;
   }
   return window;
 }
@@ -279,17 +278,17 @@ std::shared_ptr<ConsoleMsgBox::Window> TheWindow(const ConsoleMsgBox::Options& o
 ConsoleMsgBox::ConsoleMsgBox(const Options& options)
     : options_(options), attachment_(std::make_shared<Attachment>()) {
   Win();
-  hook_ = AddDoEventsHook([attachment = attachment_] {
+  hook_ = platform::AddDoEventsHook([attachment = attachment_] {
     if (auto window = attachment->window.lock()) window->CheckInterrupt();
-    while (attachment->pendingCancels > 0) {
-      --attachment->pendingCancels;
+    while (attachment->pending_cancels > 0) {
+      --attachment->pending_cancels;
       if (auto handler = attachment->handler.lock()) handler->CancelAction(1);
     }
   });
 }
 
 ConsoleMsgBox::~ConsoleMsgBox() {
-  RemoveDoEventsHook(hook_);
+  platform::RemoveDoEventsHook(hook_);
 }
 
 ConsoleMsgBox::Window& ConsoleMsgBox::Win() {
@@ -335,10 +334,10 @@ bool ConsoleMsgBox::ManualProgressBar() {
   return Win().manual_;
 }
 void ConsoleMsgBox::SetDetailsAsMsgBox(bool value) {
-  Win().detailsAsMsgBox_ = value;
+  Win().details_as_msg_box_ = value;
 }
 bool ConsoleMsgBox::DetailsAsMsgBox() {
-  return Win().detailsAsMsgBox_;
+  return Win().details_as_msg_box_;
 }
 void ConsoleMsgBox::SetFormTitle(const std::string& value) {
   Win().title_ = value;
@@ -352,14 +351,15 @@ void ConsoleMsgBox::SetEventHandler(std::weak_ptr<CMsgBoxEvents> handler) {
 }
 
 void RegisterConsoleMsgBox(const ConsoleMsgBox::Options& options) {
-  RegisterHostClass(_CMsgBox::kProgId,
-                    [options] { return std::make_shared<ConsoleMsgBox>(options); });
+  platform::RegisterHostClass(_CMsgBox::kProgId,
+                              [options] { return std::make_shared<ConsoleMsgBox>(options); });
 }
 
 bool ConsoleMsgBoxSuits() {
   bool terminal = isatty(STDERR_FILENO) != 0;
-  bool display = !GetEnvironment("DISPLAY").empty() || !GetEnvironment("WAYLAND_DISPLAY").empty();
+  bool display = !platform::GetEnvironment("DISPLAY").empty() ||
+                 !platform::GetEnvironment("WAYLAND_DISPLAY").empty();
   return terminal && !display;
 }
 
-}  // namespace halcyra
+}  // namespace halcyra::msgbox::client

@@ -15,34 +15,35 @@
 #include <thread>
 #include <vector>
 
+#include "msgbox/MsgBoxInterface.h"
+#include "msgbox/protocol/MsgBoxProtocol.h"
 #include "platform/AutomationError.h"
-#include "msgbox/client/MsgBoxInterface.h"
 #include "platform/OsServices.h"
 #include "platform/ProgramFolder.h"
 
-namespace halcyra::msgbox_server {
+namespace halcyra::msgbox::client {
 namespace {
 
 constexpr int kStartTimeoutMs = 20000;
 
 [[noreturn]] void RaiseCannotCreate(const std::string& why) {
-  RaisePlatformError(platform_error::kCannotCreateObject, "CreateObject",
-                     std::string(_CMsgBox::kProgId) + " (" + why + ")");
+  platform::RaisePlatformError(platform::kCannotCreateObject, "CreateObject",
+                               std::string(_CMsgBox::kProgId) + " (" + why + ")");
 }
 
 }  // namespace
 
 std::string ProgramPath() {
-  std::string overridden = GetEnvironment("HALCYRA_MSGBOX_SERVER");
+  std::string overridden = platform::GetEnvironment("HALCYRA_MSGBOX_SERVER");
   if (!overridden.empty()) return std::filesystem::absolute(overridden).string();
-  std::filesystem::path libraries = PlatformLibraryFolder();
+  std::filesystem::path libraries = platform::PlatformLibraryFolder();
   auto beside = (libraries.parent_path() / "bin" / "TWMsgBox").lexically_normal();
   if (std::filesystem::exists(beside)) return beside.string();
   return (libraries / "TWMsgBox").string();
 }
 
 int CallTimeoutMs() {
-  std::string text = GetEnvironment("HALCYRA_MSGBOX_TIMEOUT_MS");
+  std::string text = platform::GetEnvironment("HALCYRA_MSGBOX_TIMEOUT_MS");
   if (!text.empty()) {
     char* end = nullptr;
     long value = std::strtol(text.c_str(), &end, 10);
@@ -52,28 +53,14 @@ int CallTimeoutMs() {
   return 15000;
 }
 
-int TryConnect(const std::string& socketPath) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (socketPath.size() >= sizeof address.sun_path) return -1;
-  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-void StartProgram(const std::string& socketPath) {
+void StartProgram(const std::string& socket_path) {
   std::string program = ProgramPath();
   if (access(program.c_str(), X_OK) != 0)
     RaiseCannotCreate("the message window server " + program + " is missing");
 
   // Everything the child needs is prepared before fork: only async-signal-safe
   // calls may run between fork and exec.
-  std::vector<std::string> arguments = {program, "--socket", socketPath};
+  std::vector<std::string> arguments = {program, "--socket", socket_path};
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -129,20 +116,20 @@ void StartProgram(const std::string& socketPath) {
     RaiseCannotCreate("cannot start " + program + ": " + std::strerror(error));
 }
 
-int ConnectOrStart(const std::string& socketPath) {
-  int fd = TryConnect(socketPath);
+int ConnectOrStart(const std::string& socket_path) {
+  int fd = protocol::TryConnect(socket_path);
   if (fd >= 0) return fd;
-  StartProgram(socketPath);
+  StartProgram(socket_path);
   // Starting a Qt program can take a while on a loaded machine, whatever the calls allow.
   auto deadline = std::chrono::steady_clock::now() +
                   std::chrono::milliseconds(std::max(CallTimeoutMs(), kStartTimeoutMs));
   while (std::chrono::steady_clock::now() < deadline) {
     // Polling for the server's socket, not a fixed wait: it answers as soon as it listens.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    fd = TryConnect(socketPath);
+    fd = protocol::TryConnect(socket_path);
     if (fd >= 0) return fd;
   }
-  RaiseCannotCreate("the message window server did not answer at " + socketPath);
+  RaiseCannotCreate("the message window server did not answer at " + socket_path);
 }
 
-}  // namespace halcyra::msgbox_server
+}  // namespace halcyra::msgbox::client

@@ -10,7 +10,7 @@
 #include "msgbox/server/MsgBoxIcons.h"
 #include "msgbox/server/Twips.h"
 
-namespace halcyra::msgbox {
+namespace halcyra::msgbox::server {
 namespace {
 
 const QColor kBackColor(236, 236, 236);
@@ -54,10 +54,10 @@ FrmMsgBox::FrmMsgBox(QWidget* parent)
   lvMsgBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lvMsgBox_->setTextElideMode(Qt::ElideRight);
   lvMsgBox_->header()->setStretchLastSection(false);
-  QPalette listPalette = lvMsgBox_->palette();
-  listPalette.setColor(QPalette::Base, kBackColor);
-  listPalette.setColor(QPalette::WindowText, QColor(160, 160, 160));
-  lvMsgBox_->setPalette(listPalette);
+  QPalette list_palette = lvMsgBox_->palette();
+  list_palette.setColor(QPalette::Base, kBackColor);
+  list_palette.setColor(QPalette::WindowText, QColor(160, 160, 160));
+  lvMsgBox_->setPalette(list_palette);
 
   pbStatus_->setObjectName("pbStatus");
   pbStatus_->setRange(0, 100);
@@ -125,7 +125,7 @@ int FrmMsgBox::AddMsg(const QString& strMessage, int icQualifier, int lngPos) {
     lvMsgBox_->scrollToItem(item);
     result = count + 1;
   }
-  if (!manualProgressBar) SetProgressFrom(icQualifier);
+  if (!manual_progress_bar) SetProgressFrom(icQualifier);
   repaint();
   if (btnClose_->isEnabled()) btnClose_->setFocus();
   return result;
@@ -140,10 +140,10 @@ void FrmMsgBox::Clear(bool DisableClose) {
   lvMsgBox_->clear();
   pbStatus_->setValue(0);
   if (!(windowFlags() & Qt::WindowStaysOnTopHint)) {
-    bool wasVisible = isVisible();
+    bool was_visible = isVisible();
     // Changing the flags hides a shown window; show it again.
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (wasVisible) show();
+    if (was_visible) show();
   }
   raise();
   if (DisableClose) btnClose_->setEnabled(false);
@@ -165,7 +165,7 @@ bool FrmMsgBox::CloseWindow() {
 void FrmMsgBox::EnableClose() {
   btnClose_->setText("&Close");
   btnClose_->setEnabled(true);
-  closeAllowed_ = true;
+  close_allowed_ = true;
 }
 
 bool FrmMsgBox::ChangeProgressBar(double dblPercent) {
@@ -180,7 +180,7 @@ void FrmMsgBox::DisableClose() {
 }
 
 void FrmMsgBox::ViewDetail() {
-  if (detailsAsMsgBox) {
+  if (details_as_msg_box) {
     auto* box =
         new QMessageBox(QMessageBox::Information, windowTitle(), details_, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -196,7 +196,7 @@ void FrmMsgBox::ViewDetail() {
 
 void FrmMsgBox::closeEvent(QCloseEvent* event) {
   emit CancelAction(1);
-  if (!closeAllowed_) {
+  if (!close_allowed_) {
     event->ignore();
     return;
   }
@@ -213,22 +213,22 @@ void FrmMsgBox::resizeEvent(QResizeEvent* event) {
 void FrmMsgBox::LayOut() {
   int width = OuterWidthTwips(this->width());
   int height = OuterHeightTwips(this->height());
-  int listTop = 50;
-  int listHeight = height - 1450;
-  lvMsgBox_->setGeometry(Px(50), Px(listTop), Px(width - 180), Px(listHeight));
+  int list_top = 50;
+  int list_height = height - 1450;
+  lvMsgBox_->setGeometry(Px(50), Px(list_top), Px(width - 180), Px(list_height));
   lvMsgBox_->setColumnWidth(0, Px(width - 200));
-  int listBottom = listTop + listHeight;
+  int list_bottom = list_top + list_height;
   // The measures are outer ones; the bar keeps inside the client area with the list's margin.
-  int barWidth = std::min(Px(width - 150), this->width() - 2 * Px(50));
-  pbStatus_->setGeometry(Px(50), Px(listBottom + 60), barWidth, Px(kProgressHeightTwips));
+  int bar_width = std::min(Px(width - 150), this->width() - 2 * Px(50));
+  pbStatus_->setGeometry(Px(50), Px(list_bottom + 60), bar_width, Px(kProgressHeightTwips));
 
-  int buttonWidth = std::max(Px(kButtonWidthTwips), std::max(btnClose_->sizeHint().width(),
-                                                             btnDetails_->sizeHint().width()));
-  int buttonTop = Px(listBottom + 450);
-  int closeLeft = Px(width / 2 - 150) - buttonWidth;
-  btnClose_->setGeometry(closeLeft, buttonTop, buttonWidth, Px(kButtonHeightTwips));
-  btnDetails_->setGeometry(closeLeft + buttonWidth + Px(200), buttonTop, buttonWidth,
+  int button_width = std::max(Px(kButtonWidthTwips), std::max(btnClose_->sizeHint().width(),
+                                                              btnDetails_->sizeHint().width()));
+  int button_top = Px(list_bottom + 450);
+  int close_left = Px(width / 2 - 150) - button_width;
+  btnClose_->setGeometry(close_left, button_top, button_width, Px(kButtonHeightTwips));
+  btnDetails_->setGeometry(close_left + button_width + Px(200), button_top, button_width,
                            Px(kButtonHeightTwips));
 }
 
-}  // namespace halcyra::msgbox
+}  // namespace halcyra::msgbox::server

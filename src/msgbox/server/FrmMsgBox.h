@@ -8,7 +8,7 @@
 
 #include "msgbox/server/FrmText.h"
 
-namespace halcyra::msgbox {
+namespace halcyra::msgbox::server {
 
 // frmMsgBox: the status window shared by every CMsgBox. Closing it (button, system
 // menu or CloseWindow) first announces CancelAction; it is refused until EnableClose.
@@ -26,7 +26,7 @@ class FrmMsgBox : public QDialog {
   explicit FrmMsgBox(QWidget* parent = nullptr);
 
   int AddMsg(const QString& strMessage, int icQualifier, int lngPos);
-  void AddDetail(const QString& strDetails, int lngQlfr, bool Tittle);
+  void AddDetail(const QString& strDetails, int lngQlfr, bool Tittle);  // `Tittle`: deliberate
   void Clear(bool DisableClose);
   void ChangeLastTo(int icQualifier);
   // Starts the close path; true when the window closed.
@@ -36,14 +36,14 @@ class FrmMsgBox : public QDialog {
   bool ChangeProgressBar(double dblPercent);
   void DisableClose();
 
-  bool manualProgressBar = false;
-  bool detailsAsMsgBox = false;
+  bool manual_progress_bar = false;
+  bool details_as_msg_box = false;
   void SetFormTitle(const QString& title) { setWindowTitle(title); }
   QString FormTitle() const { return windowTitle(); }
 
   // Also the state a test or a probe looks at.
   const QString& DetailsText() const { return details_; }
-  bool CloseAllowed() const { return closeAllowed_; }
+  bool CloseAllowed() const { return close_allowed_; }
   QTreeWidget* lvMsgBox() const { return lvMsgBox_; }
   QProgressBar* pbStatus() const { return pbStatus_; }
   QPushButton* btnClose() const { return btnClose_; }
@@ -75,7 +75,7 @@ class FrmMsgBox : public QDialog {
   QPushButton* btnDetails_;
   QPointer<FrmText> frmText_;
   QString details_;
-  bool closeAllowed_ = false;
+  bool close_allowed_ = false;
 };
 
-}  // namespace halcyra::msgbox
+}  // namespace halcyra::msgbox::server

@@ -6,7 +6,7 @@
 
 #include "msgbox/server/Twips.h"
 
-namespace halcyra::msgbox {
+namespace halcyra::msgbox::server {
 
 FrmText::FrmText(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -28,4 +28,4 @@ void FrmText::SetText(const QString& text) {
   txtText_->setPlainText(text);
 }
 
-}  // namespace halcyra::msgbox
+}  // namespace halcyra::msgbox::server

@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
-namespace halcyra::msgbox {
+namespace halcyra::msgbox::server {
 
 // frmText: the details window. Closing it only hides it.
 class FrmText : public QWidget {
@@ -18,4 +18,4 @@ class FrmText : public QWidget {
   QPlainTextEdit* txtText_;
 };
 
-}  // namespace halcyra::msgbox
+}  // namespace halcyra::msgbox::server

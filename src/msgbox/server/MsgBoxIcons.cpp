@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <array>
 
-namespace halcyra::msgbox {
+namespace halcyra::msgbox::server {
 namespace {
 
 // Drawn in a 16-unit box and rendered at a few sizes, so they stay sharp on any scale.
@@ -90,4 +90,4 @@ QIcon WindowIcon() {
   return StateIcon(2);
 }
 
-}  // namespace halcyra::msgbox
+}  // namespace halcyra::msgbox::server

@@ -9,12 +9,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "msgbox/client/MsgBoxInterface.h"
-#include "msgbox/client/MsgBoxProtocol.h"
+#include "msgbox/MsgBoxInterface.h"
+#include "msgbox/protocol/MsgBoxProtocol.h"
 
-namespace halcyra::msgbox {
-
-namespace protocol = msgbox_protocol;
+namespace halcyra::msgbox::server {
 
 namespace {
 
@@ -22,7 +20,6 @@ constexpr int kCloseWindowWaitMs = 2000;
 // A server started for a client that never came ends after this long.
 constexpr int kStartupGraceMs = 30000;
 constexpr int kSocketCheckMs = 5000;
-constexpr int kObjectDoesNotSupport = 438;
 
 // The fixed waits follow HALCYRA_WAIT_SCALE, like every other wait of the system.
 int ScaledMs(int milliseconds) {
@@ -72,24 +69,24 @@ bool PeerIsThisUser(QLocalSocket* socket) {
 
 }  // namespace
 
-MsgBoxServer::MsgBoxServer(QString socketPath, bool testHooks)
-    : socketPath_(std::move(socketPath)), testHooks_(testHooks) {
+MsgBoxServer::MsgBoxServer(QString socket_path, bool test_hooks)
+    : socket_path_(std::move(socket_path)), test_hooks_(test_hooks) {
   connect(&server_, &QLocalServer::newConnection, this, &MsgBoxServer::OnNewConnection);
   QTimer::singleShot(kStartupGraceMs, this, [this] {
-    startupOver_ = true;
+    startup_over_ = true;
     QuitIfDone();
   });
   // A removed socket (the runtime folder is gone, as at logout or after a test) means
   // no client can ever reach this server again: end once nobody is attached.
-  auto* socketCheck = new QTimer(this);
-  connect(socketCheck, &QTimer::timeout, this, [this] {
-    if (!quitting_ && server_.isListening() && !QFileInfo::exists(socketPath_) &&
+  auto* socket_check = new QTimer(this);
+  connect(socket_check, &QTimer::timeout, this, [this] {
+    if (!quitting_ && server_.isListening() && !QFileInfo::exists(socket_path_) &&
         AttachedCount() == 0) {
       if (form_) form_->hide();
       QuitIfDone();
     }
   });
-  socketCheck->start(std::max(50, ScaledMs(kSocketCheckMs)));
+  socket_check->start(std::max(50, ScaledMs(kSocketCheckMs)));
 }
 
 MsgBoxServer::~MsgBoxServer() {
@@ -99,8 +96,8 @@ MsgBoxServer::~MsgBoxServer() {
 bool MsgBoxServer::Listen(QString& error) {
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   // The caller holds the server lock, so a socket file left here is stale.
-  QLocalServer::removeServer(socketPath_);
-  if (!server_.listen(socketPath_)) {
+  QLocalServer::removeServer(socket_path_);
+  if (!server_.listen(socket_path_)) {
     error = server_.errorString();
     return false;
   }
@@ -113,7 +110,7 @@ FrmMsgBox& MsgBoxServer::Form() {
     connect(form_.get(), &FrmMsgBox::CancelAction, this, &MsgBoxServer::SendCancelAction);
     connect(form_.get(), &FrmMsgBox::Closed, this, &MsgBoxServer::OnFormClosed);
     // With nobody left to act on Cancel, refusing to close would keep the window forever.
-    if (everAttached_ && AttachedCount() == 0) form_->EnableClose();
+    if (ever_attached_ && AttachedCount() == 0) form_->EnableClose();
   }
   return *form_;
 }
@@ -152,7 +149,7 @@ void MsgBoxServer::OnReadyRead(QLocalSocket* socket) {
 void MsgBoxServer::OnDisconnected(QLocalSocket* socket) {
   clients_.erase(socket);
   socket->deleteLater();
-  if (everAttached_ && AttachedCount() == 0 && form_) form_->EnableClose();
+  if (ever_attached_ && AttachedCount() == 0 && form_) form_->EnableClose();
   QuitIfDone();
 }
 
@@ -171,7 +168,7 @@ void MsgBoxServer::Handle(const Request& request) {
   try {
     if (method == "Hello") {
       clients_[request.socket.data()].attached = true;
-      everAttached_ = true;
+      ever_attached_ = true;
       Form();
       Reply(request, {});
     } else if (method == "Probe") {
@@ -200,27 +197,27 @@ void MsgBoxServer::Handle(const Request& request) {
       auto percent = protocol::ParseDouble(Field(fields, 2));
       if (!percent) throw BadArgument{};
       if (!Form().ChangeProgressBar(*percent))
-        ReplyError(request, msgbox_error::kInvalidPropertyValue, "Invalid property value");
+        ReplyError(request, platform::kInvalidPropertyValue);
       else
         Reply(request, {});
     } else if (method == "LetManualProgressBar") {
-      Form().manualProgressBar = Boolean(fields, 2);
+      Form().manual_progress_bar = Boolean(fields, 2);
       Reply(request, {});
     } else if (method == "GetManualProgressBar") {
-      Reply(request, {Bool(Form().manualProgressBar)});
+      Reply(request, {Bool(Form().manual_progress_bar)});
     } else if (method == "LetDetailsAsMsgBox") {
-      Form().detailsAsMsgBox = Boolean(fields, 2);
+      Form().details_as_msg_box = Boolean(fields, 2);
       Reply(request, {});
     } else if (method == "GetDetailsAsMsgBox") {
-      Reply(request, {Bool(Form().detailsAsMsgBox)});
+      Reply(request, {Bool(Form().details_as_msg_box)});
     } else if (method == "LetFormTitle") {
       Form().SetFormTitle(Text(Field(fields, 2)));
       Reply(request, {});
     } else if (method == "GetFormTitle") {
       Reply(request, {Utf8(Form().FormTitle())});
-    } else if (testHooks_ && method == "Inspect") {
+    } else if (test_hooks_ && method == "Inspect") {
       Reply(request, Inspect());
-    } else if (testHooks_ && method == "Press") {
+    } else if (test_hooks_ && method == "Press") {
       // Pressed before the answer, so the events it raises reach their clients first.
       const std::string& button = Field(fields, 2);
       if (button == "btnClose")
@@ -229,10 +226,10 @@ void MsgBoxServer::Handle(const Request& request) {
         Form().btnDetails()->click();
       Reply(request, {});
     } else {
-      ReplyError(request, kObjectDoesNotSupport, "Object doesn't support this property or method");
+      ReplyError(request, platform::kObjectDoesNotSupport);
     }
   } catch (const BadArgument&) {
-    ReplyError(request, 13, "Type mismatch");
+    ReplyError(request, platform::kTypeMismatch);
   }
 }
 
@@ -275,10 +272,10 @@ void MsgBoxServer::Reply(const Request& request, std::vector<std::string> values
   request.socket->flush();
 }
 
-void MsgBoxServer::ReplyError(const Request& request, int number, const std::string& description) {
+void MsgBoxServer::ReplyError(const Request& request, const platform::ErrorNumber& error) {
   if (!request.socket) return;
-  std::string message =
-      protocol::JoinMessage({"R", request.fields[0], "ERR", std::to_string(number), description});
+  std::string message = protocol::JoinMessage(
+      {"R", request.fields[0], "ERR", std::to_string(error.number), std::string(error.text)});
   request.socket->write(QByteArray::fromStdString(message));
   request.socket->flush();
 }
@@ -310,7 +307,7 @@ int MsgBoxServer::AttachedCount() const {
 
 void MsgBoxServer::QuitIfDone() {
   if (quitting_ || busy_) return;
-  if (AttachedCount() > 0 || (!everAttached_ && !startupOver_)) return;
+  if (AttachedCount() > 0 || (!ever_attached_ && !startup_over_)) return;
   if (form_ && form_->isVisible()) return;
   quitting_ = true;
   server_.close();
@@ -318,4 +315,4 @@ void MsgBoxServer::QuitIfDone() {
   QCoreApplication::quit();
 }
 
-}  // namespace halcyra::msgbox
+}  // namespace halcyra::msgbox::server

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "msgbox/server/FrmMsgBox.h"
+#include "platform/ErrorNumbers.h"
 
-namespace halcyra::msgbox {
+namespace halcyra::msgbox::server {
 
 // Serves CMsgBox objects over the local socket: one connection per object, one
 // request at a time across all of them, all on the user-interface thread. The
@@ -20,9 +21,9 @@ namespace halcyra::msgbox {
 class MsgBoxServer : public QObject {
   Q_OBJECT
  public:
-  // testHooks adds the Inspect and Press requests that tests use to look at the
+  // test_hooks adds the Inspect and Press requests that tests use to look at the
   // window and press its buttons from outside.
-  MsgBoxServer(QString socketPath, bool testHooks);
+  MsgBoxServer(QString socket_path, bool test_hooks);
   ~MsgBoxServer() override;
 
   bool Listen(QString& error);
@@ -53,23 +54,23 @@ class MsgBoxServer : public QObject {
   void HandleCloseWindow(const Request& request);
   std::vector<std::string> Inspect();
   void Reply(const Request& request, std::vector<std::string> values);
-  void ReplyError(const Request& request, int number, const std::string& description);
+  void ReplyError(const Request& request, const platform::ErrorNumber& error);
   void SendCancelAction(int flag);
   void OnFormClosed();
   int AttachedCount() const;
   void QuitIfDone();
 
-  QString socketPath_;
-  bool testHooks_;
+  QString socket_path_;
+  bool test_hooks_;
   QLocalServer server_;
   std::map<QLocalSocket*, Client> clients_;
   std::deque<Request> queue_;
   bool busy_ = false;
-  bool everAttached_ = false;
-  bool startupOver_ = false;
+  bool ever_attached_ = false;
+  bool startup_over_ = false;
   bool quitting_ = false;
   std::unique_ptr<FrmMsgBox, DeleteLater> form_;
   std::function<void()> shutdown_;
 };
 
-}  // namespace halcyra::msgbox
+}  // namespace halcyra::msgbox::server

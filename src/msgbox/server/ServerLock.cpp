@@ -7,24 +7,23 @@
 #include <chrono>
 #include <thread>
 
-#include "msgbox/client/MsgBoxProtocol.h"
-#include "msgbox/client/ServerConnection.h"
+#include "msgbox/protocol/MsgBoxProtocol.h"
 
-namespace halcyra::msgbox {
+namespace halcyra::msgbox::server {
 
-ServerLock::ServerLock(std::string socketPath) : socketPath_(std::move(socketPath)) {}
+ServerLock::ServerLock(std::string socket_path) : socket_path_(std::move(socket_path)) {}
 
 ServerLock::~ServerLock() {
   Release();
 }
 
 bool ServerLock::Acquire() {
-  fd_ = open(msgbox_protocol::LockPath(socketPath_).c_str(),
-             O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  fd_ = open(protocol::LockPath(socket_path_).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+             0600);
   if (fd_ < 0) return false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    int live = msgbox_server::TryConnect(socketPath_);
+    int live = protocol::TryConnect(socket_path_);
     if (live >= 0 || std::chrono::steady_clock::now() > deadline) {
       if (live >= 0) close(live);
       Release();
@@ -41,4 +40,4 @@ void ServerLock::Release() {
   fd_ = -1;
 }
 
-}  // namespace halcyra::msgbox
+}  // namespace halcyra::msgbox::server

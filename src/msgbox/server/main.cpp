@@ -8,24 +8,24 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/AutomationError.h"
-#include "msgbox/client/MsgBoxProtocol.h"
+#include "msgbox/protocol/MsgBoxProtocol.h"
 #include "msgbox/server/MsgBoxServer.h"
 #include "msgbox/server/ServerLock.h"
+#include "platform/AutomationError.h"
 
 int main(int argc, char** argv) {
-  std::string socketPath;
+  std::string socket_path;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--socket") == 0 && i + 1 < argc) socketPath = argv[++i];
+    if (std::strcmp(argv[i], "--socket") == 0 && i + 1 < argc) socket_path = argv[++i];
   }
   try {
-    if (socketPath.empty()) socketPath = halcyra::msgbox_protocol::SocketPath();
-  } catch (const halcyra::AutomationError& error) {
+    if (socket_path.empty()) socket_path = halcyra::msgbox::protocol::SocketPath();
+  } catch (const halcyra::platform::AutomationError& error) {
     std::fprintf(stderr, "TWMsgBox: %s\n", error.description().c_str());
     return 1;
   }
 
-  halcyra::msgbox::ServerLock lock(socketPath);
+  halcyra::msgbox::server::ServerLock lock(socket_path);
   if (!lock.Acquire()) return 0;  // another server answers on this socket
 
   // Without a display the window still exists, offscreen, so callers keep working.
@@ -39,11 +39,11 @@ int main(int argc, char** argv) {
   if (QStyle* style = QStyleFactory::create("Fusion")) QApplication::setStyle(style);
 
   const char* hooks = std::getenv("HALCYRA_MSGBOX_TEST_HOOKS");
-  halcyra::msgbox::MsgBoxServer server(QString::fromStdString(socketPath),
-                                       hooks != nullptr && std::strcmp(hooks, "1") == 0);
+  halcyra::msgbox::server::MsgBoxServer server(QString::fromStdString(socket_path),
+                                               hooks != nullptr && std::strcmp(hooks, "1") == 0);
   QString error;
   if (!server.Listen(error)) {
-    std::fprintf(stderr, "TWMsgBox: cannot listen on %s: %s\n", socketPath.c_str(),
+    std::fprintf(stderr, "TWMsgBox: cannot listen on %s: %s\n", socket_path.c_str(),
                  error.toLocal8Bit().constData());
     return 1;
   }

@@ -11,7 +11,7 @@
 #include "platform/database/RecordsetImpl.h"
 #include "platform/database/Session.h"
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 
 namespace detail {
 
@@ -202,4 +202,4 @@ void Connection::CreateDatabaseFile(const std::string& path) {
   OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 5000);
 }
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

@@ -6,7 +6,7 @@
 
 #include "platform/database/DatabaseError.h"
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 namespace {
 
 std::string TrimSpaces(std::string_view text) {
@@ -76,4 +76,4 @@ ConnectionString ConnectionString::Parse(const std::string& text) {
   return result;
 }
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 
 // A connection string of "key=value" pairs separated by ";". Keys compare without
 // regard to case or surrounding spaces; a value may be quoted with " or '.
@@ -20,4 +20,4 @@ struct ConnectionString {
   static ConnectionString Parse(const std::string& text);
 };
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

@@ -4,7 +4,7 @@
 
 #include "platform/AutomationError.h"
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 
 void RaiseDatabaseError(const std::string& description) {
   throw AutomationError(kDatabaseError, kErrorSource, description);
@@ -32,4 +32,4 @@ void RaiseEngineError(sqlite3* handle, int code, const std::string& context) {
   RaiseDatabaseError(context.empty() ? message : context + ": " + message);
 }
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

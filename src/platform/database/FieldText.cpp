@@ -11,7 +11,7 @@
 
 #include "platform/database/JetDate.h"
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 namespace {
 
 bool Contains(std::string_view haystack, std::string_view needle) {
@@ -115,4 +115,4 @@ std::optional<std::string> ValueText(sqlite3_value* value) {
                     ColumnKind::kPlain);
 }
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

@@ -8,7 +8,7 @@
 struct sqlite3_stmt;
 struct sqlite3_value;
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 
 // What a column's declared type says about how its values read as text.
 enum class ColumnKind { kPlain, kYesNo, kDateTime };
@@ -30,4 +30,4 @@ std::optional<std::string> ColumnText(sqlite3_stmt* statement, int column, Colum
 // The same for a function argument (no declared type).
 std::optional<std::string> ValueText(sqlite3_value* value);
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

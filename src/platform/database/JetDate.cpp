@@ -8,7 +8,7 @@
 #include <ctime>
 #include <vector>
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 namespace {
 
 bool IsLeap(int year) {
@@ -330,4 +330,4 @@ std::string FormatDate(const DateTime& v, std::string_view pattern) {
   return out;
 }
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

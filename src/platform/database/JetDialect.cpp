@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 namespace {
 
 enum class Kind { kSpace, kText, kName, kNumber, kOther };
@@ -200,4 +200,4 @@ std::string TranslateJetSql(std::string_view sql) {
   return out;
 }
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 
 // Rewrites a statement of the Jet dialect into SQLite's: "SELECT TOP n" becomes a
 // LIMIT on the same SELECT, "+" between text operands becomes "||", a bare Now
@@ -13,4 +13,4 @@ namespace halcyra::db {
 // Names in square brackets, parameters and everything else pass through.
 std::string TranslateJetSql(std::string_view sql);
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

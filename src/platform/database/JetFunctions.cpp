@@ -12,11 +12,11 @@
 #include <string>
 
 #include "platform/Cp1252.h"
+#include "platform/Utf8.h"
 #include "platform/database/FieldText.h"
 #include "platform/database/JetDate.h"
-#include "platform/Utf8.h"
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 namespace {
 
 void ResultText(sqlite3_context* context, const std::string& text) {
@@ -301,4 +301,4 @@ void RegisterJetFunctions(sqlite3* handle) {
                                f.call, nullptr, nullptr, nullptr);
 }
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

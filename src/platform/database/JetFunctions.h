@@ -2,7 +2,7 @@
 
 struct sqlite3;
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 
 // Registers the Jet functions the claims statements use, with Jet's meanings:
 // Format, IIf, Len, Trim, LTrim, RTrim, CStr, Chr, Day, Month, Year,
@@ -11,4 +11,4 @@ namespace halcyra::db {
 // IsNull is rewritten into IS NULL by the dialect translation.
 void RegisterJetFunctions(sqlite3* handle);
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

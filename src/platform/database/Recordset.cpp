@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "platform/AutomationError.h"
+#include "platform/Utf8.h"
 #include "platform/database/DatabaseError.h"
 #include "platform/database/RecordsetImpl.h"
-#include "platform/Utf8.h"
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 namespace {
 
 std::string Lower(std::string_view text) {
@@ -214,7 +214,7 @@ bool Recordset::IsEOF() const {
 
 void Recordset::MoveNext() {
   Open(impl_);
-  if (impl_->at_end) RaisePlatformError(platform_error::kNoCurrentRecord, kErrorSource);
+  if (impl_->at_end) RaisePlatformError(kNoCurrentRecord, kErrorSource);
   if (impl_->live) {
     impl_->at_end = !detail::Step(*impl_->session, impl_->statement.get());
     if (impl_->at_end) impl_->statement.reset();
@@ -228,7 +228,7 @@ void Recordset::MoveFirst() {
   Open(impl_);
   if (impl_->live)
     throw AutomationError(kOperationNotAllowed, kErrorSource,
-                          "Operation is not allowed on a forward-only recordset (MoveFirst)");
+                          std::string(kOperationNotAllowed.text) + " (MoveFirst)");
   impl_->position = 0;
   impl_->at_end = impl_->visible.empty();
 }
@@ -245,8 +245,7 @@ int Recordset::FieldCount() const {
 std::string Recordset::FieldName(int index) const {
   const auto& impl = Open(impl_);
   if (index < 0 || index >= static_cast<int>(impl.columns->names.size()))
-    throw AutomationError(kItemNotFound, kErrorSource,
-                          "Item cannot be found in the collection: " + std::to_string(index));
+    RaisePlatformError(kItemNotFound, kErrorSource, std::to_string(index));
   return impl.columns->names[static_cast<std::size_t>(index)];
 }
 
@@ -257,17 +256,14 @@ bool Recordset::HasField(std::string_view name) const {
 namespace {
 int ColumnIndex(const Recordset::Impl& impl, std::string_view name) {
   const int index = impl.columns->IndexOf(name);
-  if (index < 0)
-    throw AutomationError(kItemNotFound, kErrorSource,
-                          "Item cannot be found in the collection: " + std::string(name));
+  if (index < 0) RaisePlatformError(kItemNotFound, kErrorSource, std::string(name));
   return index;
 }
 
 std::optional<std::string> CurrentValue(const Recordset::Impl& impl, int column) {
   if (column < 0 || column >= static_cast<int>(impl.columns->names.size()))
-    throw AutomationError(kItemNotFound, kErrorSource,
-                          "Item cannot be found in the collection: " + std::to_string(column));
-  if (impl.at_end) RaisePlatformError(platform_error::kNoCurrentRecord, kErrorSource);
+    RaisePlatformError(kItemNotFound, kErrorSource, std::to_string(column));
+  if (impl.at_end) RaisePlatformError(kNoCurrentRecord, kErrorSource);
   if (impl.live)
     return ColumnText(impl.statement.get(), column,
                       impl.columns->kinds[static_cast<std::size_t>(column)]);
@@ -293,7 +289,7 @@ void Recordset::Filter(std::string_view criteria) {
   Open(impl_);
   if (impl_->live)
     throw AutomationError(kOperationNotAllowed, kErrorSource,
-                          "Operation is not allowed on a forward-only recordset (Filter)");
+                          std::string(kOperationNotAllowed.text) + " (Filter)");
   impl_->visible.clear();
   const std::string text = Trimmed(criteria);
   if (text.empty()) {
@@ -348,4 +344,4 @@ void Recordset::Filter(std::string_view criteria) {
   MoveFirst();
 }
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

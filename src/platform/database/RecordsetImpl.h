@@ -9,7 +9,7 @@
 #include "platform/database/Session.h"
 
 // Internal to the database library.
-namespace halcyra::db {
+namespace halcyra::platform::database {
 
 // One value of a buffered row as the engine gave it; it becomes text when read, so
 // the columns that are never read cost no conversion.
@@ -50,4 +50,4 @@ struct Recordset::Impl {
   std::optional<std::string> Text(std::size_t row, int column) const;
 };
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

@@ -13,13 +13,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 class Statement;
 }
 
 // Internal to the database library: the open database shared by a connection, its
 // prepared statements and its recordsets.
-namespace halcyra::db::detail {
+namespace halcyra::platform::database::detail {
 
 struct Session {
   explicit Session(sqlite3* h) : handle(h) {}
@@ -75,4 +75,4 @@ struct ColumnCache {
 
 Statement MakeStatement(std::shared_ptr<Session> session, StatementPtr statement);
 
-}  // namespace halcyra::db::detail
+}  // namespace halcyra::platform::database::detail

@@ -5,7 +5,7 @@
 #include "platform/database/RecordsetImpl.h"
 #include "platform/database/Session.h"
 
-namespace halcyra::db {
+namespace halcyra::platform::database {
 
 struct Statement::Impl {
   std::shared_ptr<detail::Session> session;
@@ -48,4 +48,4 @@ Recordset Statement::Open(const std::vector<Value>& parameters, CursorType curso
   return Recordset(std::move(rows));
 }
 
-}  // namespace halcyra::db
+}  // namespace halcyra::platform::database

@@ -15,7 +15,7 @@
 //
 // The first request of an object's connection is Hello (which attaches it to the
 // window); a connection that starts with Probe is not attached (test inspection).
-namespace halcyra::msgbox_protocol {
+namespace halcyra::msgbox::protocol {
 
 inline constexpr const char* kVersion = "1";
 
@@ -40,6 +40,9 @@ std::optional<long long> ParseInteger(std::string_view text);
 std::string SocketFolder();
 std::string SocketPath();
 // The lock a server holds for its whole life, so only one serves the socket.
-std::string LockPath(const std::string& socketPath);
+std::string LockPath(const std::string& socket_path);
 
-}  // namespace halcyra::msgbox_protocol
+// A connected stream socket to the server at socket_path, or -1 when none answers.
+int TryConnect(const std::string& socket_path);
+
+}  // namespace halcyra::msgbox::protocol

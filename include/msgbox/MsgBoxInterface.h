@@ -6,7 +6,7 @@
 
 #include "platform/ComponentRegistry.h"
 
-namespace halcyra {
+namespace halcyra::msgbox {
 
 // States of a message line; the number is also what travels to the window server.
 enum IconQualifier : std::int32_t {
@@ -18,7 +18,7 @@ enum IconQualifier : std::int32_t {
   icqTime = 5,
 };
 
-// Events of CMsgBox. Raised on the caller's thread from halcyra::DoEvents().
+// Events of CMsgBox. Raised on the caller's thread from halcyra::platform::DoEvents().
 class CMsgBoxEvents {
  public:
   virtual ~CMsgBoxEvents() = default;
@@ -28,7 +28,8 @@ class CMsgBoxEvents {
 
 // The shared status message window, as its callers see it. Every object of a process
 // (and of every process of the user) drives the same window.
-class _CMsgBox : public AutomationObject {
+// `_CMsgBox`, with its leading underscore, is the published interface name: deliberate.
+class _CMsgBox : public platform::AutomationObject {  // NOLINT(bugprone-reserved-identifier)
  public:
   static constexpr const char* kProgId = "TWMsgBox.CMsgBox";
 
@@ -36,7 +37,7 @@ class _CMsgBox : public AutomationObject {
   virtual std::int32_t AddMsg(const std::string& strMessage, IconQualifier icQualifier,
                               std::int32_t lngPos) = 0;
   // Appends a line to the details text ("  " in front unless Tittle) and enables
-  // "View Detail...". lngQlfr is not used.
+  // "View Detail...". lngQlfr is not used. `Tittle` is the published spelling: deliberate.
   virtual void AddDetail(const std::string& strDetails, IconQualifier lngQlfr,
                          bool Tittle = false) = 0;
   // Empties the list and the progress bar and keeps the window on top.
@@ -61,11 +62,4 @@ class _CMsgBox : public AutomationObject {
   virtual void SetEventHandler(std::weak_ptr<CMsgBoxEvents> handler) = 0;
 };
 
-namespace msgbox_error {
-// The window server went away or stopped answering (RPC_S_SERVER_UNAVAILABLE).
-inline constexpr std::int32_t kServerUnavailable = static_cast<std::int32_t>(0x800706BAu);
-// A value outside its range, for example a progress above 100.
-inline constexpr std::int32_t kInvalidPropertyValue = 380;
-}  // namespace msgbox_error
-
-}  // namespace halcyra
+}  // namespace halcyra::msgbox

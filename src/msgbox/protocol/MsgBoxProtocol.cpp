@@ -1,6 +1,8 @@
-#include "msgbox/client/MsgBoxProtocol.h"
+#include "msgbox/protocol/MsgBoxProtocol.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "msgbox/MsgBoxInterface.h"
 #include "platform/AutomationError.h"
-#include "msgbox/client/MsgBoxInterface.h"
 
-namespace halcyra::msgbox_protocol {
+namespace halcyra::msgbox::protocol {
 
 std::string EscapeField(std::string_view field) {
   std::string out;
@@ -116,8 +118,9 @@ std::optional<long long> ParseInteger(std::string_view text) {
 namespace {
 
 [[noreturn]] void RaiseFolderError(const std::string& folder, const std::string& why) {
-  throw AutomationError(msgbox_error::kServerUnavailable, "TWMsgBox",
-                        "The message window folder " + folder + " cannot be used: " + why);
+  throw platform::AutomationError(
+      platform::kServerUnavailable, "TWMsgBox",
+      "The message window folder " + folder + " cannot be used: " + why);
 }
 
 // The folder must be ours and closed to everybody else, or another user could
@@ -151,8 +154,22 @@ std::string SocketPath() {
   return SocketFolder() + "/TWMsgBox.sock";
 }
 
-std::string LockPath(const std::string& socketPath) {
-  return socketPath + ".lock";
+std::string LockPath(const std::string& socket_path) {
+  return socket_path + ".lock";
 }
 
-}  // namespace halcyra::msgbox_protocol
+int TryConnect(const std::string& socket_path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socket_path.size() >= sizeof address.sun_path) return -1;
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace halcyra::msgbox::protocol

@@ -3,7 +3,7 @@
 #include <string>
 
 // Finding, starting and reaching the TWMsgBox window server.
-namespace halcyra::msgbox_server {
+namespace halcyra::msgbox::client {
 
 // The server program: $HALCYRA_MSGBOX_SERVER when set, else "TWMsgBox" in the bin
 // folder beside the libraries' folder (../bin), else beside the libraries.
@@ -13,15 +13,12 @@ std::string ProgramPath();
 // $HALCYRA_MSGBOX_TIMEOUT_MS, else 15000.
 int CallTimeoutMs();
 
-// A connected stream socket to the server at socketPath, or -1 when none answers.
-int TryConnect(const std::string& socketPath);
-
 // Starts the server program detached from this process (its own session, no
-// inherited descriptors), serving socketPath. Raises 429 when it cannot be started.
-void StartProgram(const std::string& socketPath);
+// inherited descriptors), serving socket_path. Raises 429 when it cannot be started.
+void StartProgram(const std::string& socket_path);
 
 // Connects to the server, starting it when none answers, and waits until it does
 // (up to 20 s, or the call timeout when longer). Raises 429 when no server can be reached.
-int ConnectOrStart(const std::string& socketPath);
+int ConnectOrStart(const std::string& socket_path);
 
-}  // namespace halcyra::msgbox_server
+}  // namespace halcyra::msgbox::client

@@ -1,0 +1,110 @@
+#pragma once
+
+// Every error number the system raises, with its text, in one place. A number is an
+// ErrorNumber wherever an int is expected (comparisons, switch labels, AutomationError),
+// and RaisePlatformError gives it its text. Constants only: safe from any thread.
+//
+// The components' own numbers are the automation error base plus an offset; the
+// connector reuses the same offsets in different operations, so a number alone does
+// not say which text went with it. Look the text up by name, never by number.
+
+#include <cstdint>
+#include <string_view>
+
+namespace halcyra::platform {
+
+struct ErrorNumber {
+  std::int32_t number;
+  // The description raised with it; an empty text means the caller supplies it.
+  std::string_view text;
+
+  constexpr operator std::int32_t() const { return number; }  // NOLINT: used as a number
+};
+
+// The base of the components' own error numbers (vbObjectError).
+inline constexpr std::int32_t kAutomationErrorBase = static_cast<std::int32_t>(0x80040000u);
+
+constexpr std::int32_t ComponentError(std::int32_t offset) {
+  return kAutomationErrorBase + offset;
+}
+
+// The runtime's own numbers and texts.
+inline constexpr ErrorNumber kOverflow{6, "Overflow"};
+inline constexpr ErrorNumber kSubscriptOutOfRange{9, "Subscript out of range"};
+inline constexpr ErrorNumber kDivisionByZero{11, "Division by zero"};
+inline constexpr ErrorNumber kTypeMismatch{13, "Type mismatch"};
+inline constexpr ErrorNumber kFileNotFound{53, "File not found"};
+inline constexpr ErrorNumber kFileAlreadyExists{58, "File already exists"};
+inline constexpr ErrorNumber kDiskFull{61, "Disk full"};
+inline constexpr ErrorNumber kPermissionDenied{70, "Permission denied"};
+inline constexpr ErrorNumber kPathFileAccess{75, "Path/File access error"};
+inline constexpr ErrorNumber kPathNotFound{76, "Path not found"};
+inline constexpr ErrorNumber kObjectNotSet{91, "Object variable or With block variable not set"};
+inline constexpr ErrorNumber kInvalidPropertyValue{380, "Invalid property value"};
+inline constexpr ErrorNumber kCannotCreateObject{429, "ActiveX component can't create object"};
+inline constexpr ErrorNumber kObjectDoesNotSupport{
+    438, "Object doesn't support this property or method"};
+inline constexpr ErrorNumber kNoCurrentRecord{
+    3021,
+    "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+    "requires a current record."};
+
+// The database layer: the engine's failures carry E_FAIL and the engine's message.
+inline constexpr ErrorNumber kDatabaseError{static_cast<std::int32_t>(0x80004005u), ""};
+inline constexpr ErrorNumber kOperationNotAllowed{
+    3219, "Operation is not allowed on a forward-only recordset"};
+inline constexpr ErrorNumber kItemNotFound{3265, "Item cannot be found in the collection"};
+
+// The message window server went away or stopped answering (RPC_S_SERVER_UNAVAILABLE).
+inline constexpr ErrorNumber kServerUnavailable{static_cast<std::int32_t>(0x800706BAu),
+                                                "The message window is not available"};
+
+// The settings file.
+inline constexpr ErrorNumber kSettingNotFound{ComponentError(0x0A), "Setting not found"};
+inline constexpr ErrorNumber kInvalidSettingName{ComponentError(0x0A), "Invalid setting name"};
+inline constexpr ErrorNumber kSettingsNotLoaded{ComponentError(0x50),
+                                                "Settings file could not be loaded"};
+
+// The connector engine: ChangePassword.
+inline constexpr ErrorNumber kInvalidOldPassword{ComponentError(100), "Invalid old password"};
+// "it's" as the dialogs have always shown it.
+inline constexpr ErrorNumber kPasswordConfirmationDiffers{
+    ComponentError(101), "The new password and it's confirmation do not match"};
+// The text is the broker's failure text.
+inline constexpr ErrorNumber kPasswordPostFailed{ComponentError(102), ""};
+inline constexpr ErrorNumber kInvalidPasswordReply{ComponentError(103), "Invalid Server Response"};
+// A password rule that the new password breaks is raised as the rule's code.
+inline constexpr std::string_view kInvalidNewPasswordText = "Invalid new password";
+inline constexpr ErrorNumber kPasswordTooShort{
+    1, "The new password must contain at least 6 characters."};
+inline constexpr ErrorNumber kPasswordSameAsOld{
+    3, "The new password must be different than the old one."};
+inline constexpr ErrorNumber kPasswordSameAsUser{
+    4, "The new password must be different than the User ID."};
+inline constexpr ErrorNumber kPasswordHasSpaces{5, "Passwords can not contain white spaces."};
+inline constexpr ErrorNumber kPasswordInvalidCharacters{
+    6, "The new password contains invalid characters."};
+inline constexpr ErrorNumber kPasswordTooFewGroups{
+    7,
+    "The new password must contain characters \r\nfrom 3 of the following Groups: \r\nlower "
+    "case, upper case, numbers and special characters."};
+
+// The connector engine: GetIntDocuments; the rest of each text names the support site.
+inline constexpr ErrorNumber kSettingsDownloadFailed{ComponentError(107),
+                                                     "Error Downloading Interchange Settings"};
+inline constexpr ErrorNumber kInvalidSettingsReply{ComponentError(108), "Invalid Server Response."};
+inline constexpr ErrorNumber kSettingsReplyError{ComponentError(110),
+                                                 "Error in Downloaded Settings"};
+
+// The document settings file (Folders.qvl) that cannot be loaded: 0x80040066.
+inline constexpr ErrorNumber kDocumentSettingsNotFound{ComponentError(102),
+                                                       "Interchange Documents Settings not Found!"};
+
+// The 837 builder: a batch whose claims do not all join. The builder raises it
+// without text; the transmission adds the batch and what to do.
+inline constexpr ErrorNumber kInconsistentBatch{1, "Inconsistent batch"};
+
+// The server refused the account.
+inline constexpr ErrorNumber kAccountRefused{401, "ErrNo: 401"};
+
+}  // namespace halcyra::platform
