@@ -16,6 +16,7 @@
 #include "x12utils/mX12Utils.h"
 
 using namespace halcyra::platform;
+using namespace halcyra::demodata;
 using namespace halcyra::x12utils;
 
 namespace {
@@ -36,7 +37,7 @@ DROP TABLE FirstLines;
 
 struct BenchDatabase {
   std::string path;
-  demodata::DemoDataSummary summary;
+  DemoDataSummary summary;
 };
 
 BenchDatabase DatabaseOf(int claims) {
@@ -45,21 +46,21 @@ BenchDatabase DatabaseOf(int claims) {
   std::filesystem::create_directories(folder);
   BenchDatabase database{(folder / ("claims-" + std::to_string(claims) + ".db")).string(), {}};
   // A database made earlier is reused; its identifiers are read back below.
-  demodata::DemoDataOptions options;
+  DemoDataOptions options;
   options.seed = 1;
   options.claims = claims;
   options.claims_per_batch = claims;
   if (!std::filesystem::exists(database.path)) {
     const std::string building = database.path + ".new";
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(building + suffix);
-    database.summary = demodata::GenerateDemoDatabase(building, options);
+    database.summary = GenerateDemoDatabase(building, options);
     {
-      database::Connection connection(demodata::ConnectionStringFor(building));
+      database::Connection connection(ConnectionStringFor(building));
       connection.ExecuteScript(kThreeLinesEach);
     }
     std::filesystem::rename(building, database.path);
   }
-  database::Connection connection(demodata::ConnectionStringFor(database.path));
+  database::Connection connection(ConnectionStringFor(database.path));
   auto ids = connection.OpenRecordset("SELECT MIN(BatchID) FROM Claims");
   database.summary.batch_ids = {std::atoi(ids.Field(0).c_str())};
   auto practice = connection.OpenRecordset(
@@ -74,11 +75,11 @@ void BM_BuildInterchange(benchmark::State& state) {
   const BenchDatabase database = DatabaseOf(claims);
 
   m837Data::InterchangeProfile profile;
-  profile.ConnectionString = demodata::ConnectionStringFor(database.path);
+  profile.ConnectionString = ConnectionStringFor(database.path);
   profile.SenderQualifier = database.summary.practice_identifier_type;
   profile.SenderIdentifier = database.summary.practice_identifier;
   profile.ReceiverQualifier = "ZZ";
-  profile.ReceiverIdentifier = demodata::kDemoClearinghouseIdentifier;
+  profile.ReceiverIdentifier = kDemoClearinghouseIdentifier;
   profile.ApplicationSenderCode = "HALCYRABENCH";
   profile.TakeControlNumber = [] { return std::string("000000001"); };
 

@@ -14,6 +14,7 @@
 namespace halcyralink {
 
 using namespace halcyra::platform;
+using namespace halcyra::demodata;
 using namespace halcyra::settings;
 using namespace halcyra::x12utils;
 
@@ -21,7 +22,7 @@ namespace {
 
 struct CreateOptions {
   std::string path;
-  demodata::DemoDataOptions data;
+  DemoDataOptions data;
   bool replace = false;
 };
 
@@ -29,10 +30,10 @@ struct CreateOptions {
 void CreateDatabase(const CreateOptions& options) {
   if (options.replace)
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(options.path + suffix);
-  const auto summary = demodata::GenerateDemoDatabase(options.path, options.data);
+  const auto summary = GenerateDemoDatabase(options.path, options.data);
 
   CTWSettFile settings;
-  demodata::WriteInstallationSettings(settings, options.path, summary);
+  WriteInstallationSettings(settings, options.path, summary);
 
   std::cout << "created " << options.path << ": " << summary.claims << " claims, " << summary.lines
             << " lines, " << summary.batch_ids.size() << " batches ready to generate\n"

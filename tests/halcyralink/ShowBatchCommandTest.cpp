@@ -15,6 +15,7 @@
 #include "settings/CTWSettFile.h"
 
 using namespace halcyra::platform;
+using namespace halcyra::demodata;
 using namespace halcyra::settings;
 
 namespace {
@@ -28,12 +29,12 @@ std::string Quoted(const std::string& text) {
 class ShowBatchCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    demodata::DemoDataOptions options;
+    DemoDataOptions options;
     options.claims = 6;
     options.claims_per_batch = 3;
-    summary = demodata::GenerateDemoDatabase(database, options);
+    summary = GenerateDemoDatabase(database, options);
     CTWSettFile settings;
-    demodata::WriteInstallationSettings(settings, database, summary);
+    WriteInstallationSettings(settings, database, summary);
     settings.SetTWSetting("InterchageControlNoIndex", "17");
   }
 
@@ -42,7 +43,7 @@ class ShowBatchCommand : public ::testing::Test {
     return settings.GetTWSetting("InterchageControlNoIndex");
   }
   std::string Count(const std::string& sql) {
-    database::Connection connection(demodata::ConnectionStringFor(database));
+    database::Connection connection(ConnectionStringFor(database));
     return connection.OpenRecordset(sql).Field(0);
   }
 
@@ -50,7 +51,7 @@ class ShowBatchCommand : public ::testing::Test {
   ScopedEnv home_env{"HALCYRA_HOME", home.path()};
   ScopedEnv app_data_env{"LocalAppData", home.path()};
   std::string database = home.File("claims.db");
-  demodata::DemoDataSummary summary;
+  DemoDataSummary summary;
 };
 
 }  // namespace
@@ -71,11 +72,11 @@ TEST_F(ShowBatchCommand, PrintsX12WithoutQueueingOrTakingTheNumber) {
 TEST_F(ShowBatchCommand, PrintsTheSegmentDocumentOfAnotherDatabase) {
   // --database overrides the ConnectionString setting.
   const std::string other = home.File("other.db");
-  demodata::DemoDataOptions options;
+  DemoDataOptions options;
   options.seed = 99;
   options.claims = 2;
   options.claims_per_batch = 2;
-  const auto other_summary = demodata::GenerateDemoDatabase(other, options);
+  const auto other_summary = GenerateDemoDatabase(other, options);
   const ProgramRun run =
       RunProgram("--home " + Quoted(home.path()) + " show-batch --database " + Quoted(other) +
                  " --batch " + std::to_string(other_summary.batch_ids.at(0)));
@@ -85,7 +86,7 @@ TEST_F(ShowBatchCommand, PrintsTheSegmentDocumentOfAnotherDatabase) {
 }
 
 TEST_F(ShowBatchCommand, ReportsAnInconsistentBatch) {
-  database::Connection connection(demodata::ConnectionStringFor(database));
+  database::Connection connection(ConnectionStringFor(database));
   connection.Execute("DELETE FROM MemberNoXPayers");
   const ProgramRun run = RunProgram("--home " + Quoted(home.path()) + " show-batch --batch " +
                                     std::to_string(summary.batch_ids.at(0)));

@@ -41,9 +41,9 @@ class FrmMsgBoxTest : public QObject {
     QCOMPARE(form.btnClose()->palette().color(QPalette::Button), QColor(199, 209, 222));
     QCOMPARE(form.btnDetails()->palette().color(QPalette::Button), QColor(199, 209, 222));
     Qt::WindowFlags flags = form.windowFlags();
-    QVERIFY(flags.test_flag(Qt::Tool));
-    QVERIFY(!flags.test_flag(Qt::WindowMinimizeButtonHint));
-    QVERIFY(!flags.test_flag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::Tool));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(OuterWidthTwips(form.width()), 3495);
     QCOMPARE(OuterHeightTwips(form.height()), 4695);
   }
@@ -74,15 +74,15 @@ class FrmMsgBoxTest : public QObject {
   }
 
   void automaticProgressFollowsTheLineState_data() {
-    QTest::add_column<int>("qualifier");
-    QTest::add_column<int>("progress");
-    QTest::new_row("icqNone") << 0 << 0;
-    QTest::new_row("icqOK") << 1 << 100;
-    QTest::new_row("icqRun") << 2 << 5;
-    QTest::new_row("icqWarn") << 3 << 5;
-    QTest::new_row("icqStop") << 4 << 5;
-    QTest::new_row("icqTime") << 5 << 0;
-    QTest::new_row("above 5 leaves it") << 6 << 42;
+    QTest::addColumn<int>("qualifier");
+    QTest::addColumn<int>("progress");
+    QTest::newRow("icqNone") << 0 << 0;
+    QTest::newRow("icqOK") << 1 << 100;
+    QTest::newRow("icqRun") << 2 << 5;
+    QTest::newRow("icqWarn") << 3 << 5;
+    QTest::newRow("icqStop") << 4 << 5;
+    QTest::newRow("icqTime") << 5 << 0;
+    QTest::newRow("above 5 leaves it") << 6 << 42;
   }
   void automaticProgressFollowsTheLineState() {
     QFETCH(int, qualifier);
@@ -168,7 +168,7 @@ class FrmMsgBoxTest : public QObject {
     QCOMPARE(form.lvMsgBox()->topLevelItemCount(), 0);
     QCOMPARE(form.pbStatus()->value(), 0);
     QVERIFY(form.isVisible());
-    QVERIFY(form.windowFlags().test_flag(Qt::WindowStaysOnTopHint));
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(form.btnClose()->isEnabled());
     QCOMPARE(form.DetailsText(), QString("  kept\r\n"));
     QCOMPARE(form.AddMsg("again", 0, 0), 1);

@@ -16,6 +16,7 @@
 #include "x12utils/ProcessAppInfo.h"
 
 using namespace halcyra::msgbox;
+using namespace halcyra::demodata;
 using namespace halcyra::platform;
 using namespace halcyra::settings;
 using namespace halcyra::x12utils;
@@ -31,22 +32,20 @@ struct TransmissionFixture : ::testing::Test {
   ScopedEnv runtime_env{"XDG_RUNTIME_DIR", runtime.path()};
   ScopedEnv hooks_env{"HALCYRA_MSGBOX_TEST_HOOKS", "1"};
   std::string database = home.File("claims.db");
-  demodata::DemoDataSummary summary;
+  DemoDataSummary summary;
 
   TransmissionFixture() {
-    demodata::DemoDataOptions options;
+    DemoDataOptions options;
     options.seed = 7;
     options.claims = 12;
     options.claims_per_batch = 4;
-    summary = demodata::GenerateDemoDatabase(database, options);
+    summary = GenerateDemoDatabase(database, options);
     CTWSettFile settings;
-    demodata::WriteInstallationSettings(settings, database, summary);
+    WriteInstallationSettings(settings, database, summary);
     settings.SetTWSetting("sUserName", "practice1");
   }
 
-  database::Connection Db() {
-    return database::Connection(demodata::ConnectionStringFor(database));
-  }
+  database::Connection Db() { return database::Connection(ConnectionStringFor(database)); }
 
   long Count(const std::string& sql, const std::vector<database::Value>& parameters = {}) {
     return std::stol(Db().OpenRecordset(sql, parameters).Field(0));

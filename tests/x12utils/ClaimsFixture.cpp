@@ -11,6 +11,7 @@
 #include "x12utils/mX12Utils.h"
 
 using namespace halcyra::platform;
+using namespace halcyra::demodata;
 using namespace halcyra::x12utils;
 
 namespace {
@@ -59,8 +60,8 @@ INSERT INTO ClaimBatches (BatchID, BatchNumber, Status) VALUES (1, 'B-1', 'S'), 
 }  // namespace
 
 ClaimsFixture::ClaimsFixture() : path_(folder_.File("claims.mdb")) {
-  demodata::CreateClaimsDatabase(path_);
-  db_.Open(demodata::ConnectionStringFor(path_));
+  CreateClaimsDatabase(path_);
+  db_.Open(ConnectionStringFor(path_));
   db_.ExecuteScript(kReferenceRows);
   mX12Utils::LoadFieldCatalogue();
 }

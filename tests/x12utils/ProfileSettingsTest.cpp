@@ -10,6 +10,7 @@
 #include "platform/database/Connection.h"
 
 using namespace halcyra::platform;
+using namespace halcyra::demodata;
 using namespace halcyra::settings;
 using namespace halcyra::x12utils;
 
@@ -23,7 +24,7 @@ struct ProfileSettingsFixture : ::testing::Test {
   std::string database = home.File("claims.db");
 
   void SetUp() override {
-    demodata::CreateClaimsDatabase(database);
+    CreateClaimsDatabase(database);
     ReleaseSettingsFile();
     EnsureSettingsFile();
   }
@@ -42,7 +43,7 @@ struct ProfileSettingsFixture : ::testing::Test {
     }
   }
   void AddClaimWithControlNumber(int id, const std::string& number) {
-    database::Connection connection(demodata::ConnectionStringFor(database));
+    database::Connection connection(ConnectionStringFor(database));
     connection.Execute(
         "INSERT INTO Claims (ClaimID, Status, BatchID, InterchangeControlNumber) VALUES (?, 'W', "
         "1, ?)",
@@ -90,9 +91,9 @@ TEST_F(ProfileSettingsFixture, ControlNumbers) {
     TempFolder case_home;
     ScopedEnv case_env{"HALCYRA_HOME", case_home.path()};
     const std::string case_database = case_home.File("claims.db");
-    demodata::CreateClaimsDatabase(case_database);
+    CreateClaimsDatabase(case_database);
     {
-      database::Connection connection(demodata::ConnectionStringFor(case_database));
+      database::Connection connection(ConnectionStringFor(case_database));
       int id = 1;
       for (const auto& number : c.used)
         connection.Execute(
@@ -101,9 +102,8 @@ TEST_F(ProfileSettingsFixture, ControlNumbers) {
             {id++, number});
     }
     EnsureSettingsFile();
-    Set("ConnectionString", c.with_database
-                                ? demodata::ConnectionStringFor(case_database)
-                                : demodata::ConnectionStringFor(case_home.File("gone.db")));
+    Set("ConnectionString", c.with_database ? ConnectionStringFor(case_database)
+                                            : ConnectionStringFor(case_home.File("gone.db")));
     if (c.counter) Set("InterchageControlNoIndex", *c.counter);
 
     EXPECT_EQ(InterchageControlNoIndex(c.increment), c.returned);
@@ -116,7 +116,7 @@ TEST_F(ProfileSettingsFixture, ControlNumbers) {
 }
 
 TEST_F(ProfileSettingsFixture, SuccessiveInterchangesTakeSuccessiveNumbers) {
-  Set("ConnectionString", demodata::ConnectionStringFor(database));
+  Set("ConnectionString", ConnectionStringFor(database));
   EXPECT_EQ(InterchageControlNoIndex(true), "000000001");
   EXPECT_EQ(InterchageControlNoIndex(true), "000000002");
   // Another installation's claims took numbers up to 9: the counter jumps past them.
@@ -145,7 +145,7 @@ TEST_F(ProfileSettingsFixture, DocProcAttemptsDefaultsToThree) {
 }
 
 TEST_F(ProfileSettingsFixture, CHIdentifierAndQualifierDefaults) {
-  Set("ConnectionString", demodata::ConnectionStringFor(database));
+  Set("ConnectionString", ConnectionStringFor(database));
   EXPECT_EQ(CHIdentifier(), kDefaultCHIdentifier);
   EXPECT_EQ(Stored("CHIdentifier"), kDefaultCHIdentifier);
 
@@ -157,7 +157,7 @@ TEST_F(ProfileSettingsFixture, CHIdentifierAndQualifierDefaults) {
   SettingsFile().DelTWSetting("CHIdentifierQual");
   Set("CHIdentifier", "CH'0042");
   {
-    database::Connection connection(demodata::ConnectionStringFor(database));
+    database::Connection connection(ConnectionStringFor(database));
     connection.Execute(
         "INSERT INTO Entities (EntityID, IdentifierCode, ETIN, IdentifierType) VALUES (2, 'C', "
         "?, '30')",

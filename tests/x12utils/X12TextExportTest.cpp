@@ -16,6 +16,7 @@
 #include "x12utils/mX12Utils.h"
 
 using namespace halcyra::platform;
+using namespace halcyra::demodata;
 using namespace halcyra::x12utils;
 using namespace halcyra::x12utils::mCreateFileFunctions;
 
@@ -73,17 +74,17 @@ TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
   ScopedEnv home_env{"HALCYRA_HOME", home.path()};
   ScopedEnv app_data_env{"LocalAppData", home.path()};
   const std::string database = home.File("claims.db");
-  demodata::DemoDataOptions options;
+  DemoDataOptions options;
   options.seed = 7;
   options.claims = 200;
   options.claims_per_batch = 200;
-  const auto summary = demodata::GenerateDemoDatabase(database, options);
+  const auto summary = GenerateDemoDatabase(database, options);
   ASSERT_EQ(summary.batch_ids.size(), 1u);
 
   ReleaseSettingsFile();
   EnsureSettingsFile();
   auto& settings = SettingsFile();
-  settings.SetTWSetting("ConnectionString", demodata::ConnectionStringFor(database));
+  settings.SetTWSetting("ConnectionString", ConnectionStringFor(database));
   settings.SetTWSetting("DefaultIdentifier", summary.practice_identifier);
   settings.SetTWSetting("DefaultIdentifierType", summary.practice_identifier_type);
   settings.SetTWSetting("DefaultApplicationID", summary.application_id);
