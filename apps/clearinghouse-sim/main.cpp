@@ -18,26 +18,27 @@ namespace fs = std::filesystem;
 using namespace clearinghouse_sim;
 
 int main(int argc, char** argv) {
-  CLI::App app{"Simulated clearinghouse (HTTPS on 127.0.0.1)"};
-  int port = 0;
-  ServerOptions options;
-  options.data_folder = HALCYRA_SIM_DATA_DIR;
-  std::vector<std::string> accounts;
-  app.add_option("--port", port, "Port on 127.0.0.1; 0 picks a free one")->default_val(0);
-  app.add_option("--state", options.state_folder, "State folder (accounts, mailboxes, log)")
-      ->required();
-  app.add_option("--data", options.data_folder, "Folder of the reference data files")
-      ->default_val(options.data_folder);
-  app.add_option("--cert", options.cert_file, "Server certificate (PEM)");
-  app.add_option("--key", options.key_file, "Server private key (PEM)");
-  app.add_flag("--test-hooks", options.test_hooks, "Serve the /test/ endpoints");
-  app.add_flag("--http", options.plain_http, "Plain HTTP instead of HTTPS");
-  app.add_flag("--auto-ack", options.auto_ack,
-               "Queue a TA1 and a 997 for every accepted claim document");
-  app.add_option("--account", accounts, "NAME:PASSWORD, creates or resets an account");
-  CLI11_PARSE(app, argc, argv);
-
+  // The whole program, option set-up included, reports a failure instead of aborting.
   try {
+    CLI::App app{"Simulated clearinghouse (HTTPS on 127.0.0.1)"};
+    int port = 0;
+    ServerOptions options;
+    options.data_folder = HALCYRA_SIM_DATA_DIR;
+    std::vector<std::string> accounts;
+    app.add_option("--port", port, "Port on 127.0.0.1; 0 picks a free one")->default_val(0);
+    app.add_option("--state", options.state_folder, "State folder (accounts, mailboxes, log)")
+        ->required();
+    app.add_option("--data", options.data_folder, "Folder of the reference data files")
+        ->default_val(options.data_folder);
+    app.add_option("--cert", options.cert_file, "Server certificate (PEM)");
+    app.add_option("--key", options.key_file, "Server private key (PEM)");
+    app.add_flag("--test-hooks", options.test_hooks, "Serve the /test/ endpoints");
+    app.add_flag("--http", options.plain_http, "Plain HTTP instead of HTTPS");
+    app.add_flag("--auto-ack", options.auto_ack,
+                 "Queue a TA1 and a 997 for every accepted claim document");
+    app.add_option("--account", accounts, "NAME:PASSWORD, creates or resets an account");
+    CLI11_PARSE(app, argc, argv);
+
     fs::create_directories(options.state_folder);
     options.state_folder = fs::canonical(options.state_folder).string();
     const std::string ready_file = options.state_folder + "/sim.ready";

@@ -9,22 +9,23 @@
 #include "platform/AutomationError.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"Creates a claims database filled with deterministic demo data"};
-  std::string path;
-  halcyra::demodata::DemoDataOptions options;
-  bool replace = false;
-  app.add_option("--database", path, "Database file to create")->required();
-  app.add_option("--seed", options.seed, "Seed of the generator")->capture_default_str();
-  app.add_option("--claims", options.claims, "Number of claims")
-      ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
-  app.add_option("--claims-per-batch", options.claims_per_batch, "Claims in each batch")
-      ->capture_default_str()
-      ->check(CLI::PositiveNumber);
-  app.add_flag("--replace", replace, "Replace the file when it exists");
-  CLI11_PARSE(app, argc, argv);
-
+  // The whole program, option set-up included, reports a failure instead of aborting.
   try {
+    CLI::App app{"Creates a claims database filled with deterministic demo data"};
+    std::string path;
+    halcyra::demodata::DemoDataOptions options;
+    bool replace = false;
+    app.add_option("--database", path, "Database file to create")->required();
+    app.add_option("--seed", options.seed, "Seed of the generator")->capture_default_str();
+    app.add_option("--claims", options.claims, "Number of claims")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--claims-per-batch", options.claims_per_batch, "Claims in each batch")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_flag("--replace", replace, "Replace the file when it exists");
+    CLI11_PARSE(app, argc, argv);
+
     if (replace) {
       for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
     }

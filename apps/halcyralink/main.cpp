@@ -5,7 +5,9 @@
 #include "Commands.h"
 #include "platform/AutomationError.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app{"HalcyraLink: the practice's link to its clearinghouse"};
   // At most one command; an unknown word is reported as unexpected, not as missing.
   app.require_subcommand(0, 1);
@@ -38,4 +40,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Setting up the commands may fail too; that is reported, not an abort.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "halcyralink: " << error.what() << "\n";
+    return 1;
+  }
 }
