@@ -103,13 +103,13 @@ class ConsoleMsgBox::Window {
       lines_.push_back({text, qualifier, qualifier == icqNone});
       result = static_cast<std::int32_t>(lines_.size());
     }
-    if (!manual_) SetProgressValue(ProgressFor(qualifier));
+    if (!manual) SetProgressValue(ProgressFor(qualifier));
     PrintLine(result);
     return result;
   }
 
-  void AddDetail(const std::string& text, bool title) {
-    details_ += (title ? "" : "  ") + text + "\r\n";
+  void AddDetail(const std::string& text, bool heading) {
+    details_ += (heading ? "" : "  ") + text + "\r\n";
     printed_details_ = false;
   }
 
@@ -149,9 +149,9 @@ class ConsoleMsgBox::Window {
     SetProgress(percent);
   }
 
-  bool manual_ = false;
-  bool details_as_msg_box_ = false;
-  std::string title_ = "Tanwick Status";
+  bool manual = false;
+  bool details_as_msg_box = false;
+  std::string title = "Tanwick Status";
 
   // Delivers Ctrl+C as a press of Cancel.
   void CheckInterrupt() {
@@ -170,12 +170,12 @@ class ConsoleMsgBox::Window {
   static bool IsBold(const Line& line) { return line.bold; }
 
   void ShowTitle() {
-    if (shown_ && shown_title_ == title_) return;
+    if (shown_ && shown_title_ == title) return;
     ClearProgressLine();
-    out_ << (ansi_ ? "\033[1m" : "") << "== " << title_ << " ==" << (ansi_ ? "\033[0m" : "")
+    out_ << (ansi_ ? "\033[1m" : "") << "== " << title << " ==" << (ansi_ ? "\033[0m" : "")
          << '\n';
     shown_ = true;
-    shown_title_ = title_;
+    shown_title_ = title;
     printed_line_ = 0;
   }
 
@@ -255,7 +255,7 @@ class ConsoleMsgBox::Window {
 
  public:
   // A closed window comes back fresh on its next use, like a reloaded form.
-  bool closed() const { return closed_; }
+  bool Closed() const { return closed_; }
 };
 
 namespace {
@@ -266,7 +266,7 @@ std::weak_ptr<ConsoleMsgBox::Window> shared_window;
 std::shared_ptr<ConsoleMsgBox::Window> TheWindow(const ConsoleMsgBox::Options& options) {
   std::lock_guard lock(window_mutex);
   auto window = shared_window.lock();
-  if (!window || window->closed()) {
+  if (!window || window->Closed()) {
     window = std::make_shared<ConsoleMsgBox::Window>(options);
     shared_window = window;
   }
@@ -292,7 +292,7 @@ ConsoleMsgBox::~ConsoleMsgBox() {
 }
 
 ConsoleMsgBox::Window& ConsoleMsgBox::Win() {
-  if (!window_ || window_->closed()) {
+  if (!window_ || window_->Closed()) {
     window_ = TheWindow(options_);
     window_->Attach(attachment_);
     attachment_->window = window_;
@@ -328,22 +328,22 @@ void ConsoleMsgBox::DisableClose() {
   Win().DisableClose();
 }
 void ConsoleMsgBox::SetManualProgressBar(bool value) {
-  Win().manual_ = value;
+  Win().manual = value;
 }
 bool ConsoleMsgBox::ManualProgressBar() {
-  return Win().manual_;
+  return Win().manual;
 }
 void ConsoleMsgBox::SetDetailsAsMsgBox(bool value) {
-  Win().details_as_msg_box_ = value;
+  Win().details_as_msg_box = value;
 }
 bool ConsoleMsgBox::DetailsAsMsgBox() {
-  return Win().details_as_msg_box_;
+  return Win().details_as_msg_box;
 }
 void ConsoleMsgBox::SetFormTitle(const std::string& value) {
-  Win().title_ = value;
+  Win().title = value;
 }
 std::string ConsoleMsgBox::FormTitle() {
-  return Win().title_;
+  return Win().title;
 }
 
 void ConsoleMsgBox::SetEventHandler(std::weak_ptr<CMsgBoxEvents> handler) {
