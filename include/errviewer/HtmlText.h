@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-// Text placed into the report pages.
+// Text placed into the report pages. Free functions without state; safe from any thread.
 namespace halcyra::errviewer {
 
 // The text with &, <, >, " and ' written as character references, so that report
