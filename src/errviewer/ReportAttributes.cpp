@@ -35,11 +35,12 @@ std::string IntegerAttribute(const pugi::xml_node& element, const char* name) {
   std::string_view text = RequiredAttribute(element, name);
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // One sign at most: "+5" and "-5" are numbers, "+-5" is not.
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
   std::int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  const bool whole = !text.empty() && error != std::errc::invalid_argument &&
-                     end == text.data() + text.size() && text.front() != '+';
+  const bool whole =
+      !text.empty() && error != std::errc::invalid_argument && end == text.data() + text.size();
   if (!whole)
     RaisePlatformError(
         platform_error::kTypeMismatch, kErrViewerSource,

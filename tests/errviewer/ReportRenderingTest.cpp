@@ -280,6 +280,11 @@ TEST(ReportRendering, MissingOrWrongValuesFailWithTheStep) {
        "<E><Error FileName='' FileDate='' FileID='1' DocumentID='' IntCtrlNumber='' "
        "GroupSenderID='' ReferenceNumber='' ErrorMessage='' ErrorData=''/></E>",
        91, "Object variable"},
+      {"FileID with two signs", Replaced(FileReportXml("<Errors/>"), "FileID='17'", "FileID='+-5'"),
+       13, "GetFileReport: Type mismatch"},
+      {"ErrorCount beyond 32 bits",
+       Replaced(FileReportXml("<Errors/>"), "ErrorCount='1'", "ErrorCount='99999999999'"), 6,
+       "GetFileReport: Overflow"},
       {"flat list FileID not a number",
        "<E><Error FileName='' FileDate='' FileID='' DocumentID='' IntCtrlNumber='' "
        "GroupSenderID='' ReferenceNumber='' Name='' ErrorMessage='' ErrorData=''/></E>",
