@@ -6,31 +6,34 @@
 #include "platform/AutomationError.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"HalcyraLink: the practice's link to its clearinghouse"};
-  // At most one command; an unknown word is reported as unexpected, not as missing.
-  app.require_subcommand(0, 1);
-  // Selects the installation folder for every command.
-  std::string home;
-  app.add_option("--home", home,
-                 "Installation folder (default: HALCYRA_HOME or the libraries' folder)");
-  app.parse_complete_callback([&home] {
-    if (!home.empty()) setenv("HALCYRA_HOME", home.c_str(), 1);
-  });
-  halcyralink::AddConfigureCommand(app);
-  halcyralink::AddDatabaseCommands(app);
-  halcyralink::AddGenerateCommand(app);
-  halcyralink::AddShowBatchCommand(app);
-  halcyralink::AddServersCommands(app);
-  halcyralink::AddSampleDocumentCommand(app);
-  halcyralink::AddReportCommands(app);
+  // Building the command line can throw as well as running a command.
   try {
-    app.parse(argc, argv);
+    CLI::App app{"HalcyraLink: the practice's link to its clearinghouse"};
+    // At most one command; an unknown word is reported as unexpected, not as missing.
+    app.require_subcommand(0, 1);
+    // Selects the installation folder for every command.
+    std::string home;
+    app.add_option("--home", home,
+                   "Installation folder (default: HALCYRA_HOME or the libraries' folder)");
+    app.parse_complete_callback([&home] {
+      if (!home.empty()) setenv("HALCYRA_HOME", home.c_str(), 1);
+    });
+    halcyralink::AddConfigureCommand(app);
+    halcyralink::AddDatabaseCommands(app);
+    halcyralink::AddGenerateCommand(app);
+    halcyralink::AddShowBatchCommand(app);
+    halcyralink::AddServersCommands(app);
+    halcyralink::AddSampleDocumentCommand(app);
+    halcyralink::AddReportCommands(app);
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+      return app.exit(error);
+    }
     if (app.get_subcommands().empty()) {
       std::cerr << app.help() << "halcyralink: name a command\n";
       return 1;
     }
-  } catch (const CLI::ParseError& error) {
-    return app.exit(error);
   } catch (const halcyra::platform::AutomationError& error) {
     std::cerr << "halcyralink: " << error.what() << "\n";
     return 1;

@@ -18,9 +18,9 @@ std::string WrapErrorData(std::string_view value);
 // its groups, transactions, receivers, claims and errors.
 class FileReportLayout {
  public:
-  // Raises the first rendering error; step() then tells which block failed.
+  // Raises the first rendering error; Step() then tells which block failed.
   std::string Write(const pugi::xml_node& file_info);
-  int step() const { return step_; }
+  int Step() const { return step_; }
 
  private:
   enum class ErrorColumns { kFull, kWithoutReference, kShort };

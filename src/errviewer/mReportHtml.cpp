@@ -51,7 +51,7 @@ std::string GetFileReport(const pugi::xml_node& FileInfo) {
   } catch (const platform::AutomationError& error) {
     throw platform::AutomationError(
         error.number(), error.source(),
-        "GetFileReport: " + error.description() + ", line: " + std::to_string(layout.step()));
+        "GetFileReport: " + error.description() + ", line: " + std::to_string(layout.Step()));
   }
 }
 

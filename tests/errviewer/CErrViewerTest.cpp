@@ -27,11 +27,11 @@ namespace {
 // An installation folder of its own for each test.
 class CErrViewerTest : public ::testing::Test {
  protected:
-  TempFolder home_;
-  ScopedEnv env_{"HALCYRA_HOME", home_.path()};
-  CErrViewer viewer_;
+  TempFolder home;
+  ScopedEnv env{"HALCYRA_HOME", home.path()};
+  CErrViewer viewer;
 
-  std::string ReportFolder() const { return home_.path() + "/ErrorReport/"; }
+  std::string ReportFolder() const { return home.path() + "/ErrorReport/"; }
   std::vector<NotifEntry> Index() const { return NotifIndex(ReportFolder()).Entries(); }
 };
 
@@ -67,7 +67,7 @@ std::unique_ptr<QvlEnvelope> Envelope(const std::string& file_name, bool with_re
 
 TEST_F(CErrViewerTest, FirstReportCreatesTheFolderIndexAndImages) {
   const auto envelope = Envelope("BATCH0001.TXT", true);
-  viewer_.SaveErrorFile(*envelope, "");
+  viewer.SaveErrorFile(*envelope, "");
 
   const auto entries = Index();
   ASSERT_EQ(entries.size(), 1u);
@@ -100,9 +100,9 @@ TEST_F(CErrViewerTest, FirstReportCreatesTheFolderIndexAndImages) {
 }
 
 TEST_F(CErrViewerTest, NewestReportComesFirst) {
-  viewer_.SaveErrorFile(*Envelope("FIRST.TXT", false), "");
-  viewer_.SaveErrorFile(*Envelope("SECOND.TXT", true), "");
-  viewer_.SaveErrorFile(*Envelope("THIRD.TXT", false), "");
+  viewer.SaveErrorFile(*Envelope("FIRST.TXT", false), "");
+  viewer.SaveErrorFile(*Envelope("SECOND.TXT", true), "");
+  viewer.SaveErrorFile(*Envelope("THIRD.TXT", false), "");
   const auto entries = Index();
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].RefFileName, "THIRD.TXT");
@@ -124,7 +124,7 @@ TEST_F(CErrViewerTest, CorruptOrForeignIndexIsReplaced) {
     SCOPED_TRACE(content);
     std::filesystem::create_directories(ReportFolder());
     halcyra::platform::WriteFileBytes(ReportFolder() + "NotifFiles.xml", content);
-    viewer_.SaveErrorFile(*Envelope("NEW.TXT", false), "");
+    viewer.SaveErrorFile(*Envelope("NEW.TXT", false), "");
     const auto entries = Index();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].RefFileName, "NEW.TXT");
@@ -133,7 +133,7 @@ TEST_F(CErrViewerTest, CorruptOrForeignIndexIsReplaced) {
 
 TEST_F(CErrViewerTest, EmptyEnvelopeStoresAnEmptyErrorFile) {
   QvlEnvelope envelope;
-  viewer_.SaveErrorFile(envelope, home_.File("errors.txt"));
+  viewer.SaveErrorFile(envelope, home.File("errors.txt"));
   const auto entries = Index();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].RefFileName, "");
@@ -142,7 +142,7 @@ TEST_F(CErrViewerTest, EmptyEnvelopeStoresAnEmptyErrorFile) {
   ASSERT_TRUE(halcyra::errviewer::LoadStoredReport(entries[0].File, stored));
   EXPECT_STREQ(stored.document_element().name(), "ErrorFile");
   EXPECT_FALSE(stored.document_element().first_child());
-  EXPECT_EQ(halcyra::platform::ReadFileBytes(home_.File("errors.txt")),
+  EXPECT_EQ(halcyra::platform::ReadFileBytes(home.File("errors.txt")),
             "FileName\tFileDate\tFileID\tDocumentID\tIntCtrlNumber\tGroupSenderID\t"
             "Ref/Claim-Number\tErrorCode\tName\tErrorMessage\tErrorData\r\n");
   // The empty report still renders: headings without rows.
@@ -156,8 +156,8 @@ TEST_F(CErrViewerTest, TextFileHasOneLinePerErrorInWindows1252) {
   pugi::xml_node second = envelope->ErrorsNode().last_child();
   second.remove_attribute("ErrorCode");
   second.attribute("ErrorMessage") = "two\tcolumns\r\nand lines";
-  viewer_.SaveErrorFile(*envelope, home_.File("errors.txt"));
-  const std::string text = halcyra::platform::ReadFileBytes(home_.File("errors.txt"));
+  viewer.SaveErrorFile(*envelope, home.File("errors.txt"));
+  const std::string text = halcyra::platform::ReadFileBytes(home.File("errors.txt"));
   EXPECT_EQ(text,
             "FileName\tFileDate\tFileID\tDocumentID\tIntCtrlNumber\tGroupSenderID\t"
             "Ref/Claim-Number\tErrorCode\tName\tErrorMessage\tErrorData\r\n"
@@ -170,8 +170,8 @@ TEST_F(CErrViewerTest, TextFileHasOneLinePerErrorInWindows1252) {
 }
 
 TEST_F(CErrViewerTest, FileReportTextFileTakesTheFileColumnsFromTheReport) {
-  viewer_.SaveErrorFile(*Envelope("BATCH0001.TXT", true), home_.File("report.txt"));
-  const std::string text = halcyra::platform::ReadFileBytes(home_.File("report.txt"));
+  viewer.SaveErrorFile(*Envelope("BATCH0001.TXT", true), home.File("report.txt"));
+  const std::string text = halcyra::platform::ReadFileBytes(home.File("report.txt"));
   // One line per Error anywhere in the report: file, interchange, group, transaction,
   // two of the first claim, its detail, and one each of two more claims.
   EXPECT_EQ(CountOf(text, "\r\n"), 1 + 9);
@@ -188,38 +188,38 @@ TEST_F(CErrViewerTest, FileReportTextFileTakesTheFileColumnsFromTheReport) {
 }
 
 TEST_F(CErrViewerTest, MissingRequiredAttributeFailsWithTheStepAndStoresNothing) {
-  viewer_.SaveErrorFile(*Envelope("FIRST.TXT", false), "");
+  viewer.SaveErrorFile(*Envelope("FIRST.TXT", false), "");
   auto envelope = Envelope("BAD.TXT", false);
   envelope->ErrorsNode().first_child().remove_attribute("GroupSenderID");
-  const auto error = ErrorOf([&] { viewer_.SaveErrorFile(*envelope, home_.File("bad.txt")); });
+  const auto error = ErrorOf([&] { viewer.SaveErrorFile(*envelope, home.File("bad.txt")); });
   EXPECT_EQ(error.number(), halcyra::platform::kObjectNotSet);
   EXPECT_EQ(error.source(), "QvlClteErrViewer");
   EXPECT_TRUE(error.description().ends_with(", Line: 4")) << error.description();
   EXPECT_NE(error.description().find("GroupSenderID"), std::string::npos);
   ASSERT_EQ(Index().size(), 1u);
-  EXPECT_FALSE(halcyra::platform::FileExists(home_.File("bad.txt")));
+  EXPECT_FALSE(halcyra::platform::FileExists(home.File("bad.txt")));
   // Without a text file the same errors are stored as they are.
-  viewer_.SaveErrorFile(*envelope, "");
+  viewer.SaveErrorFile(*envelope, "");
   EXPECT_EQ(Index().size(), 2u);
 }
 
 TEST_F(CErrViewerTest, FolderThatCannotBeCreatedFailsAtTheFirstStep) {
-  halcyra::platform::WriteFileBytes(home_.File("ErrorReport"), "a file in the way");
-  const auto error = ErrorOf([&] { viewer_.SaveErrorFile(*Envelope("X.TXT", false), ""); });
+  halcyra::platform::WriteFileBytes(home.File("ErrorReport"), "a file in the way");
+  const auto error = ErrorOf([&] { viewer.SaveErrorFile(*Envelope("X.TXT", false), ""); });
   EXPECT_TRUE(error.description().ends_with(", Line: 1")) << error.description();
 }
 
 TEST_F(CErrViewerTest, CreateNotifFileWritesTheChosenFormat) {
-  const std::string folder = home_.path() + "/inbound/";
+  const std::string folder = home.path() + "/inbound/";
   std::filesystem::create_directories(folder);
 
-  viewer_.CreateNotifFile(*Envelope("A.TXT", true), folder, "notif.txt", 0);
+  viewer.CreateNotifFile(*Envelope("A.TXT", true), folder, "notif.txt", 0);
   EXPECT_TRUE(
       halcyra::platform::ReadFileBytes(folder + "notif.txt").starts_with("FileName\tFileDate\t"));
   EXPECT_EQ(Index().size(), 1u);
 
   // The HTML copy of a file report is the file report page, summary included.
-  viewer_.CreateNotifFile(*Envelope("B.TXT", true), folder, "notif.htm", 1);
+  viewer.CreateNotifFile(*Envelope("B.TXT", true), folder, "notif.htm", 1);
   const std::string page = halcyra::platform::ReadFileBytes(folder + "notif.htm");
   EXPECT_TRUE(page.starts_with("<table border=\"0\"><tr><td><img src=\"qvp-halog.gif\">")) << page;
   EXPECT_NE(page.find("filesummaryinfo.jpg"), std::string::npos);
@@ -231,20 +231,20 @@ TEST_F(CErrViewerTest, CreateNotifFileWritesTheChosenFormat) {
   EXPECT_EQ(Index()[0].RefFileName, "B.TXT");
 
   // Without a report, the error list; a bare FileInfo is shown as a file report.
-  viewer_.CreateNotifFile(*Envelope("C.TXT", false), folder, "list.htm", 1);
+  viewer.CreateNotifFile(*Envelope("C.TXT", false), folder, "list.htm", 1);
   EXPECT_NE(halcyra::platform::ReadFileBytes(folder + "list.htm").find("File Name: C.TXT, Date: "),
             std::string::npos);
   auto bare = Envelope("D.TXT", true);
   pugi::xml_node report = bare->ReportData().child("FileReport");
   bare->ReportData().append_copy(report.child("FileInfo"));
   bare->ReportData().remove_child(report);
-  viewer_.CreateNotifFile(*bare, folder, "bare.htm", 1);
+  viewer.CreateNotifFile(*bare, folder, "bare.htm", 1);
   EXPECT_NE(halcyra::platform::ReadFileBytes(folder + "bare.htm").find("size=\"2\">D.TXT</font>"),
             std::string::npos);
   EXPECT_EQ(Index().size(), 4u);
 
   // Any other format stores nothing and writes nothing.
-  viewer_.CreateNotifFile(*Envelope("E.TXT", true), folder, "none.txt", 2);
+  viewer.CreateNotifFile(*Envelope("E.TXT", true), folder, "none.txt", 2);
   EXPECT_FALSE(halcyra::platform::FileExists(folder + "none.txt"));
   EXPECT_EQ(Index().size(), 4u);
 }
@@ -253,7 +253,7 @@ TEST_F(CErrViewerTest, CreateNotifFilePassesErrorsOnUnchanged) {
   auto envelope = Envelope("A.TXT", false);
   envelope->ErrorsNode().first_child().remove_attribute("Name");
   const auto error =
-      ErrorOf([&] { viewer_.CreateNotifFile(*envelope, home_.path() + "/", "a.txt", 0); });
+      ErrorOf([&] { viewer.CreateNotifFile(*envelope, home.path() + "/", "a.txt", 0); });
   EXPECT_EQ(error.number(), halcyra::platform::kObjectNotSet);
   EXPECT_TRUE(error.description().ends_with(", Line: 4"));
 }
@@ -275,9 +275,10 @@ TEST_F(CErrViewerTest, TwoProcessesStoringAtOnceLoseNoEntry) {
     if (pid == 0) {
       int status = 0;
       try {
-        CErrViewer viewer;
+        CErrViewer child_viewer;
         for (int i = 0; i < kReportsEach; ++i)
-          viewer.SaveErrorFile(*Envelope(std::string(name) + std::to_string(i), i % 2 == 0), "");
+          child_viewer.SaveErrorFile(*Envelope(std::string(name) + std::to_string(i), i % 2 == 0),
+                                     "");
       } catch (...) {
         status = 1;
       }
