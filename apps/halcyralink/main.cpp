@@ -24,6 +24,7 @@ int Run(int argc, char** argv) {
   halcyralink::AddShowBatchCommand(app);
   halcyralink::AddServersCommands(app);
   halcyralink::AddSampleDocumentCommand(app);
+  halcyralink::AddReportCommands(app);
   try {
     app.parse(argc, argv);
     if (app.get_subcommands().empty()) {

@@ -1,0 +1,107 @@
+// Lists the stored error reports of the installation and writes one of them.
+#include <iomanip>
+#include <iostream>
+
+#include "Commands.h"
+#include "errviewer/ErrorTextFile.h"
+#include "errviewer/HtmlText.h"
+#include "errviewer/NotifIndex.h"
+#include "errviewer/ReportFolder.h"
+#include "errviewer/mReportHtml.h"
+#include "platform/Cp1252.h"
+#include "platform/FileIo.h"
+
+namespace halcyralink {
+
+using namespace halcyra::platform;
+namespace errviewer = halcyra::errviewer;
+namespace mReportHtml = halcyra::errviewer::mReportHtml;
+
+namespace {
+
+struct ShowOptions {
+  std::string id;
+  std::string html;
+  std::string text;
+};
+
+// The stored file's name without ".xml": the report's token.
+std::string Token(const errviewer::NotifEntry& entry) {
+  std::string name = entry.File.substr(entry.File.find_last_of("/\\") + 1);
+  if (name.size() > 4 && name.ends_with(".xml")) name.resize(name.size() - 4);
+  return name;
+}
+
+bool SameToken(std::string a, std::string b) {
+  for (std::string* text : {&a, &b})
+    for (char& c : *text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return a == b;
+}
+
+void ListReports() {
+  const errviewer::NotifIndex index(errviewer::ErrorReportFolder());
+  const auto entries = index.Entries();
+  std::cout << std::left << std::setw(5) << "No." << std::setw(21) << "Stored" << std::setw(24)
+            << "File name" << std::setw(22) << "File date"
+            << "Report\n";
+  int number = 0;
+  for (const auto& entry : entries)
+    std::cout << std::setw(5) << ++number << std::setw(21) << entry.Date << std::setw(24)
+              << entry.RefFileName << std::setw(22) << entry.RefFileDate << Token(entry) << "\n";
+  std::cout << entries.size() << " report(s) stored in " << errviewer::ErrorReportFolder() << "\n";
+}
+
+// ID is the number `reports` shows (1 is the newest) or the report's token.
+std::string StoredReport(const std::string& id) {
+  const errviewer::NotifIndex index(errviewer::ErrorReportFolder());
+  const auto entries = index.Entries();
+  const bool numeric = !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (numeric ? id.size() < 10 && std::stoul(id) == i + 1 : SameToken(Token(entries[i]), id))
+      return index.StoredReportPath(entries[i]);
+  throw std::runtime_error("there is no stored report " + id);
+}
+
+void ShowReport(const ShowOptions& options) {
+  const std::string path = StoredReport(options.id);
+  pugi::xml_document report;
+  if (!errviewer::LoadStoredReport(path, report))
+    throw std::runtime_error("the stored report " + path + " cannot be read");
+  if (!options.text.empty()) {
+    errviewer::WriteErrorTextFile(options.text, report.document_element());
+    std::cout << "wrote " << options.text << "\n";
+    return;
+  }
+  // The banners are named relative to the page; a base address lets a page written
+  // anywhere find them in the report folder.
+  errviewer::EnsureErrorReportFolder();
+  std::string page = mReportHtml::ReportHead() + mReportHtml::RenderReport(report);
+  page.insert(page.find('\n') + 1,
+              "<BASE href='" + errviewer::FileUrl(errviewer::ErrorReportFolder()) + "'>\r\n");
+  if (options.html.empty()) {
+    std::cout << page;
+    return;
+  }
+  ReplaceFileAtomically(options.html, EncodeCp1252(page, Unencodable::kXmlCharRef));
+  std::cout << "wrote " << options.html << "\n";
+}
+
+}  // namespace
+
+void AddReportCommands(CLI::App& app) {
+  auto* list = app.add_subcommand("reports", "List the stored error reports, newest first");
+  list->callback([] { ListReports(); });
+
+  auto options = std::make_shared<ShowOptions>();
+  auto* show = app.add_subcommand("report", "Write one stored error report as HTML or text");
+  show->add_option("--show", options->id, "Number from `reports` (1 is the newest) or token")
+      ->required();
+  auto* html = show->add_option("--html", options->html,
+                                "Write the HTML page to this file (default: standard output)");
+  auto* text = show->add_option("--text", options->text,
+                                "Write the tab-separated error file (Windows-1252) to this file");
+  html->excludes(text);
+  show->callback([options] { ShowReport(*options); });
+}
+
+}  // namespace halcyralink

@@ -1,0 +1,101 @@
+// The front end's report commands over reports stored by the viewer.
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include "RunProgram.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
+#include "connector/envelope/QvlEnvelope.h"
+#include "errviewer/CErrViewer.h"
+#include "errviewer/NotifIndex.h"
+#include "platform/FileIo.h"
+
+namespace {
+
+ProgramRun RunFrontEnd(const TempFolder& home, const std::string& arguments) {
+  return RunProgram("--home '" + home.path() + "' " + arguments);
+}
+
+// Stores a flat error list for FLAT.TXT, then a file report for REPORT.TXT.
+void StoreTwoReports(const TempFolder& home) {
+  ScopedEnv env("HALCYRA_HOME", home.path());
+  halcyra::errviewer::CErrViewer viewer;
+  halcyra::connector::envelope::QvlEnvelope flat;
+  pugi::xml_node error = flat.ErrorsNode().append_child("Error");
+  for (auto [name, value] : {std::pair{"FileName", "FLAT.TXT"},
+                             {"FileDate", "2026-01-05"},
+                             {"FileID", "9"},
+                             {"DocumentID", "0"},
+                             {"IntCtrlNumber", "000000123"},
+                             {"GroupSenderID", "S1"},
+                             {"ReferenceNumber", "CLM-1"},
+                             {"ErrorCode", "0"},
+                             {"Name", "NM109"},
+                             {"ErrorMessage", "<b>Bad</b> & \"NPI\""},
+                             {"ErrorData", "NM1*82"}})
+    error.append_attribute(name) = value;
+  viewer.SaveErrorFile(flat, "");
+
+  halcyra::connector::envelope::QvlEnvelope with_report;
+  pugi::xml_document report;
+  report.load_file((std::string(HALCYRA_ERRVIEWER_FIXTURES) + "/rich-report.xml").c_str());
+  report.document_element().child("FileInfo").attribute("OrigFileName") = "REPORT.TXT";
+  with_report.ReportData().append_copy(report.document_element());
+  viewer.SaveErrorFile(with_report, "");
+}
+
+TEST(ReportCommands, ListAndWriteStoredReports) {
+  TempFolder home;
+  ProgramRun run = RunFrontEnd(home, "reports");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("0 report(s) stored"), std::string::npos) << run.output;
+
+  StoreTwoReports(home);
+  run = RunFrontEnd(home, "reports");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto report_line = run.output.find("\n1    ");
+  const auto flat_line = run.output.find("\n2    ");
+  ASSERT_NE(report_line, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("REPORT.TXT", report_line), std::string::npos);
+  EXPECT_NE(run.output.find("FLAT.TXT", flat_line), std::string::npos);
+  EXPECT_NE(run.output.find("2 report(s) stored"), std::string::npos);
+
+  // By number: the newest is the file report.
+  run = RunFrontEnd(home, "report --show 1 --html '" + home.File("report.htm") + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string page = halcyra::platform::ReadFileBytes(home.File("report.htm"));
+  EXPECT_TRUE(page.starts_with("<HEAD>\r\n<BASE href='file://" + home.path() + "/ErrorReport/'>"))
+      << page.substr(0, 200);
+  EXPECT_NE(page.find("size=\"2\">REPORT.TXT</font>"), std::string::npos);
+  EXPECT_TRUE(halcyra::platform::FileExists(home.File("ErrorReport/qvp-halog.gif")));
+
+  // By token, in any case: the flat list, as text and to standard output.
+  halcyra::errviewer::NotifIndex index(home.path() + "/ErrorReport/");
+  std::string token = index.Entries()[1].File;
+  token = token.substr(token.rfind('/') + 1, 36);
+  for (char& c : token) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  run = RunFrontEnd(home, "report --show " + token + " --text '" + home.File("errors.txt") + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(halcyra::platform::ReadFileBytes(home.File("errors.txt"))
+                .find("\r\nFLAT.TXT\t2026-01-05\t9\t0\t000000123\tS1\tCLM-1\t0\tNM109\t"
+                      "<b>Bad</b> & \"NPI\"\tNM1*82\r\n"),
+            std::string::npos);
+  run = RunFrontEnd(home, "report --show 2");
+  EXPECT_NE(run.output.find("&lt;b&gt;Bad&lt;/b&gt; &amp; &quot;NPI&quot;"), std::string::npos)
+      << run.output;
+}
+
+TEST(ReportCommands, UnknownReportsAndBadOptionsFail) {
+  TempFolder home;
+  StoreTwoReports(home);
+  for (const char* arguments :
+       {"report --show 3", "report --show 0", "report --show 99999999999", "report --show NOPE",
+        "report --show 1 --html a.htm --text a.txt", "report"}) {
+    const ProgramRun run = RunFrontEnd(home, arguments);
+    EXPECT_NE(run.status, 0) << arguments << "\n" << run.output;
+  }
+  EXPECT_NE(RunFrontEnd(home, "report --show 3").output.find("there is no stored report 3"),
+            std::string::npos);
+}
+
+}  // namespace
