@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/AutomationError.h"
+#include "platform/Cp1252.h"
 #include "platform/FileIo.h"
 
 namespace halcyra {
@@ -11,6 +12,13 @@ namespace {
 
 constexpr std::int32_t kSubscriptOutOfRange = 9;
 constexpr std::int32_t kFileAlreadyExists = 58;
+constexpr std::int32_t kBadFileName = 52;
+
+// One name in one folder: no separator of either system, not "." or "..".
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -163,6 +171,10 @@ std::string QvlEnvelope::GetProperty(const std::string& Name) const {
 
 std::string QvlEnvelope::SaveBody(const std::string& Path, const std::string& FileName,
                                   bool Overwrite) {
+  // Names may come from the server: only a plain name inside Path is written.
+  if (!IsPlainFileName(FileName))
+    throw AutomationError(kBadFileName, "QvlEnvelope.SaveBody",
+                          "Bad file name or number: \"" + FileName + "\" is not a plain file name");
   std::string full_path = Path;
   if (!full_path.empty() && full_path.back() != '/') full_path += '/';
   full_path += FileName;
@@ -176,7 +188,8 @@ std::string QvlEnvelope::SaveBody(const std::string& Path, const std::string& Fi
     text += delimiter;
   }
   try {
-    WriteTextFile(full_path, text);
+    // A link planted under that name must not redirect the write outside Path.
+    WriteFileBytes(full_path, EncodeCp1252(text), SymlinkPolicy::kNoFollow);
   } catch (AutomationError& error) {
     throw error.AppendSource("SaveBody");
   }
