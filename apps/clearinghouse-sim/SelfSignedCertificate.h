@@ -1,10 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace clearinghouse_sim {
-
-#include <chrono>
 
 // Writes a fresh self-signed certificate for localhost and 127.0.0.1 (EC P-256,
 // valid for `lifetime` from now; a negative one makes an expired certificate) and

@@ -99,6 +99,19 @@ std::string ClaimDocument(long control) {
          "<ST ST01=\"837\" ST02=\"0001\"/></DATA>";
 }
 
+SimulatorLaunch InState(const std::string& folder) {
+  SimulatorLaunch launch;
+  launch.state_folder = folder;
+  return launch;
+}
+
+SimulatorLaunch WithArguments(std::vector<std::string> arguments, std::string input = {}) {
+  SimulatorLaunch launch;
+  launch.extra_args = std::move(arguments);
+  launch.standard_input = std::move(input);
+  return launch;
+}
+
 long PeakMemoryKb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -114,7 +127,7 @@ TEST(ClearinghouseSimHardening, MessageIdsAndLogNumbersAreNeverReusedAfterAKill)
   std::vector<std::string> old_ids;
   std::set<long long> old_log;
   {
-    SimulatorProcess sim({{kUser, kPassword}}, {.state_folder = state.path()});
+    SimulatorProcess sim(SimulatorProcess::Accounts{{kUser, kPassword}}, {}, InState(state.path()));
     for (const char* control : {"000000001", "000000002", "000000003"})
       old_ids.push_back(sim.PutMessage(kUser, Envelope(control)));
     // Every message is fetched and acknowledged, so no file is left to count from.
@@ -127,7 +140,7 @@ TEST(ClearinghouseSimHardening, MessageIdsAndLogNumbersAreNeverReusedAfterAKill)
     ASSERT_EQ(old_log.size(), 2u);
     sim.Kill();
   }
-  SimulatorProcess sim({}, {.state_folder = state.path()});
+  SimulatorProcess sim({}, {}, InState(state.path()));
   const std::string fresh = sim.PutMessage(kUser, Envelope("000000004"));
   for (const auto& id : old_ids) EXPECT_GT(std::stoll(fresh), std::stoll(id));
 
@@ -142,7 +155,8 @@ TEST(ClearinghouseSimHardening, MessageIdsAndLogNumbersAreNeverReusedAfterAKill)
 }
 
 TEST(ClearinghouseSimHardening, OnlyAuthenticatedRequestsAreReadAndRecordedUpToTheLimit) {
-  SimulatorProcess sim({{kUser, kPassword}}, {.extra_args = {"--max-body-bytes", "100000"}});
+  SimulatorProcess sim(SimulatorProcess::Accounts{{kUser, kPassword}}, {},
+                       WithArguments({"--max-body-bytes", "100000"}));
   const long memory_before = PeakMemoryKb(sim.Pid());
 
   Answer refused = Post(sim, kDocuments, "<Rq/>", kUser, "wrong");
@@ -168,7 +182,7 @@ TEST(ClearinghouseSimHardening, OnlyAuthenticatedRequestsAreReadAndRecordedUpToT
 }
 
 TEST(ClearinghouseSimHardening, StateFilesArePrivate) {
-  SimulatorProcess sim({{kUser, kPassword}}, {.auto_ack = true});
+  SimulatorProcess sim(SimulatorProcess::Accounts{{kUser, kPassword}}, {.auto_ack = true});
   sim.PutMessage(kUser, Envelope("000000009"));
   ASSERT_TRUE(Post(sim, kSubmit, ClaimDocument(10)).ok);
   ASSERT_TRUE(Post(sim, kDocuments, "<Rq/>").ok);
@@ -193,7 +207,7 @@ TEST(ClearinghouseSimHardening, AnExpiredOrExpiringCertificateIsRenewed) {
     const std::string cert = state.File("cert.pem");
     clearinghouse_sim::WriteSelfSignedCertificate(cert, state.File("key.pem"), lifetime);
     ASSERT_FALSE(clearinghouse_sim::CertificateValidFor(cert, std::chrono::hours(24)));
-    SimulatorProcess sim({{kUser, kPassword}}, {.state_folder = state.path()});
+    SimulatorProcess sim(SimulatorProcess::Accounts{{kUser, kPassword}}, {}, InState(state.path()));
     EXPECT_TRUE(clearinghouse_sim::CertificateValidFor(cert, std::chrono::hours(24)));
     Answer answer = Post(sim, kDocuments, "<Rq/>");
     EXPECT_TRUE(answer.ok) << answer.body;
@@ -203,7 +217,7 @@ TEST(ClearinghouseSimHardening, AnExpiredOrExpiringCertificateIsRenewed) {
   const std::string cert = state.File("cert.pem");
   clearinghouse_sim::WriteSelfSignedCertificate(cert, state.File("key.pem"));
   const std::string before = halcyra::ReadFileBytes(cert);
-  SimulatorProcess sim({{kUser, kPassword}}, {.state_folder = state.path()});
+  SimulatorProcess sim(SimulatorProcess::Accounts{{kUser, kPassword}}, {}, InState(state.path()));
   EXPECT_EQ(halcyra::ReadFileBytes(cert), before);
 }
 
@@ -211,8 +225,9 @@ TEST(ClearinghouseSimHardening, AccountsFromAFileAndStandardInputStayOutOfThePro
   TempFolder folder;
   const std::string file = folder.File("accounts.txt");
   halcyra::WriteFileBytes(file, "filer:File#Pass2026\r\n\nsecond:Second#Pass26\n");
-  SimulatorProcess sim({}, {.extra_args = {"--accounts-file", file, "--accounts-stdin"},
-                            .standard_input = "piper:Pipe#Pass2026\n"});
+  SimulatorProcess sim(
+      {}, {},
+      WithArguments({"--accounts-file", file, "--accounts-stdin"}, "piper:Pipe#Pass2026\n"));
   for (auto [user, password] : {std::pair{"filer", "File#Pass2026"},
                                 {"second", "Second#Pass26"},
                                 {"piper", "Pipe#Pass2026"}}) {
@@ -258,13 +273,13 @@ TEST(ClearinghouseSimHardening, AStaleReadyFileIsRemovedAtStart) {
 
   // Started again, it writes its own.
   halcyra::WriteFileBytes(ready, "url=https://127.0.0.1:1\nport=1\ncert=/nonexistent\npid=1\n");
-  SimulatorProcess sim({{kUser, kPassword}}, {.state_folder = state.path()});
+  SimulatorProcess sim(SimulatorProcess::Accounts{{kUser, kPassword}}, {}, InState(state.path()));
   EXPECT_NE(sim.Port(), 1);
   EXPECT_TRUE(Post(sim, kDocuments, "<Rq/>").ok);
 }
 
 TEST(ClearinghouseSimHardening, AMalformedFormattedBodyIsAnsweredWithAnErrorText) {
-  SimulatorProcess sim({{kUser, kPassword}});
+  SimulatorProcess sim(SimulatorProcess::Accounts{{kUser, kPassword}});
   for (const char* chunk : {"[i99999999999]", "[i-99999999999]"}) {
     Answer answer = Post(sim, "/qvlhipaaeng/SubmitFormattedBody.asp",
                          std::string("<EnvelopeFormattedBody UUID=\"0A1B2C3D-0000-4000-8000-"
@@ -276,7 +291,7 @@ TEST(ClearinghouseSimHardening, AMalformedFormattedBodyIsAnsweredWithAnErrorText
 }
 
 TEST(ClearinghouseSimHardening, IdleConnectionsDoNotHoldUpOtherClients) {
-  SimulatorProcess sim({{kUser, kPassword}});
+  SimulatorProcess sim(SimulatorProcess::Accounts{{kUser, kPassword}});
   // More idle connections than any fixed pool of workers would have.
   std::vector<int> idle;
   for (int i = 0; i < 40; ++i) {
@@ -295,7 +310,7 @@ TEST(ClearinghouseSimHardening, IdleConnectionsDoNotHoldUpOtherClients) {
 }
 
 TEST(ClearinghouseSimHardening, AChangedPasswordIsNotRememberedAsTheOldOne) {
-  SimulatorProcess sim({{kUser, kPassword}});
+  SimulatorProcess sim(SimulatorProcess::Accounts{{kUser, kPassword}});
   ASSERT_TRUE(Post(sim, kDocuments, "<Rq/>").ok);  // verified once: remembered
   sim.AddAccount(kUser, "Changed#2026");
   Answer old_password = Post(sim, kDocuments, "<Rq/>");

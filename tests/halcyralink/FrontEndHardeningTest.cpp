@@ -59,7 +59,7 @@ TEST(FrontEndHardening, AWindows1252ServerListKeepsItsNames) {
 }
 
 TEST(FrontEndHardening, TheFrontEndIsNotDumpable) {
-  // A non-dumpable process's /proc entry belongs to root. As root the test runs the
+  // The files of a non-dumpable process's /proc entry belong to root. As root the test runs the
   // program as an ordinary user, whose dumpable process would own its entry.
   TempFolder home;
   std::filesystem::permissions(home.path(), std::filesystem::perms::all);
@@ -89,7 +89,7 @@ TEST(FrontEndHardening, TheFrontEndIsNotDumpable) {
     }
     struct stat info {};
     protected_ = command_line.find("--password-stdin") != std::string::npos &&
-                 ::stat(proc.c_str(), &info) == 0 && info.st_uid == 0;
+                 ::stat((proc + "/status").c_str(), &info) == 0 && info.st_uid == 0;
     if (!protected_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_TRUE(protected_);

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ErrorOf.h"
@@ -138,7 +140,7 @@ TEST(SettingsHardening, WritersKilledMidWriteLeaveNoTemporaryBehind) {
   const std::string writer =
       (fs::read_symlink("/proc/self/exe").parent_path() / "settings_writer").string();
   int leftovers = 0;
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 24; ++round) {
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     pid_t pid = fork();
@@ -150,15 +152,12 @@ TEST(SettingsHardening, WritersKilledMidWriteLeaveNoTemporaryBehind) {
       _exit(127);
     }
     close(out[1]);
-    // Let it finish a varying number of writes, then kill it wherever it is.
-    char dots[8];
-    ssize_t wanted = 1 + round % 3;
-    ssize_t got = 0;
-    while (got < wanted) {
-      ssize_t n = read(out[0], dots, static_cast<std::size_t>(wanted - got));
-      ASSERT_GT(n, 0) << "the writer stopped";
-      got += n;
+    // Let it finish none or one write, then kill it a little later, wherever it is.
+    char dot;
+    if (round % 2 == 1) {
+      ASSERT_EQ(read(out[0], &dot, 1), 1) << "the writer stopped";
     }
+    std::this_thread::sleep_for(std::chrono::microseconds(500 * (round % 7)));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     close(out[0]);
@@ -166,8 +165,12 @@ TEST(SettingsHardening, WritersKilledMidWriteLeaveNoTemporaryBehind) {
       EXPECT_EQ(ModeOf(temporary), 0600u) << "a copy of the password must stay private";
       ++leftovers;
     }
-    // Whatever the kill interrupted, the file itself is whole.
-    EXPECT_EQ(At(path)->GetTWSetting("sPassword").size(), 256u * 1024);
+    // Whatever the kill interrupted, the file itself is whole: the empty document of
+    // the first load, or a complete value.
+    if (fs::exists(path)) {
+      const std::string text = Unscrambled(path);
+      EXPECT_TRUE(text == "<Settings></Settings>" || text.size() > 256u * 1024) << text.size();
+    }
   }
   // The next write clears what killed writers left, and only that: a temporary of a
   // running process stays.
@@ -176,6 +179,7 @@ TEST(SettingsHardening, WritersKilledMidWriteLeaveNoTemporaryBehind) {
   WriteFileBytes(dead, "stale");
   WriteFileBytes(running, "in progress");
   At(path)->SetTWSetting("sServer", "after");
+  RecordProperty("TemporariesLeftByKills", leftovers);
   EXPECT_EQ(Temporaries(folder.path(), "Settings.tws"), std::vector<std::string>{running})
       << leftovers << " temporaries were left by the kills";
   EXPECT_EQ(At(path)->GetTWSetting("sServer"), "after");

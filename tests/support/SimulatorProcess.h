@@ -31,8 +31,12 @@
 #include "TempFolder.h"
 
 struct SimulatorOptions {
-  bool plain_http = false;              // HTTP instead of HTTPS
-  bool auto_ack = false;                // a TA1 and a 997 queued for every accepted claim document
+  bool plain_http = false;  // HTTP instead of HTTPS
+  bool auto_ack = false;    // a TA1 and a 997 queued for every accepted claim document
+};
+
+// Less common ways to start the server.
+struct SimulatorLaunch {
   std::string state_folder;             // reuse this state (a restart); default: a fresh one
   std::vector<std::string> extra_args;  // more command-line options
   std::string standard_input;           // fed to the server, then closed
@@ -49,14 +53,15 @@ class SimulatorProcess {
   using Accounts = std::vector<std::pair<std::string, std::string>>;
 
   // Starts the server with these accounts (name, password).
-  explicit SimulatorProcess(const Accounts& accounts = {}, SimulatorOptions options = {})
+  explicit SimulatorProcess(const Accounts& accounts = {}, SimulatorOptions options = {},
+                            const SimulatorLaunch& launch = SimulatorLaunch())
       : plain_http_(options.plain_http),
-        state_path_(options.state_folder.empty() ? state_.path() : options.state_folder) {
+        state_path_(launch.state_folder.empty() ? state_.path() : launch.state_folder) {
     std::vector<std::string> args = {ProgramPath(), "--port",    "0",
                                      "--state",     state_path_, "--test-hooks"};
     if (options.plain_http) args.push_back("--http");
     if (options.auto_ack) args.push_back("--auto-ack");
-    args.insert(args.end(), options.extra_args.begin(), options.extra_args.end());
+    args.insert(args.end(), launch.extra_args.begin(), launch.extra_args.end());
     int input[2];
     if (pipe(input) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();
@@ -79,8 +84,8 @@ class SimulatorProcess {
       _exit(127);
     }
     close(input[0]);
-    if (!options.standard_input.empty() &&
-        write(input[1], options.standard_input.data(), options.standard_input.size()) < 0)
+    if (!launch.standard_input.empty() &&
+        write(input[1], launch.standard_input.data(), launch.standard_input.size()) < 0)
       throw std::runtime_error("cannot write to the simulator");
     close(input[1]);
     WaitUntilReady();
