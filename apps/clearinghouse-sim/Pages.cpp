@@ -97,11 +97,20 @@ Pages::Pages(AccountStore& accounts, MessageStore& messages, std::string data_fo
       messages_(messages),
       data_folder_(std::move(data_folder)),
       state_folder_(std::move(state_folder)),
-      auto_ack_(auto_ack) {}
+      auto_ack_(auto_ack),
+      ack_controls_(state_folder_ + "/ack-control.txt", 900000001) {}
 
 std::optional<std::string> Pages::Handle(const std::string& account, const std::string& path,
                                          const std::string& body) {
   const std::string page = Lower(path);
+  // The formatted-body page answers in text: its failures too, never as HTTP 500.
+  if (page == "/qvlhipaaeng/submitformattedbody.asp") {
+    try {
+      return FormattedBody(body);
+    } catch (const std::exception& error) {
+      return std::string("ERROR: ") + error.what();
+    }
+  }
   if (page == "/qvlhipaaeng/qvldocformsubmit.asp") return DocumentSubmit(account, body);
   if (page == "/qvlhipaaeng/qvlmainrec.asp") return MainRec(body);
   if (page == "/qvlhipaaeng/submitformattedbody.asp") return FormattedBody(body);
@@ -129,17 +138,7 @@ std::string Pages::DocumentSubmit(const std::string& account, const std::string&
 
 // Control numbers of our own interchanges, two per acknowledged document.
 long Pages::NextAckControlNumber() {
-  const std::string path = state_folder_ + "/ack-control.txt";
-  long next = 900000001;
-  if (halcyra::platform::FileExists(path)) {
-    try {
-      next = std::stol(halcyra::platform::ReadFileBytes(path));
-    } catch (const std::exception&) {
-      // start again from the first number
-    }
-  }
-  halcyra::platform::ReplaceFileAtomically(path, std::to_string(next + 2));
-  return next;
+  return static_cast<long>(ack_controls_.Take(2));
 }
 
 std::string Pages::MainRec(const std::string& body) {

@@ -5,11 +5,14 @@
 
 #include "AccountStore.h"
 #include "MessageStore.h"
+#include "PersistentCounter.h"
 
 namespace clearinghouse_sim {
 
 // The clearinghouse's pages: each turns the posted document of an authenticated
 // account into the reply document. Page paths compare without regard to case.
+// Handle runs on many connection threads at once: the stores lock for themselves,
+// and a page that keeps state of its own must guard it.
 class Pages {
  public:
   // With auto_ack, an accepted claim document gets a TA1 and a 997 queued for the
@@ -37,6 +40,7 @@ class Pages {
   std::string data_folder_;
   std::string state_folder_;
   bool auto_ack_;
+  PersistentCounter ack_controls_;  // control numbers of our acknowledgements
 };
 
 }  // namespace clearinghouse_sim

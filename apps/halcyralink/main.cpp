@@ -4,8 +4,11 @@
 
 #include "Commands.h"
 #include "platform/AutomationError.h"
+#include "platform/OsServices.h"
 
 int main(int argc, char** argv) {
+  // Commands read and pass on the clearinghouse password: no core file may hold it.
+  halcyra::platform::ProtectProcessSecrets();
   CLI::App app{"HalcyraLink: the practice's link to its clearinghouse"};
   // At most one command; an unknown word is reported as unexpected, not as missing.
   app.require_subcommand(0, 1);

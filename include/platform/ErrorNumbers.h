@@ -33,6 +33,7 @@ inline constexpr ErrorNumber kOverflow{6, "Overflow"};
 inline constexpr ErrorNumber kSubscriptOutOfRange{9, "Subscript out of range"};
 inline constexpr ErrorNumber kDivisionByZero{11, "Division by zero"};
 inline constexpr ErrorNumber kTypeMismatch{13, "Type mismatch"};
+inline constexpr ErrorNumber kBadFileName{52, "Bad file name or number"};
 inline constexpr ErrorNumber kFileNotFound{53, "File not found"};
 inline constexpr ErrorNumber kFileAlreadyExists{58, "File already exists"};
 inline constexpr ErrorNumber kDiskFull{61, "Disk full"};
