@@ -68,6 +68,10 @@ class CFileTransfer : public AutomationObject {
   // "->SendReceive" in their source.
   bool SendReceive(long& FilesSent, long& FilesReceived);
 
+  // Limits SendFiles to the document with this Code ("" = every document). The
+  // others count in FolderCount and FolderNumber as usual but are not swept.
+  void SetOnlyDocument(const std::string& Code) { only_document_ = Code; }
+
   // Sends the files waiting in every outbound folder. FileCount becomes the number of
   // files handled. No collection when a handler cancelled.
   std::optional<SentFiles> SendFiles(long& FileCount);
@@ -113,6 +117,7 @@ class CFileTransfer : public AutomationObject {
   std::optional<DocumentSettingsFile> documents_;
   std::weak_ptr<CFileTransferEvents> events_;
   long send_counter_ = 0;
+  std::string only_document_;
 };
 
 }  // namespace halcyra

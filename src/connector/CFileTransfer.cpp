@@ -84,6 +84,8 @@ std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
       const bool compact = std::string(document.attribute("Compact").value()) == "1";
       const long body_format = NumberAttribute(document, "BodyFormat");
       if (is_catalog || output.empty() || !FolderExists(output)) continue;
+      if (!only_document_.empty() && only_document_ != document.attribute("Code").value())
+        continue;
       if (!history.empty() && !FolderExists(history)) history.clear();
 
       const long file_count = FolderFiles::CountFiles(output);

@@ -86,8 +86,9 @@ void CFtpClient::SetFtpPassword(const std::string& value) {
 }
 
 bool CFtpClient::Fail(const std::string& what) {
-  last_error_ = what + " (ftp://" + host_ + ":" + std::to_string(port_) + "/" + remote_folder_ +
-                ")";
+  const bool absolute = !remote_folder_.empty() && remote_folder_.front() == '/';
+  last_error_ = what + " (ftp://" + host_ + ":" + std::to_string(port_) + (absolute ? "" : "/") +
+                remote_folder_ + ")";
   return false;
 }
 
@@ -235,7 +236,8 @@ bool CFtpClient::GetFiles(long Mode) {
       CommonOptions(deleter.get(), user_, password_, ca_file, error_text);
       curl_easy_setopt(deleter.get(), CURLOPT_URL, FolderUrl().c_str());
       curl_easy_setopt(deleter.get(), CURLOPT_NOBODY, 1L);
-      curl_easy_setopt(deleter.get(), CURLOPT_QUOTE, remove.get());
+      // After the (empty) request, so in the folder the URL changed into.
+      curl_easy_setopt(deleter.get(), CURLOPT_POSTQUOTE, remove.get());
       code = curl_easy_perform(deleter.get());
       if (code != CURLE_OK) return Fail(Describe(code, error_text) + " removing " + name);
     }
