@@ -10,11 +10,11 @@
 #include <fstream>
 #include <iostream>
 
+#include "SimulatorProcess.h"
+#include "TempFolder.h"
 #include "connector/CFileTransfer.h"
 #include "connector/CSettings.h"
 #include "connector/DocumentSettingsFile.h"
-#include "SimulatorProcess.h"
-#include "TempFolder.h"
 
 using namespace halcyra;
 

@@ -145,8 +145,8 @@ std::string FileReceipt::FilePart(const std::string& account, const std::string&
     // The original's last row had no delimiter when the joined text would outgrow
     // the size the client gave.
     if (part == total) {
-      const auto joined = static_cast<long>(fs::file_size(data_path)) +
-                          static_cast<long>(bytes.size());
+      const auto joined =
+          static_cast<long>(fs::file_size(data_path)) + static_cast<long>(bytes.size());
       if (joined == size + static_cast<long>(delimiter.size()))
         bytes.resize(bytes.size() - delimiter.size());
     }

@@ -77,8 +77,7 @@ class CFileTransfer : public AutomationObject {
   std::optional<SentFiles> SendFiles(long& FileCount);
 
   // Sends one file as document DocID with a plain text body. The file stays where it is.
-  bool SendFile(const std::string& FileName, const std::string& RowDelimiter = "2",
-                long DocID = 0);
+  bool SendFile(const std::string& FileName, const std::string& RowDelimiter = "2", long DocID = 0);
 
   // Receiving files. This build has no receiving side yet: the call raises error
   // base + 111 "Receiving files is not available in this build" with source

@@ -84,8 +84,7 @@ std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
       const bool compact = std::string(document.attribute("Compact").value()) == "1";
       const long body_format = NumberAttribute(document, "BodyFormat");
       if (is_catalog || output.empty() || !FolderExists(output)) continue;
-      if (!only_document_.empty() && only_document_ != document.attribute("Code").value())
-        continue;
+      if (!only_document_.empty() && only_document_ != document.attribute("Code").value()) continue;
       if (!history.empty() && !FolderExists(history)) history.clear();
 
       const long file_count = FolderFiles::CountFiles(output);
@@ -159,8 +158,7 @@ void CFileTransfer::Compact(const std::string& output_path, const std::string& p
       std::ifstream in(output_path + name, std::ios::binary);
       if (!in) RaiseFileError(errno, "Compact", output_path + name);
       char block[1 << 16];
-      while (in.read(block, sizeof block) || in.gcount() > 0)
-        out.write(block, in.gcount());
+      while (in.read(block, sizeof block) || in.gcount() > 0) out.write(block, in.gcount());
       if (in.bad()) RaiseFileError(EIO, "Compact", output_path + name);
     }
     out.flush();

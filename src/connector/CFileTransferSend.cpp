@@ -93,9 +93,9 @@ bool CFileTransfer::SendDocumentFile(const std::string& FileName, const std::str
     step = 4;
     return true;
   } catch (const AutomationError& error) {
-    throw AutomationError(error.number(), error.source() + "->SendFile",
-                          error.description() + ", " + std::to_string(step) + ", " +
-                              ComponentFolder());
+    throw AutomationError(
+        error.number(), error.source() + "->SendFile",
+        error.description() + ", " + std::to_string(step) + ", " + ComponentFolder());
   }
 }
 
@@ -159,8 +159,8 @@ bool CFileTransfer::PostRequest(const std::string& PagePath, const std::string& 
   if (broker_->SendRequest(0, reply, error_number) && error_number == 0) {
     pugi::xml_document document;
     if (!document.load_buffer(reply.data(), reply.size()) || !document.document_element()) {
-      ErrorText = "Invalid Server Response\r\nPlease visit our Online Support Center at " + site +
-                  " ";
+      ErrorText =
+          "Invalid Server Response\r\nPlease visit our Online Support Center at " + site + " ";
     } else {
       pugi::xml_node root = document.document_element();
       if (IsErrorCode(root.attribute("EC").value()))

@@ -167,8 +167,10 @@ std::string DecodeChunk(std::string_view encoded) {
         int value = 0;
         bool digits = true;
         for (std::size_t k = i + 2; k < end; ++k) {
-          if (!std::isdigit(static_cast<unsigned char>(encoded[k]))) digits = false;
-          else value = value * 10 + (encoded[k] - '0');
+          if (!std::isdigit(static_cast<unsigned char>(encoded[k])))
+            digits = false;
+          else
+            value = value * 10 + (encoded[k] - '0');
         }
         if (digits && value < 256) {
           bytes += static_cast<char>(value);

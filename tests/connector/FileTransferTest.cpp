@@ -1,10 +1,10 @@
 // Sending outbound files to the simulated clearinghouse.
 #include <gtest/gtest.h>
 
-#include "connector/envelope/QvlEnvelope.h"
-#include "connector/mTransferText.h"
 #include "ErrorOf.h"
 #include "TransferFixture.h"
+#include "connector/envelope/QvlEnvelope.h"
+#include "connector/mTransferText.h"
 
 using namespace halcyra;
 using namespace transfer_test;
@@ -193,9 +193,11 @@ TEST_F(TransferFixture, CancelAtEachEvent) {
 }
 
 TEST_F(TransferFixture, ServerFaultsLeaveTheFileUnsent) {
-  const std::map<std::string, std::string> faults[] = {
-      {{"Refuse", "1"}}, {{"Drop", "1"}}, {{"NotXml", "1"}}, {{"Status", "500"}},
-      {{"EC", "12"}, {"ED", "Account locked"}}};
+  const std::map<std::string, std::string> faults[] = {{{"Refuse", "1"}},
+                                                       {{"Drop", "1"}},
+                                                       {{"NotXml", "1"}},
+                                                       {{"Status", "500"}},
+                                                       {{"EC", "12"}, {"ED", "Account locked"}}};
   Write(x12_out + "/a.x12", X12Text());
   for (const auto& fault : faults) {
     sim.SetFaults(fault);

@@ -1,10 +1,10 @@
 // The FTP exchange against a real pure-ftpd on loopback, and on to the clearinghouse.
 #include <gtest/gtest.h>
 
-#include "connector/ftp/CFtpClient.h"
 #include "ErrorOf.h"
 #include "FtpServerProcess.h"
 #include "TransferFixture.h"
+#include "connector/ftp/CFtpClient.h"
 
 using namespace halcyra;
 using namespace transfer_test;
@@ -66,9 +66,10 @@ TEST_F(FtpFixture, DownloadedFilesAreSentToTheClearinghouse) {
   EXPECT_EQ(count, 2);
   auto files = sim.ReceivedFiles();
   ASSERT_EQ(files.size(), 2u);
-  EXPECT_EQ(files[0].name, names[0]);
-  EXPECT_EQ(files[1].name, names[1]);
-  EXPECT_EQ(sim.ReceivedFileContent(files[1].token), X12Text("000000302"));
+  EXPECT_EQ(files[0].name, names[1]) << "name order: \"P\" before \"b\"";
+  EXPECT_EQ(files[1].name, names[0]);
+  EXPECT_EQ(sim.ReceivedFileContent(files[0].token), X12Text("000000302"));
+  EXPECT_EQ(sim.ReceivedFileContent(files[1].token), X12Text("000000301"));
   EXPECT_TRUE(Exists(x12_history + "/" + names[1]));
 }
 

@@ -41,31 +41,29 @@ class FtpServerProcess {
           root_.File("key.pem") + "' -out '" + root_.File("cert.pem") +
           "' -days 2 -subj /CN=localhost -addext subjectAltName=DNS:localhost,IP:127.0.0.1 "
           ">/dev/null 2>&1");
-      std::ofstream(root_.File("server.pem"))
-          << std::ifstream(root_.File("cert.pem")).rdbuf() << std::ifstream(root_.File("key.pem")).rdbuf();
+      std::ofstream(root_.File("server.pem")) << std::ifstream(root_.File("cert.pem")).rdbuf()
+                                              << std::ifstream(root_.File("key.pem")).rdbuf();
     }
     const std::string hash = Output("openssl passwd -6 '" + password + "'");
-    std::ofstream(root_.File("users.passwd"))
-        << user << ":" << hash << ":" << kUid << ":" << kUid << "::" << Home()
-        << "/./::::::::::::\n";
-    Run("pure-pw mkdb '" + root_.File("users.pdb") + "' -f '" + root_.File("users.passwd") +
-        "'");
+    std::ofstream(root_.File("users.passwd")) << user << ":" << hash << ":" << kUid << ":" << kUid
+                                              << "::" << Home() << "/./::::::::::::\n";
+    Run("pure-pw mkdb '" + root_.File("users.pdb") + "' -f '" + root_.File("users.passwd") + "'");
     ChownHome();
 
     port_ = FreePort();
     const int passive_low = 30000 + (port_ % 20000);
-    std::vector<std::string> args = {kProgram,
-                                     "-S",
-                                     "127.0.0.1," + std::to_string(port_),
-                                     "-4",
-                                     "-E",
-                                     "-A",
-                                     "-H",
-                                     "-l",
-                                     "puredb:" + root_.File("users.pdb"),
-                                     "-p",
-                                     std::to_string(passive_low) + ":" +
-                                         std::to_string(passive_low + 200)};
+    std::vector<std::string> args = {
+        kProgram,
+        "-S",
+        "127.0.0.1," + std::to_string(port_),
+        "-4",
+        "-E",
+        "-A",
+        "-H",
+        "-l",
+        "puredb:" + root_.File("users.pdb"),
+        "-p",
+        std::to_string(passive_low) + ":" + std::to_string(passive_low + 200)};
     if (tls) {
       args.insert(args.end(), {"-Y", "2", "-2", root_.File("server.pem")});
     }
@@ -100,7 +98,9 @@ class FtpServerProcess {
   std::string Home() const { return root_.path() + "/home"; }
   std::string CertFile() const { return root_.File("cert.pem"); }
   // Gives the FTP user the files a test put in its home.
-  void ChownHome() const { Run("chown -R " + std::to_string(kUid) + ":" + std::to_string(kUid) + " '" + Home() + "'"); }
+  void ChownHome() const {
+    Run("chown -R " + std::to_string(kUid) + ":" + std::to_string(kUid) + " '" + Home() + "'");
+  }
 
  private:
   static void Run(const std::string& command) {

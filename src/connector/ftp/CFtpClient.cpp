@@ -4,8 +4,8 @@
 #include <fnmatch.h>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -144,9 +144,8 @@ bool CFtpClient::PutFile(const std::string& LocalName, const std::string& Remote
   if (!curl) return Fail("The FTP client could not be started");
   CURL* handle = curl.get();
   char error_text[CURL_ERROR_SIZE] = {};
-  CommonOptions(handle, user_, password_, ca_file_.empty() ? GetEnvironment("HALCYRA_FTP_CAFILE")
-                                                             : ca_file_,
-                error_text);
+  CommonOptions(handle, user_, password_,
+                ca_file_.empty() ? GetEnvironment("HALCYRA_FTP_CAFILE") : ca_file_, error_text);
   const std::string temporary = "." + RemoteName + ".part";
   const std::string url = FolderUrl() + Escape(handle, temporary);
   SlistPtr rename(curl_slist_append(nullptr, ("RNFR " + temporary).c_str()));

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "ScopedEnv.h"
+#include "SimulatorProcess.h"
+#include "TempFolder.h"
 #include "connector/CFileTransfer.h"
 #include "connector/CSettings.h"
 #include "connector/DocumentSettingsFile.h"
 #include "platform/FileIo.h"
-#include "ScopedEnv.h"
-#include "SimulatorProcess.h"
-#include "TempFolder.h"
 
 namespace transfer_test {
 
@@ -106,8 +106,12 @@ struct TransferFixture : ::testing::Test {
           {"Name", "Missing folder"},
           {"RowDelimiter", "2"},
           {"OutputPath", home.File("no-such-folder")}}},
-        {{{"ID", "5"}, {"Code", "TEXT"}, {"Name", "Text report"}, {"RowDelimiter", "2"},
-          {"OutputPath", text_out}, {"HistoryPath", home.File("no-such-history")}}},
+        {{{"ID", "5"},
+          {"Code", "TEXT"},
+          {"Name", "Text report"},
+          {"RowDelimiter", "2"},
+          {"OutputPath", text_out},
+          {"HistoryPath", home.File("no-such-history")}}},
         {{{"ID", "9"},
           {"Code", "FMT"},
           {"Name", "Formatted"},
@@ -119,9 +123,8 @@ struct TransferFixture : ::testing::Test {
     halcyra::DocumentSettingsFile folders = halcyra::DocumentSettingsFile::LoadOrCreate();
     for (const Doc& doc : documents) {
       pugi::xml_node node = folders.Root().append_child("Document");
-      std::map<std::string, std::string> attributes = {{"IsCatalog", "0"}, {"BodyFormat", "0"},
-                                                       {"LocalFileExt", "*.*"},
-                                                       {"HistoryPath", ""}};
+      std::map<std::string, std::string> attributes = {
+          {"IsCatalog", "0"}, {"BodyFormat", "0"}, {"LocalFileExt", "*.*"}, {"HistoryPath", ""}};
       for (const auto& [k, v] : doc.attributes) attributes[k] = v;
       auto more = extra.find(doc.attributes.at("Code"));
       if (more != extra.end())
@@ -150,8 +153,10 @@ inline std::string TextRows(int n) {
 
 // A small X12 interchange with "~" CR LF after every segment.
 inline std::string X12Text(const std::string& control = "000000101") {
-  std::string isa = "ISA*00*          *00*          *ZZ*SUBMITTER      *ZZ*RECEIVER       *260105*"
-                    "1403*U*00401*" + control + "*0*T*:";
+  std::string isa =
+      "ISA*00*          *00*          *ZZ*SUBMITTER      *ZZ*RECEIVER       *260105*"
+      "1403*U*00401*" +
+      control + "*0*T*:";
   std::string text = isa + "~\r\n";
   text += "GS*HC*SUBMITTER*RECEIVER*20260105*1403*1*X*004010X098A1~\r\n";
   text += "ST*837*0001~\r\nNM1*85*2*SMITH & JONES <CLINIC>*****XX*1234567893~\r\n";
