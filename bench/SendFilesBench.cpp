@@ -20,17 +20,17 @@ using namespace halcyra;
 
 namespace {
 
-long PeakRssKb() {
+double PeakRssMb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const long megabytes = argc > 1 ? std::atol(argv[1]) : 200;
-  SimulatorProcess sim({{"bench", "Bench#2026x"}});
+  SimulatorProcess sim(SimulatorProcess::Accounts{{"bench", "Bench#2026x"}});
   TempFolder home;
   setenv("HALCYRA_HOME", home.path().c_str(), 1);
   setenv("HALCYRA_BROKER_CAFILE", sim.CertFile().c_str(), 1);
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     for (long i = 0; i < rows; ++i) file << row << "\r\n";
   }
   const double bytes = static_cast<double>(std::filesystem::file_size(path));
-  const long rss_before = PeakRssKb();
+  const double rss_before = PeakRssMb();
 
   auto start = std::chrono::steady_clock::now();
   CFileTransfer transfer;
@@ -76,11 +76,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto files = sim.ReceivedFiles();
-  const bool complete = files.size() == 1 && files[0].complete && files[0].size == bytes;
+  const bool complete =
+      files.size() == 1 && files[0].complete && static_cast<double>(files[0].size) == bytes;
   std::printf("file: %.1f MB in %ld parts, %s by the simulator\n", bytes / 1048576.0,
               files.empty() ? 0 : files[0].total, complete ? "joined" : "NOT joined");
   std::printf("time: %.2f s, %.1f MB/s\n", seconds, bytes / 1048576.0 / seconds);
-  std::printf("peak RSS: %.1f MB (before sending: %.1f MB)\n", PeakRssKb() / 1024.0,
-              rss_before / 1024.0);
+  std::printf("peak RSS: %.1f MB (before sending: %.1f MB)\n", PeakRssMb(), rss_before);
   return complete ? 0 : 1;
 }
