@@ -9,9 +9,9 @@ using namespace transfer_test;
 TEST_F(TransferFixture, SendFilesCommandReportsEachFile) {
   Write(x12_out + "/a b.x12", X12Text());
   Write(text_out + "/rows.txt", TextRows(3000));
-  const std::string home_option = " --home '" + home.path() + "'";
+  const std::string at_home = "--home '" + home.path() + "' ";
 
-  ProgramRun only_text = RunProgram("send-files --document TEXT" + home_option);
+  ProgramRun only_text = RunProgram(at_home + "send-files --document TEXT");
   EXPECT_EQ(only_text.status, 0) << only_text.output;
   EXPECT_NE(only_text.output.find("sent   rows.txt (306000 bytes)"), std::string::npos)
       << only_text.output;
@@ -20,7 +20,7 @@ TEST_F(TransferFixture, SendFilesCommandReportsEachFile) {
   EXPECT_TRUE(Exists(x12_out + "/a b.x12"));
 
   sim.SetFaults({{"Status", "500"}});
-  ProgramRun failed = RunProgram("send-files" + home_option);
+  ProgramRun failed = RunProgram(at_home + "send-files");
   EXPECT_NE(failed.status, 0);
   EXPECT_NE(failed.output.find("FAILED a b.x12: Error Connecting to Server. Error: "),
             std::string::npos)
@@ -30,7 +30,7 @@ TEST_F(TransferFixture, SendFilesCommandReportsEachFile) {
   EXPECT_TRUE(Exists(x12_out + "/a b.x12"));
 
   sim.ClearFaults();
-  ProgramRun all = RunProgram("send-files" + home_option);
+  ProgramRun all = RunProgram(at_home + "send-files");
   EXPECT_EQ(all.status, 0) << all.output;
   EXPECT_NE(all.output.find("sent   a b.x12"), std::string::npos);
   EXPECT_EQ(sim.ReceivedFiles().size(), 2u);
