@@ -58,37 +58,6 @@ bool SameUser(const pugi::xml_node& node, const std::string& account) {
 
 const char* kWrongUser = "The user name does not match the account";
 
-// "[iNN]" markers back to characters, then the line-break markers.
-std::string DecodeChunk(const std::string& encoded) {
-  std::string bytes;
-  for (std::size_t i = 0; i < encoded.size(); ++i) {
-    if (encoded.compare(i, 2, "[i") == 0) {
-      std::size_t end = encoded.find(']', i);
-      if (end != std::string::npos && end > i + 2) {
-        bytes += static_cast<char>(std::stoi(encoded.substr(i + 2, end - i - 2)));
-        i = end;
-        continue;
-      }
-    }
-    bytes += encoded[i];
-  }
-  auto replace_all = [&bytes](const std::string& from, const std::string& to) {
-    for (std::size_t at = bytes.find(from); at != std::string::npos;
-         at = bytes.find(from, at + to.size()))
-      bytes.replace(at, from.size(), to);
-  };
-  replace_all("[CrLf]", "\r\n");
-  replace_all("[Cr]", "\r");
-  replace_all("[Lf]", "\n");
-  return bytes;
-}
-
-bool ValidToken(const std::string& token) {
-  return token.size() == 36 && std::all_of(token.begin(), token.end(), [](char c) {
-           return std::isxdigit(static_cast<unsigned char>(c)) || c == '-';
-         });
-}
-
 }  // namespace
 
 Pages::Pages(AccountStore& accounts, MessageStore& messages, std::string data_folder,
@@ -98,7 +67,8 @@ Pages::Pages(AccountStore& accounts, MessageStore& messages, std::string data_fo
       data_folder_(std::move(data_folder)),
       state_folder_(std::move(state_folder)),
       auto_ack_(auto_ack),
-      ack_controls_(state_folder_ + "/ack-control.txt", 900000001) {}
+      ack_controls_(state_folder_ + "/ack-control.txt", 900000001),
+      files_(state_folder_) {}
 
 std::optional<std::string> Pages::Handle(const std::string& account, const std::string& path,
                                          const std::string& body) {
@@ -106,14 +76,13 @@ std::optional<std::string> Pages::Handle(const std::string& account, const std::
   // The formatted-body page answers in text: its failures too, never as HTTP 500.
   if (page == "/qvlhipaaeng/submitformattedbody.asp") {
     try {
-      return FormattedBody(body);
+      return files_.FormattedChunk(account, body);
     } catch (const std::exception& error) {
       return std::string("ERROR: ") + error.what();
     }
   }
   if (page == "/qvlhipaaeng/qvldocformsubmit.asp") return DocumentSubmit(account, body);
-  if (page == "/qvlhipaaeng/qvlmainrec.asp") return MainRec(body);
-  if (page == "/qvlhipaaeng/submitformattedbody.asp") return FormattedBody(body);
+  if (page == "/qvlhipaaeng/qvlmainrec.asp") return files_.FilePart(account, body);
   if (page == "/qvlhipaaeng/qvldirlist.asp") return DirList(account, body);
   if (page == "/qvlhipaaeng/qvlcatalogs.asp") return Catalogs(body);
   if (page == "/qvlhipaaeng/qvlgetintdocs.asp") return InterchangeDocuments(account, body);
@@ -139,38 +108,6 @@ std::string Pages::DocumentSubmit(const std::string& account, const std::string&
 // Control numbers of our own interchanges, two per acknowledged document.
 long Pages::NextAckControlNumber() {
   return static_cast<long>(ack_controls_.Take(2));
-}
-
-std::string Pages::MainRec(const std::string& body) {
-  halcyra::connector::envelope::QvlEnvelope envelope;
-  if (!envelope.LoadXML(body)) return Status("Reply", "3", "Invalid Envelope");
-  return Status("Reply", "0", "File part received");
-}
-
-std::string Pages::FormattedBody(const std::string& body) {
-  pugi::xml_document document;
-  std::string error;
-  pugi::xml_node root;
-  if (!Parse(document, body, error) ||
-      std::string((root = document.document_element()).name()) != "EnvelopeFormattedBody")
-    return "ERROR: Invalid formatted body request";
-  std::string token = root.attribute("UUID").as_string();
-  if (!ValidToken(token)) return "ERROR: Invalid UUID";
-  const std::string folder = state_folder_ + "/formatted";
-  fs::create_directories(folder);
-  const std::string part = folder + "/" + token + ".part";
-  std::string bytes;
-  if (root.attribute("Chunk").as_int() > 1 && halcyra::platform::FileExists(part))
-    bytes = halcyra::platform::ReadFileBytes(part);
-  bytes += DecodeChunk(root.text().as_string());
-  if (root.attribute("Commit").as_int() == 1) {
-    halcyra::platform::ReplaceFileAtomically(folder + "/" + token + ".dat", bytes);
-    std::error_code ignored;
-    fs::remove(part, ignored);
-  } else {
-    halcyra::platform::ReplaceFileAtomically(part, bytes);
-  }
-  return "\\formatted\\" + token + ".dat";
 }
 
 std::string Pages::DirList(const std::string& account, const std::string& body) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AccountStore.h"
+#include "FileReceipt.h"
 #include "MessageStore.h"
 #include "PersistentCounter.h"
 
@@ -24,11 +25,12 @@ class Pages {
   std::optional<std::string> Handle(const std::string& account, const std::string& path,
                                     const std::string& body);
 
+  // The files received through the submission pages.
+  FileReceipt& Files() { return files_; }
+
  private:
   std::string DocumentSubmit(const std::string& account, const std::string& body);
   long NextAckControlNumber();
-  std::string MainRec(const std::string& body);
-  std::string FormattedBody(const std::string& body);
   std::string DirList(const std::string& account, const std::string& body);
   std::string Catalogs(const std::string& body);
   std::string InterchangeDocuments(const std::string& account, const std::string& body);
@@ -41,6 +43,7 @@ class Pages {
   std::string state_folder_;
   bool auto_ack_;
   PersistentCounter ack_controls_;  // control numbers of our acknowledgements
+  FileReceipt files_;
 };
 
 }  // namespace clearinghouse_sim

@@ -262,6 +262,18 @@ void Server::HandlePage(const httplib::Request& request, httplib::Response& resp
 }
 
 void Server::AddTestHooks() {
+  // The files joined by QvlMainRec.asp, and one file's bytes.
+  server_->Get("/test/files", [this](const httplib::Request&, httplib::Response& response) {
+    XmlReply(response, pages_.Files().ListXml());
+  });
+  server_->Get("/test/file", [this](const httplib::Request& request, httplib::Response& response) {
+    std::optional<std::string> content = pages_.Files().Content(request.get_param_value("token"));
+    if (!content) {
+      response.status = 404;
+      return;
+    }
+    response.set_content(*content, "application/octet-stream");
+  });
   // <Account Name="..." Password="..."/>: creates the account or sets its password.
   server_->Post("/test/accounts",
                 [this](const httplib::Request& request, httplib::Response& response) {

@@ -14,5 +14,6 @@ void AddServersCommands(CLI::App& app);
 void AddDatabaseCommands(CLI::App& app);
 void AddGenerateCommand(CLI::App& app);
 void AddConfigureCommand(CLI::App& app);
+void AddSendFilesCommand(CLI::App& app);
 
 }  // namespace halcyralink

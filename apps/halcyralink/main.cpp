@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   halcyralink::AddShowBatchCommand(app);
   halcyralink::AddServersCommands(app);
   halcyralink::AddSampleDocumentCommand(app);
+  halcyralink::AddSendFilesCommand(app);
   try {
     app.parse(argc, argv);
     if (app.get_subcommands().empty()) {

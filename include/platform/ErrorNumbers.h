@@ -97,6 +97,27 @@ inline constexpr ErrorNumber kInvalidSettingsReply{ComponentError(108), "Invalid
 inline constexpr ErrorNumber kSettingsReplyError{ComponentError(110),
                                                  "Error in Downloaded Settings"};
 
+// The connector engine: CFileTransfer, sending files part by part and by FTP.
+inline constexpr ErrorNumber kNotificationNotSendable{
+    ComponentError(100), "Cannot Send Files of Type Notification Message!"};
+// The text is the failure of the post.
+inline constexpr ErrorNumber kFilePartPostFailed{ComponentError(101), ""};
+inline constexpr ErrorNumber kFormattedBodyPostFailed{ComponentError(101),
+                                                      "Error Connecting to Server!"};
+inline constexpr ErrorNumber kNoIsaSegment{ComponentError(103),
+                                           "This file does not contain an ISA Segment"};
+// "Separtor" as the connector has always spelled it.
+inline constexpr ErrorNumber kInvalidSegmentSeparator{ComponentError(104),
+                                                      "Invalid Segment Separtor"};
+inline constexpr ErrorNumber kNoDataToTransmit{
+    ComponentError(105),
+    "File does not contain data to transmit or incorrect delimiters are used."};
+inline constexpr ErrorNumber kFtpReadFailed{ComponentError(105),
+                                            "Error Reading Files from FTP Server"};
+inline constexpr ErrorNumber kFtpSendFailed{ComponentError(105), "Error Sending File"};
+inline constexpr ErrorNumber kReceiveNotAvailable{ComponentError(111),
+                                                  "Receiving files is not available in this build"};
+
 // The document settings file (Folders.qvl) that cannot be loaded: 0x80040066.
 inline constexpr ErrorNumber kDocumentSettingsNotFound{ComponentError(102),
                                                        "Interchange Documents Settings not Found!"};

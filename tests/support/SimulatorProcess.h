@@ -164,6 +164,31 @@ class SimulatorProcess {
   }
   void ClearReceived() { Call("DELETE", "/test/received"); }
 
+  // A file joined from the parts posted to QvlMainRec.asp (see the simulator's README).
+  struct ReceivedFile {
+    std::string token, account, name, doc_id, control_number, formatted;
+    long size = 0, total = 0, parts = 0;
+    bool complete = false;
+  };
+  std::vector<ReceivedFile> ReceivedFiles() {
+    std::string text = Call("GET", "/test/files");
+    pugi::xml_document reply;
+    reply.load_buffer(text.data(), text.size(), pugi::parse_default & ~pugi::parse_eol);
+    std::vector<ReceivedFile> files;
+    for (auto file : reply.child("Files").children("File"))
+      files.push_back({file.attribute("Token").as_string(), file.attribute("Account").as_string(),
+                       file.attribute("Name").as_string(), file.attribute("DocID").as_string(),
+                       file.attribute("ControlNumber").as_string(),
+                       file.attribute("Formatted").as_string(), file.attribute("Size").as_int(),
+                       file.attribute("Total").as_int(), file.attribute("Parts").as_int(),
+                       file.attribute("Complete").as_int() == 1});
+    return files;
+  }
+  // The bytes joined so far for a FileToken.
+  std::string ReceivedFileContent(const std::string& token) {
+    return Call("GET", "/test/file?token=" + token);
+  }
+
   // Fault switches, as attributes: Page, Count, DelayMs, Drop, Refuse, Status, NotXml,
   // EC, ED (see apps/clearinghouse-sim/README.md).
   void SetFaults(const std::map<std::string, std::string>& switches) {
