@@ -11,5 +11,6 @@ void AddServersCommands(CLI::App& app);
 void AddDatabaseCommands(CLI::App& app);
 void AddGenerateCommand(CLI::App& app);
 void AddConfigureCommand(CLI::App& app);
+void AddSyncCommand(CLI::App& app);
 
 }  // namespace halcyralink

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   halcyralink::AddShowBatchCommand(app);
   halcyralink::AddServersCommands(app);
   halcyralink::AddSampleDocumentCommand(app);
+  halcyralink::AddSyncCommand(app);
   try {
     app.parse(argc, argv);
     if (app.get_subcommands().empty()) {
