@@ -38,7 +38,7 @@ TEST_F(SyncFixture, FullCycleAppliesEveryTaskAndRecordsItsEndTime) {
   const auto requests = sim.Received(kSyncPage);
   ASSERT_EQ(requests.size(), 5u);
   EXPECT_EQ(requests[0].body,
-            "<Req RequestID=\"5\" LastUpdate=\"2001-01-01 00:00:00\" UN=\"practice1\" PB=\"1\" />");
+            "<Req RequestID=\"5\" LastUpdate=\"2001-01-01 00:00:00\" UN=\"practice1\" PB=\"1\"/>");
   EXPECT_NE(requests[3].body.find("RequestID=\"1\""), std::string::npos);
 
   EXPECT_EQ(Count("Codes_ICD9"), 20);
