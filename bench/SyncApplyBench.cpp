@@ -25,9 +25,18 @@ using namespace halcyra;
 namespace {
 
 struct Result {
-  double seconds = 0;
+  double seconds = 0;      // wall clock
+  double cpu_seconds = 0;  // user and system time of the process: what a shared machine
+                           // cannot distort
   long peak_kb = 0;
 };
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // The generated files, written once by the parent so that the children's peak memory
 // is the apply's alone.
@@ -60,13 +69,15 @@ Result Measure(const std::string& files, SYNC_TASKS task, bool last_month) {
     }
     std::filesystem::copy_file(FileFor(files, task, 12), path,
                                std::filesystem::copy_options::overwrite_existing);
+    const double cpu_start = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const bool applied = sync.Apply(task, path);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpu_start;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    Result result{applied ? seconds : -1, usage.ru_maxrss};
+    Result result{applied ? seconds : -1, cpu, usage.ru_maxrss};
     (void)!write(channel[1], &result, sizeof result);
     std::filesystem::remove_all(folder);
     _exit(0);
@@ -87,8 +98,8 @@ int main(int argc, char** argv) {
   if (!mkdtemp(files)) return 1;
   for (SYNC_TASKS task : {ST_PROC_CODES, ST_ICD9})
     for (int edition : {11, 12}) FileFor(files, task, edition);
-  std::printf("%-22s %-16s %8s %10s %12s %10s\n", "file", "database", "records", "best ms",
-              "rows/s", "peak MB");
+  std::printf("%-22s %-14s %8s %9s %9s %11s %11s %8s\n", "file", "database", "records", "wall ms",
+              "cpu ms", "rows/s wall", "rows/s cpu", "peak MB");
   for (SYNC_TASKS task : {ST_PROC_CODES, ST_ICD9}) {
     const double records =
         task == ST_ICD9 ? clearinghouse_sim::kIcd9Records : clearinghouse_sim::kProcedureRecords;
@@ -97,12 +108,15 @@ int main(int argc, char** argv) {
       for (int i = 0; i < repeats; ++i) runs.push_back(Measure(files, task, last_month));
       const auto best = *std::min_element(runs.begin(), runs.end(),
                                           [](auto& a, auto& b) { return a.seconds < b.seconds; });
+      const auto best_cpu = *std::min_element(
+          runs.begin(), runs.end(), [](auto& a, auto& b) { return a.cpu_seconds < b.cpu_seconds; });
       long peak = 0;
       for (const auto& run : runs) peak = std::max(peak, run.peak_kb);
-      std::printf("%-22s %-16s %8.0f %10.1f %12.0f %10.1f\n",
+      std::printf("%-22s %-14s %8.0f %9.1f %9.1f %11.0f %11.0f %8.1f\n",
                   task == ST_ICD9 ? "ICD-9 (Sync1.xml)" : "procedures (Sync2.xml)",
                   last_month ? "last month's" : "empty", records, best.seconds * 1000,
-                  records / best.seconds, static_cast<double>(peak) / 1024.0);
+                  best_cpu.cpu_seconds * 1000, records / best.seconds,
+                  records / best_cpu.cpu_seconds, static_cast<double>(peak) / 1024.0);
     }
   }
   std::filesystem::remove_all(files);

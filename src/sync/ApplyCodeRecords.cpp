@@ -54,15 +54,15 @@ class StagedCodes {
     }
     stage_ = "temp.SyncStage" + std::string(table.table);
     columns_ = columns;
-    connection_.ExecuteScript(create + ", Seq INTEGER); DELETE FROM " + stage_ + ";");
+    // The stage lives in memory: it is rebuilt by every apply and never read elsewhere.
+    connection_.ExecuteScript("PRAGMA temp_store = MEMORY; " + create + "); DELETE FROM " + stage_ +
+                              ";");
+    // A code that comes twice keeps its last record.
     insert_ = std::make_unique<db::Statement>(connection_.Prepare(
-        "INSERT OR REPLACE INTO " + stage_ + " (" + columns + ", Seq) VALUES (" + marks + ", ?)"));
+        "INSERT OR REPLACE INTO " + stage_ + " (" + columns + ") VALUES (" + marks + ")"));
   }
 
-  void Add(std::vector<db::Value>& values, std::size_t number) {
-    values.emplace_back(static_cast<long long>(number));
-    insert_->Execute(values);
-  }
+  void Add(const std::vector<db::Value>& values) { insert_->Execute(values); }
 
   // Writes what was staged; complete also removes the codes the file lacks.
   void Flush(bool complete) {
@@ -84,7 +84,7 @@ class StagedCodes {
                          ");";
     script += "INSERT INTO " + table + " (" + columns_ + ") SELECT " + columns_ + " FROM " +
               stage_ + " WHERE " + code + " NOT IN (SELECT " + code + " FROM " + table + " WHERE " +
-              code + " IS NOT NULL) ORDER BY Seq;";
+              code + " IS NOT NULL);";
     if (complete)
       script += "DELETE FROM " + table + " WHERE " + code + " IS NULL OR " + code +
                 " NOT IN (SELECT " + code + " FROM " + stage_ + ");";
@@ -108,7 +108,7 @@ bool ApplyCodeRecords(ApplyContext& context, SYNC_TASKS task, const pugi::xml_no
   return ApplyTransaction::Run(*context.connection, [&] {
     StagedCodes staged(*context.connection, table);
     std::vector<db::Value> values;
-    values.reserve(table.fields.size() + 1);
+    values.reserve(table.fields.size());
     int last_percent = 0;
     std::size_t k = 0;
     try {
@@ -117,7 +117,7 @@ bool ApplyCodeRecords(ApplyContext& context, SYNC_TASKS task, const pugi::xml_no
         values.clear();
         for (const Field& field : table.fields)
           values.push_back(sync_records::Convert(record, field, k, context.source));
-        staged.Add(values, k);
+        staged.Add(values);
         const int percent = sync_records::RoundedPercent(k, n);
         if (percent == last_percent) continue;
         last_percent = percent;
