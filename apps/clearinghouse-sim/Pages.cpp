@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Acknowledgements.h"
+#include "ReferenceData.h"
 #include "connector/envelope/QvlEnvelope.h"
 #include "platform/Cp1252.h"
 #include "platform/FileIo.h"
@@ -191,23 +192,19 @@ std::string Pages::ChangePassword(const std::string& account, const std::string&
 }
 
 std::string Pages::Synchronization(const std::string& account, const std::string& body) {
-  static const std::map<int, std::string> kFiles = {{1, "icd9.xml"},
-                                                    {2, "procedures.xml"},
-                                                    {3, "entities.xml"},
-                                                    {4, "masterproviders.xml"},
-                                                    {5, "chsettings.xml"}};
   pugi::xml_document request;
   std::string error;
   if (!Parse(request, body, error) || std::string(request.document_element().name()) != "Req")
     return Status("Sync", "2", "Invalid request");
   pugi::xml_node root = request.document_element();
   if (!SameUser(root, account)) return Status("Sync", "5", kWrongUser);
-  auto file = kFiles.find(root.attribute("RequestID").as_int());
-  if (file == kFiles.end()) return Status("Sync", "6", "Unknown synchronization request");
-  pugi::xml_document data;
-  if (!data.load_file((data_folder_ + "/sync/" + file->second).c_str()))
-    return Status("Sync", "9", "Synchronization data not available");
-  return Serialize(data);
+  const int request_id = root.attribute("RequestID").as_int();
+  if (request_id < 1 || request_id > 5)
+    return Status("Sync", "6", "Unknown synchronization request");
+  std::string reply = ReferenceData(data_folder_, state_folder_)
+                          .Reply(request_id, root.attribute("LastUpdate").as_string());
+  if (reply.empty()) return Status("Sync", "9", "Synchronization data not available");
+  return reply;
 }
 
 }  // namespace clearinghouse_sim

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <thread>
 
+#include "ReferenceData.h"
 #include "SelfSignedCertificate.h"
 #include "Server.h"
 #include "platform/FileIo.h"
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
   app.add_flag("--http", options.plain_http, "Plain HTTP instead of HTTPS");
   app.add_flag("--auto-ack", options.auto_ack,
                "Queue a TA1 and a 997 for every accepted claim document");
+  int code_edition = 0;
+  app.add_option("--codes", code_edition,
+                 "Serve generated code tables of this edition (1-12): 70,000 ICD-9 and 15,000 "
+                 "procedure codes");
   app.add_option("--account", accounts,
                  "NAME:PASSWORD, creates or resets an account (shows in the process list)");
   std::string accounts_file;
@@ -56,6 +61,8 @@ int main(int argc, char** argv) {
     fs::create_directories(options.state_folder);
     fs::permissions(options.state_folder, fs::perms::owner_all, fs::perm_options::replace);
     options.state_folder = fs::canonical(options.state_folder).string();
+    if (code_edition > 0)
+      ReferenceData(options.data_folder, options.state_folder).WriteGeneratedCodes(code_edition);
     const std::string ready_file = options.state_folder + "/sim.ready";
     std::error_code ignored;
     fs::remove(ready_file, ignored);

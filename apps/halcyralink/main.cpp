@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   halcyralink::AddServersCommands(app);
   halcyralink::AddSampleDocumentCommand(app);
   halcyralink::AddSendFilesCommand(app);
+  halcyralink::AddSyncCommand(app);
   try {
     app.parse(argc, argv);
     if (app.get_subcommands().empty()) {

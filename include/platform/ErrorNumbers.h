@@ -118,6 +118,16 @@ inline constexpr ErrorNumber kFtpSendFailed{ComponentError(105), "Error Sending 
 inline constexpr ErrorNumber kReceiveNotAvailable{ComponentError(111),
                                                   "Receiving files is not available in this build"};
 
+// Reference data synchronization (CSyncData). "Syncrhonization" as the component has
+// always spelled it. A refusal would be 0x80040066, which is already the document
+// settings file's; it has a number of its own so the two cannot be taken for each other.
+inline constexpr ErrorNumber kSyncRequestFailed{ComponentError(100),
+                                                "Error Sending Syncrhonization Request"};
+inline constexpr ErrorNumber kInvalidSyncReply{ComponentError(101), "Invalid Server Response"};
+inline constexpr ErrorNumber kSyncRequestRefused{ComponentError(112),
+                                                 "Synchronization Request Refused"};
+inline constexpr ErrorNumber kInvalidSyncFile{ComponentError(103), "Invalid Synchronization File"};
+
 // The document settings file (Folders.qvl) that cannot be loaded: 0x80040066.
 inline constexpr ErrorNumber kDocumentSettingsNotFound{ComponentError(102),
                                                        "Interchange Documents Settings not Found!"};
