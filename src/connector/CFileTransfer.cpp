@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "connector/FolderFiles.h"
-#include "connector/broker/broker::VEVidUvuZovuzov.h"
+#include "connector/broker/VEVidUvuZovuzov.h"
+#include "platform/AutomationError.h"
 #include "platform/FileIo.h"
-#include "platform/platform::AutomationError.h"
 
 namespace fs = std::filesystem;
 

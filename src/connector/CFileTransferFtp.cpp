@@ -3,8 +3,8 @@
 
 #include "connector/CFileTransfer.h"
 #include "connector/FolderFiles.h"
-#include "connector/ftp/ftp::CFtpClient.h"
-#include "platform/platform::AutomationError.h"
+#include "connector/ftp/CFtpClient.h"
+#include "platform/AutomationError.h"
 
 namespace halcyra::connector {
 namespace {

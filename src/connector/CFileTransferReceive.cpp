@@ -2,7 +2,7 @@
 // name template, error reports, upload by FTP) arrives with its own work; until
 // then ReceiveFiles says so plainly instead of pretending nothing was waiting.
 #include "connector/CFileTransfer.h"
-#include "platform/platform::AutomationError.h"
+#include "platform/AutomationError.h"
 
 namespace halcyra::connector {
 

@@ -8,13 +8,13 @@
 
 #include "connector/CFileTransfer.h"
 #include "connector/LoadText.h"
-#include "connector/broker/broker::VEVidUvuZovuzov.h"
-#include "connector/envelope/envelope::QvlEnvelope.h"
+#include "connector/broker/VEVidUvuZovuzov.h"
+#include "connector/envelope/QvlEnvelope.h"
 #include "connector/mTransferText.h"
 #include "connector/mUUID.h"
+#include "platform/AutomationError.h"
 #include "platform/FileIo.h"
 #include "platform/ProgramFolder.h"
-#include "platform/platform::AutomationError.h"
 
 namespace halcyra::connector {
 namespace {

@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "connector/CSettings.h"
-#include "connector/envelope/envelope::QvlEnvelope.h"
+#include "connector/envelope/QvlEnvelope.h"
 #include "connector/mUUID.h"
+#include "platform/AutomationError.h"
 #include "platform/Cp1252.h"
 #include "platform/FileIo.h"
-#include "platform/platform::AutomationError.h"
 
 namespace halcyra::connector {
 namespace {
