@@ -51,7 +51,7 @@ class CSyncDataInt::Listener : public CSyncDataEvents, public msgbox::CMsgBoxEve
     platform::DoEvents();
     if (!cancelled) {
       const Line& header = headers[static_cast<std::size_t>(TaskTypeID)];
-      window->AddMsg(header.text + DecimalText(Percent) + "%", icqNone, header.position);
+      window->AddMsg(header.text + DecimalText(Percent) + "%", msgbox::icqNone, header.position);
     }
     Cancel = cancelled;
   }
@@ -60,7 +60,9 @@ class CSyncDataInt::Listener : public CSyncDataEvents, public msgbox::CMsgBoxEve
                       bool& Cancel) override {
     platform::DoEvents();
     if (!cancelled) {
-      const IconQualifier icon = Percent == 0 ? icqTime : Percent == 100 ? icqOK : icqRun;
+      const msgbox::IconQualifier icon = Percent == 0     ? msgbox::icqTime
+                                         : Percent == 100 ? msgbox::icqOK
+                                                          : msgbox::icqRun;
       window->ChangeProgressBar(Percent);
       Line& line = Task(TaskTypeID, TaskID);
       window->AddMsg(line.text, icon, line.position);
@@ -70,8 +72,8 @@ class CSyncDataInt::Listener : public CSyncDataEvents, public msgbox::CMsgBoxEve
 
   void OnError(TASK_TYPE TaskTypeID, SYNC_TASKS TaskID, const std::string& ErrorMessage) override {
     Line& line = Task(TaskTypeID, TaskID);
-    window->AddMsg(line.text, icqStop, line.position);
-    window->AddDetail(LanguageText("ES", language) + "\r\n" + ErrorMessage, icqStop, true);
+    window->AddMsg(line.text, msgbox::icqStop, line.position);
+    window->AddDetail(LanguageText("ES", language) + "\r\n" + ErrorMessage, msgbox::icqStop, true);
   }
 
   void CancelAction(std::int32_t /*Flag*/) override { cancelled = true; }
@@ -120,11 +122,11 @@ bool CSyncDataInt::Run(const std::vector<SYNC_TASKS>& tasks, bool sync_all) {
 
   for (TASK_TYPE phase : {TT_DOWNLOAD, TT_UPDATE}) {
     Line& header = state.headers[phase];
-    header.position = msg_box_->AddMsg(header.text, icqNone, 0);
+    header.position = msg_box_->AddMsg(header.text, msgbox::icqNone, 0);
     for (SYNC_TASKS task : tasks) {
       Line& line = state.Task(phase, task);
       line.text = LanguageText(TaskCode(task), language_);
-      line.position = msg_box_->AddMsg(line.text, icqTime, 0);
+      line.position = msg_box_->AddMsg(line.text, msgbox::icqTime, 0);
     }
   }
 

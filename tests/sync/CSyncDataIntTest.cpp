@@ -10,6 +10,7 @@
 
 using namespace halcyra::platform;
 using namespace halcyra::sync;
+using namespace halcyra::msgbox;
 
 namespace {
 
