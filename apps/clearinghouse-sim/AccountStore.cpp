@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <fstream>
@@ -46,6 +47,9 @@ std::string Derive(const std::string& password, const std::string& salt, int ite
 }  // namespace
 
 AccountStore::AccountStore(std::string path) : path_(std::move(path)) {
+  unsigned char key[32];
+  if (RAND_bytes(key, sizeof key) != 1) throw std::runtime_error("RAND_bytes failed");
+  cache_key_.assign(reinterpret_cast<const char*>(key), sizeof key);
   std::ifstream in(path_);
   std::string line;
   while (std::getline(in, line)) {
@@ -65,11 +69,40 @@ bool AccountStore::ValidName(const std::string& name) {
   return name != "." && name != "..";
 }
 
+bool AccountStore::Exists(const std::string& name) const {
+  std::shared_lock lock(mutex_);
+  return hashes_.count(name) != 0;
+}
+
+std::string AccountStore::Digest(const std::string& name, const std::string& password) const {
+  const std::string text = name + '\0' + password;
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (!HMAC(EVP_sha256(), cache_key_.data(), static_cast<int>(cache_key_.size()),
+            reinterpret_cast<const unsigned char*>(text.data()), text.size(), out, &size))
+    throw std::runtime_error("HMAC failed");
+  return std::string(reinterpret_cast<const char*>(out), size);
+}
+
 bool AccountStore::Verify(const std::string& name, const std::string& password) const {
-  auto found = hashes_.find(name);
-  if (found == hashes_.end()) return false;
+  const std::string digest = Digest(name, password);
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard lock(cache_mutex_);
+    auto remembered = verified_.find(name);
+    if (remembered != verified_.end() && remembered->second.until > now &&
+        CRYPTO_memcmp(remembered->second.digest.data(), digest.data(), digest.size()) == 0)
+      return true;
+  }
+  std::string stored;
+  {
+    std::shared_lock lock(mutex_);
+    auto found = hashes_.find(name);
+    if (found == hashes_.end()) return false;
+    stored = found->second;
+  }
   // pbkdf2-sha256$iterations$salt$hash
-  std::istringstream parts(found->second);
+  std::istringstream parts(stored);
   std::string scheme, iterations, salt, hash;
   std::getline(parts, scheme, '$');
   std::getline(parts, iterations, '$');
@@ -77,8 +110,15 @@ bool AccountStore::Verify(const std::string& name, const std::string& password) 
   std::getline(parts, hash, '$');
   if (scheme != "pbkdf2-sha256" || iterations.empty()) return false;
   std::string derived = Derive(password, Unhex(salt), std::stoi(iterations));
-  return derived.size() == hash.size() &&
-         CRYPTO_memcmp(derived.data(), hash.data(), hash.size()) == 0;
+  if (derived.size() != hash.size() || CRYPTO_memcmp(derived.data(), hash.data(), hash.size()) != 0)
+    return false;
+  std::lock_guard lock(cache_mutex_);
+  // Only if the password did not change meanwhile.
+  std::shared_lock still(mutex_);
+  auto found = hashes_.find(name);
+  if (found != hashes_.end() && found->second == stored)
+    verified_[name] = {digest, now + kRememberFor};
+  return true;
 }
 
 void AccountStore::SetPassword(const std::string& name, const std::string& password) {
@@ -86,8 +126,12 @@ void AccountStore::SetPassword(const std::string& name, const std::string& passw
   unsigned char salt[16];
   if (RAND_bytes(salt, sizeof salt) != 1) throw std::runtime_error("RAND_bytes failed");
   std::string salt_text(reinterpret_cast<const char*>(salt), sizeof salt);
-  hashes_[name] = "pbkdf2-sha256$" + std::to_string(kIterations) + "$" + Hex(salt, sizeof salt) +
-                  "$" + Derive(password, salt_text, kIterations);
+  std::string hash = "pbkdf2-sha256$" + std::to_string(kIterations) + "$" + Hex(salt, sizeof salt) +
+                     "$" + Derive(password, salt_text, kIterations);
+  std::lock_guard cache_lock(cache_mutex_);
+  std::unique_lock lock(mutex_);
+  hashes_[name] = std::move(hash);
+  verified_.erase(name);
   Save();
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Acknowledgements.h"
+#include "ReferenceData.h"
 #include "connector/envelope/QvlEnvelope.h"
 #include "platform/Cp1252.h"
 #include "platform/FileIo.h"
@@ -58,37 +59,6 @@ bool SameUser(const pugi::xml_node& node, const std::string& account) {
 
 const char* kWrongUser = "The user name does not match the account";
 
-// "[iNN]" markers back to characters, then the line-break markers.
-std::string DecodeChunk(const std::string& encoded) {
-  std::string bytes;
-  for (std::size_t i = 0; i < encoded.size(); ++i) {
-    if (encoded.compare(i, 2, "[i") == 0) {
-      std::size_t end = encoded.find(']', i);
-      if (end != std::string::npos && end > i + 2) {
-        bytes += static_cast<char>(std::stoi(encoded.substr(i + 2, end - i - 2)));
-        i = end;
-        continue;
-      }
-    }
-    bytes += encoded[i];
-  }
-  auto replace_all = [&bytes](const std::string& from, const std::string& to) {
-    for (std::size_t at = bytes.find(from); at != std::string::npos;
-         at = bytes.find(from, at + to.size()))
-      bytes.replace(at, from.size(), to);
-  };
-  replace_all("[CrLf]", "\r\n");
-  replace_all("[Cr]", "\r");
-  replace_all("[Lf]", "\n");
-  return bytes;
-}
-
-bool ValidToken(const std::string& token) {
-  return token.size() == 36 && std::all_of(token.begin(), token.end(), [](char c) {
-           return std::isxdigit(static_cast<unsigned char>(c)) || c == '-';
-         });
-}
-
 }  // namespace
 
 Pages::Pages(AccountStore& accounts, MessageStore& messages, std::string data_folder,
@@ -97,14 +67,23 @@ Pages::Pages(AccountStore& accounts, MessageStore& messages, std::string data_fo
       messages_(messages),
       data_folder_(std::move(data_folder)),
       state_folder_(std::move(state_folder)),
-      auto_ack_(auto_ack) {}
+      auto_ack_(auto_ack),
+      ack_controls_(state_folder_ + "/ack-control.txt", 900000001),
+      files_(state_folder_) {}
 
 std::optional<std::string> Pages::Handle(const std::string& account, const std::string& path,
                                          const std::string& body) {
   const std::string page = Lower(path);
+  // The formatted-body page answers in text: its failures too, never as HTTP 500.
+  if (page == "/qvlhipaaeng/submitformattedbody.asp") {
+    try {
+      return files_.FormattedChunk(account, body);
+    } catch (const std::exception& error) {
+      return std::string("ERROR: ") + error.what();
+    }
+  }
   if (page == "/qvlhipaaeng/qvldocformsubmit.asp") return DocumentSubmit(account, body);
-  if (page == "/qvlhipaaeng/qvlmainrec.asp") return MainRec(body);
-  if (page == "/qvlhipaaeng/submitformattedbody.asp") return FormattedBody(body);
+  if (page == "/qvlhipaaeng/qvlmainrec.asp") return files_.FilePart(account, body);
   if (page == "/qvlhipaaeng/qvldirlist.asp") return DirList(account, body);
   if (page == "/qvlhipaaeng/qvlcatalogs.asp") return Catalogs(body);
   if (page == "/qvlhipaaeng/qvlgetintdocs.asp") return InterchangeDocuments(account, body);
@@ -129,49 +108,7 @@ std::string Pages::DocumentSubmit(const std::string& account, const std::string&
 
 // Control numbers of our own interchanges, two per acknowledged document.
 long Pages::NextAckControlNumber() {
-  const std::string path = state_folder_ + "/ack-control.txt";
-  long next = 900000001;
-  if (halcyra::platform::FileExists(path)) {
-    try {
-      next = std::stol(halcyra::platform::ReadFileBytes(path));
-    } catch (const std::exception&) {
-      // start again from the first number
-    }
-  }
-  halcyra::platform::ReplaceFileAtomically(path, std::to_string(next + 2));
-  return next;
-}
-
-std::string Pages::MainRec(const std::string& body) {
-  halcyra::connector::envelope::QvlEnvelope envelope;
-  if (!envelope.LoadXML(body)) return Status("Reply", "3", "Invalid Envelope");
-  return Status("Reply", "0", "File part received");
-}
-
-std::string Pages::FormattedBody(const std::string& body) {
-  pugi::xml_document document;
-  std::string error;
-  pugi::xml_node root;
-  if (!Parse(document, body, error) ||
-      std::string((root = document.document_element()).name()) != "EnvelopeFormattedBody")
-    return "ERROR: Invalid formatted body request";
-  std::string token = root.attribute("UUID").as_string();
-  if (!ValidToken(token)) return "ERROR: Invalid UUID";
-  const std::string folder = state_folder_ + "/formatted";
-  fs::create_directories(folder);
-  const std::string part = folder + "/" + token + ".part";
-  std::string bytes;
-  if (root.attribute("Chunk").as_int() > 1 && halcyra::platform::FileExists(part))
-    bytes = halcyra::platform::ReadFileBytes(part);
-  bytes += DecodeChunk(root.text().as_string());
-  if (root.attribute("Commit").as_int() == 1) {
-    halcyra::platform::ReplaceFileAtomically(folder + "/" + token + ".dat", bytes);
-    std::error_code ignored;
-    fs::remove(part, ignored);
-  } else {
-    halcyra::platform::ReplaceFileAtomically(part, bytes);
-  }
-  return "\\formatted\\" + token + ".dat";
+  return static_cast<long>(ack_controls_.Take(2));
 }
 
 std::string Pages::DirList(const std::string& account, const std::string& body) {
@@ -255,23 +192,19 @@ std::string Pages::ChangePassword(const std::string& account, const std::string&
 }
 
 std::string Pages::Synchronization(const std::string& account, const std::string& body) {
-  static const std::map<int, std::string> kFiles = {{1, "icd9.xml"},
-                                                    {2, "procedures.xml"},
-                                                    {3, "entities.xml"},
-                                                    {4, "masterproviders.xml"},
-                                                    {5, "chsettings.xml"}};
   pugi::xml_document request;
   std::string error;
   if (!Parse(request, body, error) || std::string(request.document_element().name()) != "Req")
     return Status("Sync", "2", "Invalid request");
   pugi::xml_node root = request.document_element();
   if (!SameUser(root, account)) return Status("Sync", "5", kWrongUser);
-  auto file = kFiles.find(root.attribute("RequestID").as_int());
-  if (file == kFiles.end()) return Status("Sync", "6", "Unknown synchronization request");
-  pugi::xml_document data;
-  if (!data.load_file((data_folder_ + "/sync/" + file->second).c_str()))
-    return Status("Sync", "9", "Synchronization data not available");
-  return Serialize(data);
+  const int request_id = root.attribute("RequestID").as_int();
+  if (request_id < 1 || request_id > 5)
+    return Status("Sync", "6", "Unknown synchronization request");
+  std::string reply = ReferenceData(data_folder_, state_folder_)
+                          .Reply(request_id, root.attribute("LastUpdate").as_string());
+  if (reply.empty()) return Status("Sync", "9", "Synchronization data not available");
+  return reply;
 }
 
 }  // namespace clearinghouse_sim

@@ -4,12 +4,16 @@
 #include <string>
 
 #include "AccountStore.h"
+#include "FileReceipt.h"
 #include "MessageStore.h"
+#include "PersistentCounter.h"
 
 namespace clearinghouse_sim {
 
 // The clearinghouse's pages: each turns the posted document of an authenticated
 // account into the reply document. Page paths compare without regard to case.
+// Handle runs on many connection threads at once: the stores lock for themselves,
+// and a page that keeps state of its own must guard it.
 class Pages {
  public:
   // With auto_ack, an accepted claim document gets a TA1 and a 997 queued for the
@@ -21,11 +25,12 @@ class Pages {
   std::optional<std::string> Handle(const std::string& account, const std::string& path,
                                     const std::string& body);
 
+  // The files received through the submission pages.
+  FileReceipt& Files() { return files_; }
+
  private:
   std::string DocumentSubmit(const std::string& account, const std::string& body);
   long NextAckControlNumber();
-  std::string MainRec(const std::string& body);
-  std::string FormattedBody(const std::string& body);
   std::string DirList(const std::string& account, const std::string& body);
   std::string Catalogs(const std::string& body);
   std::string InterchangeDocuments(const std::string& account, const std::string& body);
@@ -37,6 +42,8 @@ class Pages {
   std::string data_folder_;
   std::string state_folder_;
   bool auto_ack_;
+  PersistentCounter ack_controls_;  // control numbers of our acknowledgements
+  FileReceipt files_;
 };
 
 }  // namespace clearinghouse_sim

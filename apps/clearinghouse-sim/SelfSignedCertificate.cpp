@@ -6,6 +6,7 @@
 #include <openssl/x509v3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -43,7 +44,19 @@ void AddExtension(X509* cert, int nid, const char* value) {
 
 }  // namespace
 
-void WriteSelfSignedCertificate(const std::string& cert_path, const std::string& key_path) {
+bool CertificateValidFor(const std::string& cert_path, std::chrono::seconds margin) {
+  std::unique_ptr<FILE, FileCloser> file(std::fopen(cert_path.c_str(), "rb"));
+  if (!file) return false;
+  X509Ptr cert(PEM_read_X509(file.get(), nullptr, nullptr, nullptr));
+  if (!cert) return false;
+  time_t deadline = time(nullptr) + static_cast<time_t>(margin.count());
+  // Not after the deadline: X509_cmp_time gives -1 when notAfter is earlier.
+  return X509_cmp_time(X509_get0_notAfter(cert.get()), &deadline) > 0 &&
+         X509_cmp_current_time(X509_get0_notBefore(cert.get())) < 0;
+}
+
+void WriteSelfSignedCertificate(const std::string& cert_path, const std::string& key_path,
+                                std::chrono::seconds lifetime) {
   PkeyPtr key(EVP_EC_gen("P-256"));
   Check(key != nullptr, "key generation");
 
@@ -51,8 +64,10 @@ void WriteSelfSignedCertificate(const std::string& cert_path, const std::string&
   Check(cert != nullptr, "X509_new");
   X509_set_version(cert.get(), 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), static_cast<long>(time(nullptr)));
-  X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(cert.get()), 2L * 24 * 3600);
+  const long seconds = static_cast<long>(lifetime.count());
+  // An hour back for clock skew; before the end even for an expired one.
+  X509_gmtime_adj(X509_getm_notBefore(cert.get()), std::min(-3600L, seconds - 3600));
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), seconds);
   X509_set_pubkey(cert.get(), key.get());
   X509_NAME* name = X509_get_subject_name(cert.get());
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,

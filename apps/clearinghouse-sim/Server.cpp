@@ -1,14 +1,18 @@
 #include "Server.h"
 
+#include <sys/stat.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <thread>
 
-#include "platform/FileIo.h"
+#include "ConnectionThreads.h"
+#include "PrivateFile.h"
+#include "platform/Cp1252.h"
 
 namespace clearinghouse_sim {
 namespace {
@@ -81,6 +85,34 @@ std::string RedactPasswords(const std::string& body) {
   return Serialize(document);
 }
 
+// The highest SEQ of received/SEQ.xml, for a log written before its counter file.
+std::int64_t HighestReceived(const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  RemoveTemporaries(folder);
+  std::int64_t highest = 0;
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    if (file.path().extension() != ".xml") continue;
+    try {
+      highest = std::max<std::int64_t>(highest, std::stoll(file.path().stem().string()));
+    } catch (const std::exception&) {
+    }
+  }
+  return highest;
+}
+
+// An unauthenticated client gets its answer without its body being kept: a small
+// body is read and dropped so the answer reaches it; a large one is not read at all
+// and the connection is closed after the answer.
+void DropBody(const httplib::ContentReader& content_reader, httplib::Response& response) {
+  constexpr std::size_t kReadAtMost = 64 * 1024;
+  std::size_t seen = 0;
+  bool complete = content_reader([&seen](const char*, std::size_t length) {
+    seen += length;
+    return seen <= kReadAtMost;
+  });
+  if (!complete) response.set_header("Connection", "close");
+}
+
 std::unique_ptr<httplib::Server> MakeHttpServer(const ServerOptions& options) {
   if (options.plain_http) return std::make_unique<httplib::Server>();
   return std::make_unique<httplib::SSLServer>(options.cert_file.c_str(), options.key_file.c_str());
@@ -93,12 +125,23 @@ Server::Server(const ServerOptions& options)
       server_(MakeHttpServer(options)),
       accounts_(options.state_folder + "/accounts.txt"),
       messages_(options.state_folder + "/mailbox"),
-      pages_(accounts_, messages_, options.data_folder, options.state_folder, options.auto_ack) {
-  std::filesystem::create_directories(options_.state_folder + "/received");
+      pages_(accounts_, messages_, options.data_folder, options.state_folder, options.auto_ack),
+      received_seq_(options.state_folder + "/received/next-seq",
+                    HighestReceived(options.state_folder + "/received") + 1) {
+  ::chmod((options_.state_folder + "/received").c_str(), 0700);
+  // Small replies leave at once instead of waiting for the client's delayed ACK.
+  server_->set_tcp_nodelay(true);
+  server_->set_keep_alive_max_count(1000);
+  server_->set_payload_max_length(options_.max_body_bytes);
+  const std::size_t max_threads = options_.max_threads;
+  server_->new_task_queue = [max_threads] { return new ConnectionThreads(max_threads); };
   if (options_.test_hooks) AddTestHooks();
-  server_->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
-    HandlePage(request, response);
-  });
+  // Every POST but the hooks; the body is read only once the account is known.
+  server_->Post(R"(^/(?!test/).*)",
+                [this](const httplib::Request& request, httplib::Response& response,
+                       const httplib::ContentReader& content_reader) {
+                  HandlePage(request, response, content_reader);
+                });
 }
 
 int Server::Bind(int port) {
@@ -107,8 +150,7 @@ int Server::Bind(int port) {
 }
 
 void Server::Record(const std::string& page, const std::string& account, const std::string& body) {
-  std::lock_guard lock(mutex_);
-  Received entry{next_seq_++, page, account, body};
+  Received entry{received_seq_.Next(), page, account, body};
   pugi::xml_document document;
   pugi::xml_node node = document.append_child("Request");
   node.append_attribute("Seq") = static_cast<long long>(entry.seq);
@@ -116,67 +158,92 @@ void Server::Record(const std::string& page, const std::string& account, const s
   node.append_attribute("Account") = account.c_str();
   node.append_attribute("Body") = RedactPasswords(body).c_str();
   try {
-    halcyra::platform::ReplaceFileAtomically(
-        options_.state_folder + "/received/" + std::to_string(entry.seq) + ".xml",
-        Serialize(document));
+    WritePrivateFile(options_.state_folder + "/received/" + std::to_string(entry.seq) + ".xml",
+                     Serialize(document));
   } catch (const std::exception&) {
     // the log on disk is for people; the in-memory one serves the tests
   }
+  std::lock_guard lock(received_mutex_);
   received_.push_back(std::move(entry));
 }
 
 Faults Server::TakeFault(const std::string& page) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(faults_mutex_);
   if (!faults_on_ || faults_.remaining == 0) return {};
   if (!faults_.page.empty() && Lower(faults_.page) != Lower(page)) return {};
   if (faults_.remaining > 0) --faults_.remaining;
   return faults_;
 }
 
-void Server::HandlePage(const httplib::Request& request, httplib::Response& response) {
+void Server::HandlePage(const httplib::Request& request, httplib::Response& response,
+                        const httplib::ContentReader& content_reader) {
   Credentials credentials = BasicCredentials(request);
-  Record(request.path, credentials.user, request.body);
   Faults fault = TakeFault(request.path);
 
   if (fault.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault.delay_ms));
   if (fault.drop) {
+    response.set_header("Connection", "close");
     response.set_content_provider(64, "text/xml",
                                   [](size_t, size_t, httplib::DataSink&) { return false; });
     return;
   }
 
+  bool authenticated = !fault.refuse && !credentials.user.empty() &&
+                       accounts_.Verify(credentials.user, credentials.password);
+  if (!authenticated) {
+    DropBody(content_reader, response);
+    response.status = 401;
+    response.set_header("WWW-Authenticate", "Basic realm=\"Halcyra Clearinghouse\"");
+    response.set_content("Unauthorized", "text/plain");
+    return;
+  }
+
+  std::string body;
+  bool too_large = false;
+  bool complete = content_reader([&](const char* data, std::size_t length) {
+    if (body.size() + length > options_.max_body_bytes) {
+      too_large = true;
+      return false;
+    }
+    body.append(data, length);
+    return true;
+  });
+  if (!complete) {
+    response.set_header("Connection", "close");
+    if (too_large || response.status == 413) {
+      response.status = 413;
+      response.set_content(
+          "Payload Too Large: the limit is " + std::to_string(options_.max_body_bytes) + " bytes",
+          "text/plain");
+    } else {
+      response.status = 400;
+      response.set_content("The request body could not be read", "text/plain");
+    }
+    return;
+  }
+  Record(request.path, credentials.user, body);
+
+  if (fault.status != 0) {
+    response.status = fault.status;
+    response.set_content("The server could not answer the request.", "text/plain");
+    return;
+  }
+  if (fault.not_xml) {
+    response.set_content("Service is temporarily unavailable, please try again later.",
+                         "text/plain");
+    return;
+  }
   std::optional<std::string> reply;
-  {
-    std::lock_guard lock(mutex_);
-    bool authenticated = !fault.refuse && !credentials.user.empty() &&
-                         accounts_.Verify(credentials.user, credentials.password);
-    if (!authenticated) {
-      response.status = 401;
-      response.set_header("WWW-Authenticate", "Basic realm=\"Halcyra Clearinghouse\"");
-      response.set_content("Unauthorized", "text/plain");
-      return;
-    }
-    if (fault.status != 0) {
-      response.status = fault.status;
-      response.set_content("The server could not answer the request.", "text/plain");
-      return;
-    }
-    if (fault.not_xml) {
-      response.set_content("Service is temporarily unavailable, please try again later.",
-                           "text/plain");
-      return;
-    }
-    if (!fault.ec.empty()) {
-      pugi::xml_document document;
-      pugi::xml_node root = document.append_child("Reply");
-      root.append_attribute("EC") = fault.ec.c_str();
-      root.append_attribute("ED") = fault.ed.c_str();
-      root.append_attribute("MoreMsgs") = "False";
-      XmlReply(response, Serialize(document));
-      return;
-    }
+  if (!fault.ec.empty()) {
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("Reply");
+    root.append_attribute("EC") = fault.ec.c_str();
+    root.append_attribute("ED") = fault.ed.c_str();
+    root.append_attribute("MoreMsgs") = "False";
+    reply = Serialize(document);
+  } else {
     try {
-      reply = pages_.Handle(credentials.user, request.path, request.body);
+      reply = pages_.Handle(credentials.user, request.path, body);
     } catch (const std::exception& error) {
       response.status = 500;
       response.set_content(std::string("Server error: ") + error.what(), "text/plain");
@@ -188,10 +255,25 @@ void Server::HandlePage(const httplib::Request& request, httplib::Response& resp
     response.set_content("No such page", "text/plain");
     return;
   }
-  XmlReply(response, *reply);
+  if (fault.cp1252)
+    response.set_content(halcyra::platform::EncodeCp1252(*reply), "text/xml; charset=windows-1252");
+  else
+    XmlReply(response, *reply);
 }
 
 void Server::AddTestHooks() {
+  // The files joined by QvlMainRec.asp, and one file's bytes.
+  server_->Get("/test/files", [this](const httplib::Request&, httplib::Response& response) {
+    XmlReply(response, pages_.Files().ListXml());
+  });
+  server_->Get("/test/file", [this](const httplib::Request& request, httplib::Response& response) {
+    std::optional<std::string> content = pages_.Files().Content(request.get_param_value("token"));
+    if (!content) {
+      response.status = 404;
+      return;
+    }
+    response.set_content(*content, "application/octet-stream");
+  });
   // <Account Name="..." Password="..."/>: creates the account or sets its password.
   server_->Post("/test/accounts",
                 [this](const httplib::Request& request, httplib::Response& response) {
@@ -203,7 +285,6 @@ void Server::AddTestHooks() {
                     response.status = 400;
                     return;
                   }
-                  std::lock_guard lock(mutex_);
                   accounts_.SetPassword(name, account.attribute("Password").as_string());
                   XmlReply(response, "<Ok/>");
                 });
@@ -220,7 +301,6 @@ void Server::AddTestHooks() {
           response.set_content("Expected ?account=NAME and an Envelope element", "text/plain");
           return;
         }
-        std::lock_guard lock(mutex_);
         std::int64_t id = messages_.Put(account, Serialize(envelope));
         XmlReply(response, "<Put MsgID=\"" + std::to_string(id) + "\"/>");
       });
@@ -231,7 +311,6 @@ void Server::AddTestHooks() {
         std::string account = request.get_param_value("account");
         pugi::xml_document document;
         pugi::xml_node root = document.append_child("Messages");
-        std::lock_guard lock(mutex_);
         for (const auto& message : messages_.Waiting(account, SIZE_MAX))
           root.append_child("Msg").append_attribute("MsgID") = static_cast<long long>(message.id);
         XmlReply(response, Serialize(document));
@@ -243,7 +322,7 @@ void Server::AddTestHooks() {
                  std::string page = Lower(request.get_param_value("page"));
                  pugi::xml_document document;
                  pugi::xml_node root = document.append_child("Received");
-                 std::lock_guard lock(mutex_);
+                 std::lock_guard lock(received_mutex_);
                  for (const auto& entry : received_) {
                    if (!page.empty() && Lower(entry.page) != page) continue;
                    pugi::xml_node node = root.append_child("Request");
@@ -256,13 +335,13 @@ void Server::AddTestHooks() {
                });
 
   server_->Delete("/test/received", [this](const httplib::Request&, httplib::Response& response) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(received_mutex_);
     received_.clear();
     XmlReply(response, "<Ok/>");
   });
 
   // <Faults Page="" Count="" DelayMs="" Drop="1" Refuse="1" Status="500" NotXml="1"
-  //         EC="" ED=""/>: replaces the switches.
+  //         EC="" ED="" Cp1252="1"/>: replaces the switches.
   server_->Post("/test/faults",
                 [this](const httplib::Request& request, httplib::Response& response) {
                   pugi::xml_document document;
@@ -282,14 +361,15 @@ void Server::AddTestHooks() {
                   faults.not_xml = node.attribute("NotXml").as_bool();
                   faults.ec = node.attribute("EC").as_string();
                   faults.ed = node.attribute("ED").as_string();
-                  std::lock_guard lock(mutex_);
+                  faults.cp1252 = node.attribute("Cp1252").as_bool();
+                  std::lock_guard lock(faults_mutex_);
                   faults_ = faults;
                   faults_on_ = true;
                   XmlReply(response, "<Ok/>");
                 });
 
   server_->Delete("/test/faults", [this](const httplib::Request&, httplib::Response& response) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(faults_mutex_);
     faults_ = Faults();
     faults_on_ = false;
     XmlReply(response, "<Ok/>");

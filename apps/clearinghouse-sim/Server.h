@@ -11,6 +11,7 @@
 #include "AccountStore.h"
 #include "MessageStore.h"
 #include "Pages.h"
+#include "PersistentCounter.h"
 
 namespace clearinghouse_sim {
 
@@ -22,6 +23,8 @@ struct ServerOptions {
   bool test_hooks = false;
   bool plain_http = false;  // serve plain HTTP instead of HTTPS (broker tests only)
   bool auto_ack = false;    // queue a TA1 and a 997 for every accepted claim document
+  std::size_t max_body_bytes = 64 * 1024 * 1024;  // larger request bodies get 413
+  std::size_t max_threads = 256;                  // connection threads at most
 };
 
 // Switches a test turns on through /test/faults; each applies to pages only.
@@ -35,10 +38,14 @@ struct Faults {
   bool not_xml = false;  // answer 200 with a text that is not XML
   std::string ec;        // answer a reply whose root carries this EC ...
   std::string ed;        // ... and this ED
+  bool cp1252 = false;   // send the reply text in Windows-1252, not UTF-8
 };
 
 // The HTTPS server: Basic authentication, the pages, the fault switches, a log of
-// what was received, and (with test hooks on) the /test/ endpoints.
+// what was received, and (with test hooks on) the /test/ endpoints. A request is
+// authenticated from its headers before its body is read; only an authenticated
+// request's body is read (up to max_body_bytes) and recorded. Requests run in
+// parallel: the stores lock for themselves and no lock is held across file I/O.
 class Server {
  public:
   explicit Server(const ServerOptions& options);
@@ -59,21 +66,23 @@ class Server {
     std::string body;
   };
 
-  void HandlePage(const httplib::Request& request, httplib::Response& response);
+  void HandlePage(const httplib::Request& request, httplib::Response& response,
+                  const httplib::ContentReader& content_reader);
   void Record(const std::string& page, const std::string& account, const std::string& body);
   Faults TakeFault(const std::string& page);
   void AddTestHooks();
 
   ServerOptions options_;
   std::unique_ptr<httplib::Server> server_;
-  std::mutex mutex_;  // guards everything below
   AccountStore accounts_;
   MessageStore messages_;
   Pages pages_;
+  PersistentCounter received_seq_;  // numbers of received/SEQ.xml, never reused
+  std::mutex faults_mutex_;         // guards faults_ and faults_on_
   Faults faults_;
   bool faults_on_ = false;
+  std::mutex received_mutex_;  // guards received_
   std::vector<Received> received_;
-  std::int64_t next_seq_ = 1;
 };
 
 }  // namespace clearinghouse_sim

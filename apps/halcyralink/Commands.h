@@ -15,5 +15,7 @@ void AddDatabaseCommands(CLI::App& app);
 void AddGenerateCommand(CLI::App& app);
 void AddConfigureCommand(CLI::App& app);
 void AddReportCommands(CLI::App& app);
+void AddSendFilesCommand(CLI::App& app);
+void AddSyncCommand(CLI::App& app);
 
 }  // namespace halcyralink

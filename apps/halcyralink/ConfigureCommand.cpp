@@ -22,6 +22,8 @@ void Configure(const ConfigureOptions& options) {
   if (!options.server.empty()) settings.SetServerName(options.server);
   if (!options.user.empty()) settings.SetUserName(options.user);
   settings.SetSSL(options.ssl);
+  if (!options.ssl)
+    std::cerr << "warning: without SSL the account password travels in clear over plain HTTP\n";
   if (options.password_stdin) {
     // Read from standard input so the password never shows in the process list.
     std::string password;

@@ -2,6 +2,8 @@
 
 #include "Commands.h"
 #include "connector/CSettings.h"
+#include "platform/Cp1252.h"
+#include "platform/FileIo.h"
 #include "platform/ScrambledXml.h"
 
 namespace halcyralink {
@@ -13,8 +15,11 @@ namespace {
 
 // Checks the plain list has the shape readers expect before it is scrambled.
 void WriteServerList(const std::string& from, const std::string& to) {
+  // Lists edited on Windows are often Windows-1252; their names are kept.
+  const std::string text = DecodeUtf8OrCp1252(ReadFileBytes(from));
   pugi::xml_document list;
-  if (!list.load_file(from.c_str()) || !list.document_element())
+  if (!list.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8) ||
+      !list.document_element())
     throw std::runtime_error(from + " is not an XML server list");
   int servers = 0;
   for (pugi::xml_node server : list.document_element().children()) {

@@ -4,10 +4,13 @@
 
 #include "Commands.h"
 #include "platform/AutomationError.h"
+#include "platform/OsServices.h"
 
 namespace {
 
 int Run(int argc, char** argv) {
+  // Commands read and pass on the clearinghouse password: no core file may hold it.
+  halcyra::platform::ProtectProcessSecrets();
   CLI::App app{"HalcyraLink: the practice's link to its clearinghouse"};
   // At most one command; an unknown word is reported as unexpected, not as missing.
   app.require_subcommand(0, 1);
@@ -25,6 +28,8 @@ int Run(int argc, char** argv) {
   halcyralink::AddServersCommands(app);
   halcyralink::AddSampleDocumentCommand(app);
   halcyralink::AddReportCommands(app);
+  halcyralink::AddSendFilesCommand(app);
+  halcyralink::AddSyncCommand(app);
   try {
     app.parse(argc, argv);
     if (app.get_subcommands().empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,35 +28,62 @@ class CSettings : public platform::AutomationObject {
   // Uses the given settings file object (shared with the caller).
   explicit CSettings(std::shared_ptr<settings::CTWSettFile> settings_file);
 
-  const std::string& ServerName() const { return server_name_; }
-  void SetServerName(const std::string& value);
-  bool SSL() const { return ssl_; }
-  void SetSSL(bool value);
-  const std::string& UserName() const { return user_name_; }
-  void SetUserName(const std::string& value);
-  void SetPassword(const std::string& value);
-  const std::string& AccountName() const { return account_name_; }
-  bool LAN() const { return lan_; }
-  void SetLAN(bool value);
-  bool HangUp() const { return hang_up_; }
-  void SetHangUp(bool value);
-  bool RunQvld() const { return run_qvld_; }
-  void SetRunQvld(bool value);
-  bool CloseOnExit() const { return close_on_exit_; }
-  void SetCloseOnExit(bool value);
-  long Interval() const { return interval_; }
-  void SetInterval(long value);
-  std::int16_t IntervalQual() const { return interval_qual_; }
-  void SetIntervalQual(std::int16_t value);
-  bool SaveLogOnExit() const { return save_log_on_exit_; }
-  void SetSaveLogOnExit(bool value);
-  long LogSize() const { return log_size_; }
-  void SetLogSize(long value);
-  const std::string& EntityType() const { return entity_type_; }
-  bool ParseLoadFiles() const { return parse_load_files_; }
-  void SetParseLoadFiles(bool value);
-  long ErrorReportFmt() const { return error_report_fmt_; }
-  void SetErrorReportFmt(long value);
+  // The stored properties; one table in CSettings.cpp gives each its key, type and
+  // default, in the order they are read.
+  enum class Setting {
+    kServerName,
+    kSSL,
+    kUserName,
+    kPassword,
+    kAccountName,
+    kLAN,
+    kHangUp,
+    kRunQvld,
+    kCloseOnExit,
+    kInterval,
+    kIntervalQual,
+    kSaveLogOnExit,
+    kLogSize,
+    kEntityType,
+    kParseLoadFiles,
+    kErrorReportFmt,
+    kCount
+  };
+
+  const std::string& ServerName() const { return Text(Setting::kServerName); }
+  void SetServerName(const std::string& value) { Store(Setting::kServerName, value); }
+  bool SSL() const { return Flag(Setting::kSSL); }
+  void SetSSL(bool value) { Store(Setting::kSSL, value); }
+  const std::string& UserName() const { return Text(Setting::kUserName); }
+  void SetUserName(const std::string& value) { Store(Setting::kUserName, value); }
+  void SetPassword(const std::string& value) { Store(Setting::kPassword, value); }
+  const std::string& AccountName() const { return Text(Setting::kAccountName); }
+  bool LAN() const { return Flag(Setting::kLAN); }
+  void SetLAN(bool value) { Store(Setting::kLAN, value); }
+  bool HangUp() const { return Flag(Setting::kHangUp); }
+  void SetHangUp(bool value) { Store(Setting::kHangUp, value); }
+  bool RunQvld() const { return Flag(Setting::kRunQvld); }
+  void SetRunQvld(bool value) { Store(Setting::kRunQvld, value); }
+  bool CloseOnExit() const { return Flag(Setting::kCloseOnExit); }
+  void SetCloseOnExit(bool value) { Store(Setting::kCloseOnExit, value); }
+  long Interval() const { return Number(Setting::kInterval); }
+  void SetInterval(long value) { Store(Setting::kInterval, value); }
+  std::int16_t IntervalQual() const {
+    return static_cast<std::int16_t>(Number(Setting::kIntervalQual));
+  }
+  void SetIntervalQual(std::int16_t value) { Store(Setting::kIntervalQual, long{value}); }
+  bool SaveLogOnExit() const { return Flag(Setting::kSaveLogOnExit); }
+  void SetSaveLogOnExit(bool value) { Store(Setting::kSaveLogOnExit, value); }
+  long LogSize() const { return Number(Setting::kLogSize); }
+  void SetLogSize(long value) { Store(Setting::kLogSize, value); }
+  const std::string& EntityType() const { return Text(Setting::kEntityType); }
+  bool ParseLoadFiles() const { return Flag(Setting::kParseLoadFiles); }
+  void SetParseLoadFiles(bool value) { Store(Setting::kParseLoadFiles, value); }
+  long ErrorReportFmt() const { return Number(Setting::kErrorReportFmt); }
+  void SetErrorReportFmt(long value) { Store(Setting::kErrorReportFmt, value); }
+
+  // The settings key of a property ("sServer" for kServerName).
+  static const char* Key(Setting setting);
 
   // Downloads the list of interchange documents and merges it into Folders.qvl.
   bool GetIntDocuments();
@@ -66,7 +94,7 @@ class CSettings : public platform::AutomationObject {
                       const std::string& Confirmation);
 
   // Engine-internal values.
-  const std::string& Password() const { return password_; }
+  const std::string& Password() const { return Text(Setting::kPassword); }
   std::string ClientAppName() const { return kClientAppName; }
   const std::string& ComponentVersion() const { return component_version_; }
   const std::string& OSVersion() const { return os_version_; }
@@ -84,23 +112,22 @@ class CSettings : public platform::AutomationObject {
   // when false is returned.
   bool Post(const char* page, long mode, const std::string& password, std::string& body) const;
 
+  // A stored value: text for text settings, number for numbers and flags.
+  struct Value {
+    std::string text;
+    long number = 0;
+  };
+  const std::string& Text(Setting setting) const { return Slot(setting).text; }
+  long Number(Setting setting) const { return Slot(setting).number; }
+  bool Flag(Setting setting) const { return Slot(setting).number != 0; }
+  const Value& Slot(Setting setting) const { return values_[static_cast<std::size_t>(setting)]; }
+  // Assigns and writes through at once.
+  void Store(Setting setting, const std::string& value);
+  void Store(Setting setting, bool value);
+  void Store(Setting setting, long value);
+
   std::shared_ptr<settings::CTWSettFile> settings_file_;
-  std::string server_name_;
-  bool ssl_ = false;
-  std::string user_name_;
-  std::string password_;
-  std::string account_name_;
-  bool lan_ = false;
-  bool hang_up_ = false;
-  bool run_qvld_ = false;
-  bool close_on_exit_ = false;
-  long interval_ = 5;
-  std::int16_t interval_qual_ = 2;
-  bool save_log_on_exit_ = true;
-  long log_size_ = 500;
-  std::string entity_type_ = "P";
-  bool parse_load_files_ = false;
-  long error_report_fmt_ = 0;
+  std::array<Value, static_cast<std::size_t>(Setting::kCount)> values_;
 
   std::string component_version_;
   std::string os_version_;

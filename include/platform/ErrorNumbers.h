@@ -33,6 +33,7 @@ inline constexpr ErrorNumber kOverflow{6, "Overflow"};
 inline constexpr ErrorNumber kSubscriptOutOfRange{9, "Subscript out of range"};
 inline constexpr ErrorNumber kDivisionByZero{11, "Division by zero"};
 inline constexpr ErrorNumber kTypeMismatch{13, "Type mismatch"};
+inline constexpr ErrorNumber kBadFileName{52, "Bad file name or number"};
 inline constexpr ErrorNumber kFileNotFound{53, "File not found"};
 inline constexpr ErrorNumber kFileAlreadyExists{58, "File already exists"};
 inline constexpr ErrorNumber kDiskFull{61, "Disk full"};
@@ -95,6 +96,37 @@ inline constexpr ErrorNumber kSettingsDownloadFailed{ComponentError(107),
 inline constexpr ErrorNumber kInvalidSettingsReply{ComponentError(108), "Invalid Server Response."};
 inline constexpr ErrorNumber kSettingsReplyError{ComponentError(110),
                                                  "Error in Downloaded Settings"};
+
+// The connector engine: CFileTransfer, sending files part by part and by FTP.
+inline constexpr ErrorNumber kNotificationNotSendable{
+    ComponentError(100), "Cannot Send Files of Type Notification Message!"};
+// The text is the failure of the post.
+inline constexpr ErrorNumber kFilePartPostFailed{ComponentError(101), ""};
+inline constexpr ErrorNumber kFormattedBodyPostFailed{ComponentError(101),
+                                                      "Error Connecting to Server!"};
+inline constexpr ErrorNumber kNoIsaSegment{ComponentError(103),
+                                           "This file does not contain an ISA Segment"};
+// "Separtor" as the connector has always spelled it.
+inline constexpr ErrorNumber kInvalidSegmentSeparator{ComponentError(104),
+                                                      "Invalid Segment Separtor"};
+inline constexpr ErrorNumber kNoDataToTransmit{
+    ComponentError(105),
+    "File does not contain data to transmit or incorrect delimiters are used."};
+inline constexpr ErrorNumber kFtpReadFailed{ComponentError(105),
+                                            "Error Reading Files from FTP Server"};
+inline constexpr ErrorNumber kFtpSendFailed{ComponentError(105), "Error Sending File"};
+inline constexpr ErrorNumber kReceiveNotAvailable{ComponentError(111),
+                                                  "Receiving files is not available in this build"};
+
+// Reference data synchronization (CSyncData). "Syncrhonization" as the component has
+// always spelled it. A refusal would be 0x80040066, which is already the document
+// settings file's; it has a number of its own so the two cannot be taken for each other.
+inline constexpr ErrorNumber kSyncRequestFailed{ComponentError(100),
+                                                "Error Sending Syncrhonization Request"};
+inline constexpr ErrorNumber kInvalidSyncReply{ComponentError(101), "Invalid Server Response"};
+inline constexpr ErrorNumber kSyncRequestRefused{ComponentError(112),
+                                                 "Synchronization Request Refused"};
+inline constexpr ErrorNumber kInvalidSyncFile{ComponentError(103), "Invalid Synchronization File"};
 
 // The document settings file (Folders.qvl) that cannot be loaded: 0x80040066.
 inline constexpr ErrorNumber kDocumentSettingsNotFound{ComponentError(102),

@@ -17,9 +17,22 @@ bool FolderExists(const std::string& path);
 std::string ReadFileBytes(const std::string& path);
 // Truncates and writes in place.
 void WriteFileBytes(const std::string& path, std::string_view bytes);
-// Writes a temporary file beside the target, then renames it over the target, so
-// a crash or a full disk never leaves a truncated file. The new file gets `mode`.
+// Truncates and writes in place; with kNoFollow a symbolic link at path is refused
+// (for names that come from outside).
+enum class SymlinkPolicy { kFollow, kNoFollow };
+void WriteFileBytes(const std::string& path, std::string_view bytes, SymlinkPolicy policy);
+
+// Writes a private (0600) temporary file beside the target, then renames it over the
+// target, so a crash or a full disk never leaves a truncated file. A symbolic link
+// is written through: its target is replaced and the link stays. An existing
+// file keeps its mode, owner and group as far as the writer may set them; a new file
+// gets `mode` less the process's umask. Temporaries are named "<name>.tmp.<pid>.<random>"; ones
+// left behind by a process that no longer runs (kill -9 mid-write) are removed on the next write.
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0644);
+
+// The file a path names after following symbolic links, also when the last link
+// points at a file that does not exist yet.
+std::string ResolveSymlinks(const std::string& path);
 
 // Single-byte text in Windows-1252 on disk, UTF-8 in memory.
 std::string ReadTextFile(const std::string& path);

@@ -15,6 +15,13 @@ std::string OsVersionText();
 // A new UUID, upper case 8-4-4-4-12 without braces; "" when the generator fails.
 std::string NewUuid();
 
+// Makes this process non-dumpable (no core file, no attaching by other processes
+// of the same user): for processes that hold the clearinghouse password. Idempotent.
+void ProtectProcessSecrets();
+
+// True once ProtectProcessSecrets has taken effect.
+bool ProcessSecretsProtected();
+
 // The environment variable, or "" when unset.
 std::string GetEnvironment(const std::string& name);
 

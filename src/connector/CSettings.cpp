@@ -1,9 +1,11 @@
 #include "connector/CSettings.h"
 
-#include <functional>
+#include <cstdint>
+#include <iterator>
 
 #include "connector/mClteUtils.h"
 #include "platform/AutomationError.h"
+#include "platform/OsServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ScrambledXml.h"
 #include "settings/SettingText.h"
@@ -11,14 +13,49 @@
 namespace halcyra::connector {
 namespace {
 
-// Reads a key into a value; a missing key leaves the default in place.
-void ReadSetting(settings::CTWSettFile& file, const char* key,
-                 const std::function<void(const std::string&)>& assign) {
-  try {
-    assign(file.GetTWSetting(key));
-  } catch (const platform::AutomationError& error) {
-    if (error.number() != platform::kSettingNotFound) throw;
-  }
+enum class Type { kText, kBool, kLong, kInt16 };
+
+// One row per property: its key, how it is stored, and its value when the key is
+// missing. With zero_is_default a stored 0 also gives the default.
+struct Definition {
+  CSettings::Setting setting;
+  const char* key;
+  Type type;
+  const char* text_default;
+  long number_default;
+  bool zero_is_default;
+};
+
+using S = CSettings::Setting;
+constexpr Definition kDefinitions[] = {
+    {S::kServerName, "sServer", Type::kText, "", 0, false},
+    {S::kSSL, "bSSL", Type::kBool, "", 0, false},
+    {S::kUserName, "sUserName", Type::kText, "", 0, false},
+    {S::kPassword, "sPassword", Type::kText, "", 0, false},
+    {S::kAccountName, "sAccountName", Type::kText, "", 0, false},
+    {S::kLAN, "bLAN", Type::kBool, "", 0, false},
+    {S::kHangUp, "bHangUp", Type::kBool, "", 0, false},
+    {S::kRunQvld, "bRunQvld", Type::kBool, "", 0, false},
+    {S::kCloseOnExit, "bCloseOnExit", Type::kBool, "", 0, false},
+    {S::kInterval, "lInterval", Type::kLong, "", 5, true},
+    {S::kIntervalQual, "lIntervalQual", Type::kInt16, "", 2, true},
+    {S::kSaveLogOnExit, "bSaveLogOnExit", Type::kBool, "", 1, false},
+    {S::kLogSize, "lLogSize", Type::kLong, "", 500, false},
+    {S::kEntityType, "sEntityType", Type::kText, "P", 0, false},
+    {S::kParseLoadFiles, "bParseLoadFiles", Type::kBool, "", 0, false},
+    {S::kErrorReportFmt, "lErrRepFmt", Type::kLong, "", 0, false},
+};
+static_assert(std::size(kDefinitions) == static_cast<std::size_t>(S::kCount));
+
+constexpr bool RowsInOrder() {
+  for (std::size_t i = 0; i < std::size(kDefinitions); ++i)
+    if (static_cast<std::size_t>(kDefinitions[i].setting) != i) return false;
+  return true;
+}
+static_assert(RowsInOrder(), "one row per Setting, in the enumeration's order");
+
+const Definition& DefinitionOf(CSettings::Setting setting) {
+  return kDefinitions[static_cast<std::size_t>(setting)];
 }
 
 // A setting read where every error only means "no value".
@@ -36,45 +73,61 @@ CSettings::CSettings() : CSettings(std::make_shared<settings::CTWSettFile>()) {}
 
 CSettings::CSettings(std::shared_ptr<settings::CTWSettFile> settings_file)
     : settings_file_(std::move(settings_file)) {
+  // The object holds the clearinghouse password from here on.
+  platform::ProtectProcessSecrets();
   Load();
   LoadVersions();
 }
 
-void CSettings::Load() {
-  settings::CTWSettFile& file = *settings_file_;
-  auto text = [](std::string& target) {
-    return [&target](const std::string& value) { target = value; };
-  };
-  auto flag = [](bool& target, const char* key) {
-    return
-        [&target, key](const std::string& value) { target = settings::SettingToBool(value, key); };
-  };
-  auto number = [](long& target, const char* key) {
-    return
-        [&target, key](const std::string& value) { target = settings::SettingToLong(value, key); };
-  };
+const char* CSettings::Key(Setting setting) {
+  return DefinitionOf(setting).key;
+}
 
-  ReadSetting(file, "sServer", text(server_name_));
-  ReadSetting(file, "bSSL", flag(ssl_, "bSSL"));
-  ReadSetting(file, "sUserName", text(user_name_));
-  ReadSetting(file, "sPassword", text(password_));
-  ReadSetting(file, "sAccountName", text(account_name_));
-  ReadSetting(file, "bLAN", flag(lan_, "bLAN"));
-  ReadSetting(file, "bHangUp", flag(hang_up_, "bHangUp"));
-  ReadSetting(file, "bRunQvld", flag(run_qvld_, "bRunQvld"));
-  ReadSetting(file, "bCloseOnExit", flag(close_on_exit_, "bCloseOnExit"));
-  ReadSetting(file, "lInterval", number(interval_, "lInterval"));
-  if (interval_ == 0) interval_ = 5;
-  long qualifier = interval_qual_;
-  ReadSetting(file, "lIntervalQual", number(qualifier, "lIntervalQual"));
-  if (qualifier < INT16_MIN || qualifier > INT16_MAX)
-    platform::RaisePlatformError(platform::kOverflow, "CSettings", "lIntervalQual");
-  interval_qual_ = qualifier == 0 ? std::int16_t{2} : static_cast<std::int16_t>(qualifier);
-  ReadSetting(file, "bSaveLogOnExit", flag(save_log_on_exit_, "bSaveLogOnExit"));
-  ReadSetting(file, "lLogSize", number(log_size_, "lLogSize"));
-  ReadSetting(file, "sEntityType", text(entity_type_));
-  ReadSetting(file, "bParseLoadFiles", flag(parse_load_files_, "bParseLoadFiles"));
-  ReadSetting(file, "lErrRepFmt", number(error_report_fmt_, "lErrRepFmt"));
+void CSettings::Load() {
+  for (const Definition& definition : kDefinitions) {
+    Value& value = values_[static_cast<std::size_t>(definition.setting)];
+    value.text = definition.text_default;
+    value.number = definition.number_default;
+    std::string stored;
+    try {
+      stored = settings_file_->GetTWSetting(definition.key);
+    } catch (const platform::AutomationError& error) {
+      // A missing key leaves the default; anything else ends the creation.
+      if (error.number() != platform::kSettingNotFound) throw;
+      continue;
+    }
+    switch (definition.type) {
+      case Type::kText:
+        value.text = std::move(stored);
+        break;
+      case Type::kBool:
+        value.number = settings::SettingToBool(stored, definition.key) ? 1 : 0;
+        break;
+      case Type::kLong:
+      case Type::kInt16:
+        value.number = settings::SettingToLong(stored, definition.key);
+        if (definition.type == Type::kInt16 &&
+            (value.number < INT16_MIN || value.number > INT16_MAX))
+          platform::RaisePlatformError(platform::kOverflow, "CSettings", definition.key);
+        break;
+    }
+    if (definition.zero_is_default && value.number == 0) value.number = definition.number_default;
+  }
+}
+
+void CSettings::Store(Setting setting, const std::string& value) {
+  values_[static_cast<std::size_t>(setting)].text = value;
+  settings_file_->SetTWSetting(Key(setting), value);
+}
+
+void CSettings::Store(Setting setting, bool value) {
+  values_[static_cast<std::size_t>(setting)].number = value ? 1 : 0;
+  settings_file_->SetTWSetting(Key(setting), settings::BoolText(value));
+}
+
+void CSettings::Store(Setting setting, long value) {
+  values_[static_cast<std::size_t>(setting)].number = value;
+  settings_file_->SetTWSetting(Key(setting), std::to_string(value));
 }
 
 void CSettings::LoadVersions() {
@@ -103,63 +156,6 @@ void CSettings::AcknowledgeVersionChange() {
 std::string CSettings::SupportSite() const {
   std::string site = ReadQuietly(*settings_file_, "sSupportSite");
   return site.empty() ? kDefaultSupportSite : site;
-}
-
-void CSettings::SetServerName(const std::string& value) {
-  server_name_ = value;
-  settings_file_->SetTWSetting("sServer", value);
-}
-void CSettings::SetSSL(bool value) {
-  ssl_ = value;
-  settings_file_->SetTWSetting("bSSL", settings::BoolText(value));
-}
-void CSettings::SetUserName(const std::string& value) {
-  user_name_ = value;
-  settings_file_->SetTWSetting("sUserName", value);
-}
-void CSettings::SetPassword(const std::string& value) {
-  password_ = value;
-  settings_file_->SetTWSetting("sPassword", value);
-}
-void CSettings::SetLAN(bool value) {
-  lan_ = value;
-  settings_file_->SetTWSetting("bLAN", settings::BoolText(value));
-}
-void CSettings::SetHangUp(bool value) {
-  hang_up_ = value;
-  settings_file_->SetTWSetting("bHangUp", settings::BoolText(value));
-}
-void CSettings::SetRunQvld(bool value) {
-  run_qvld_ = value;
-  settings_file_->SetTWSetting("bRunQvld", settings::BoolText(value));
-}
-void CSettings::SetCloseOnExit(bool value) {
-  close_on_exit_ = value;
-  settings_file_->SetTWSetting("bCloseOnExit", settings::BoolText(value));
-}
-void CSettings::SetInterval(long value) {
-  interval_ = value;
-  settings_file_->SetTWSetting("lInterval", std::to_string(value));
-}
-void CSettings::SetIntervalQual(std::int16_t value) {
-  interval_qual_ = value;
-  settings_file_->SetTWSetting("lIntervalQual", std::to_string(value));
-}
-void CSettings::SetSaveLogOnExit(bool value) {
-  save_log_on_exit_ = value;
-  settings_file_->SetTWSetting("bSaveLogOnExit", settings::BoolText(value));
-}
-void CSettings::SetLogSize(long value) {
-  log_size_ = value;
-  settings_file_->SetTWSetting("lLogSize", std::to_string(value));
-}
-void CSettings::SetParseLoadFiles(bool value) {
-  parse_load_files_ = value;
-  settings_file_->SetTWSetting("bParseLoadFiles", settings::BoolText(value));
-}
-void CSettings::SetErrorReportFmt(long value) {
-  error_report_fmt_ = value;
-  settings_file_->SetTWSetting("lErrRepFmt", std::to_string(value));
 }
 
 ServerList CSettings::GetServers() const {

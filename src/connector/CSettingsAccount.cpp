@@ -4,6 +4,7 @@
 
 #include "connector/CSettings.h"
 #include "connector/DocumentSettingsFile.h"
+#include "connector/ServerReply.h"
 #include "connector/broker/VEVidUvuZovuzov.h"
 #include "connector/mClteUtils.h"
 #include "platform/AutomationError.h"
@@ -18,11 +19,6 @@ std::string XmlText(const pugi::xml_document& document) {
   std::ostringstream out;
   document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
   return out.str();
-}
-
-// "0" or absent means success.
-bool IsErrorCode(const std::string& code) {
-  return !code.empty() && code != "0";
 }
 
 // A numeric attribute of the reply, as the decimal text it converts to.
@@ -96,9 +92,9 @@ bool CSettings::Post(const char* page, long mode, const std::string& password,
                      std::string& body) const {
   // A fresh broker per operation: nothing of the account outlives the call.
   auto broker = platform::CreateObjectAs<broker::VEVidUvuZovuzov>(broker::VEVidUvuZovuzov::kProgId);
-  broker->SetUseSSL(ssl_);
-  broker->SetHost(server_name_);
-  broker->SetAccountUser(user_name_);
+  broker->SetUseSSL(SSL());
+  broker->SetHost(ServerName());
+  broker->SetAccountUser(UserName());
   broker->SetAccountPassword(password);
   broker->SetPagePath(page);
   int error_number = 0;
@@ -110,10 +106,10 @@ bool CSettings::GetIntDocuments() {
   const std::string site = SupportSite();
 
   pugi::xml_document request;
-  request.append_child("Rq").append_attribute("UN").set_value(user_name_.c_str());
+  request.append_child("Rq").append_attribute("UN").set_value(UserName().c_str());
 
   std::string body = XmlText(request);
-  if (!Post(kDocumentListPage, 1, password_, body))
+  if (!Post(kDocumentListPage, 1, Password(), body))
     throw platform::AutomationError(platform::kSettingsDownloadFailed, kSource,
                                     std::string(platform::kSettingsDownloadFailed.text) +
                                         "\r\nPlease visit our Online "
@@ -129,14 +125,14 @@ bool CSettings::GetIntDocuments() {
                                         "Support Center at " +
                                         site + " ");
   pugi::xml_node root = reply.document_element();
-  const std::string code = root.attribute("EC").value();
-  if (IsErrorCode(code))
+  const ServerReplyStatus status = ServerReplyStatus::Of(root);
+  if (!status.success)
     throw platform::AutomationError(platform::kSettingsReplyError, kSource,
                                     std::string(platform::kSettingsReplyError.text) +
                                         "\r\nPlease visit our Online Support Center "
                                         "at " +
-                                        site + " the following information:\r\nErrorCode: " + code +
-                                        ", ErrorDescription:" + root.attribute("ED").value());
+                                        site + " the following information:\r\nErrorCode: " +
+                                        status.code + ", ErrorDescription:" + status.description);
 
   DocumentSettingsFile folders = DocumentSettingsFile::LoadOrCreate();
   for (pugi::xml_node listed : root.children()) {
@@ -158,16 +154,16 @@ bool CSettings::GetIntDocuments() {
 bool CSettings::ChangePassword(const std::string& OldPassword, const std::string& NewPassword,
                                const std::string& Confirmation) {
   constexpr const char* kSource = "ChangePassword";
-  if (OldPassword != password_)
+  if (OldPassword != Password())
     platform::RaisePlatformError(platform::kInvalidOldPassword, kSource);
   if (NewPassword != Confirmation)
     platform::RaisePlatformError(platform::kPasswordConfirmationDiffers, kSource);
-  if (int rule = mClteUtils::CheckPasswordRules(user_name_, OldPassword, NewPassword))
+  if (int rule = mClteUtils::CheckPasswordRules(UserName(), OldPassword, NewPassword))
     throw platform::AutomationError(rule, kSource, std::string(platform::kInvalidNewPasswordText));
 
   pugi::xml_document request;
   pugi::xml_node root = request.append_child("Req");
-  root.append_attribute("UN").set_value(user_name_.c_str());
+  root.append_attribute("UN").set_value(UserName().c_str());
   root.append_attribute("PW").set_value(OldPassword.c_str());
   root.append_attribute("NP").set_value(NewPassword.c_str());
 
@@ -179,12 +175,15 @@ bool CSettings::ChangePassword(const std::string& OldPassword, const std::string
   if (!reply.load_string(body.c_str()) || !reply.document_element())
     platform::RaisePlatformError(platform::kInvalidPasswordReply, kSource);
   pugi::xml_node reply_root = reply.document_element();
-  const std::string code = reply_root.attribute("EC").value();
-  if (IsErrorCode(code)) {
-    char* end = nullptr;
-    long number = std::strtol(code.c_str(), &end, 10);
-    throw platform::AutomationError(static_cast<std::int32_t>(number), kSource,
-                                    reply_root.attribute("ED").value());
+  const ServerReplyStatus status = ServerReplyStatus::Of(reply_root);
+  if (!status.success) {
+    // A code that is no number is an invalid response, never error 0.
+    if (!status.numeric)
+      throw platform::AutomationError(platform::kInvalidPasswordReply, kSource,
+                                      std::string(platform::kInvalidPasswordReply.text) +
+                                          ": error code \"" + status.code + "\" is not a number (" +
+                                          status.description + ")");
+    throw platform::AutomationError(status.number, kSource, status.description);
   }
   SetPassword(NewPassword);
   return true;

@@ -15,6 +15,8 @@ void WriteInstallationSettings(settings::CTWSettFile& settings, const std::strin
   settings.SetTWSetting("DefaultApplicationID", summary.application_id);
   settings.SetTWSetting("CHIdentifier", summary.clearinghouse_identifier);
   settings.SetTWSetting("CHIdentifierQual", summary.clearinghouse_identifier_type);
+  // What the installer writes for a new installation; synchronization requests carry it.
+  settings.SetTWSetting("PrivateBrand", "1");
 }
 
 }  // namespace halcyra::demodata

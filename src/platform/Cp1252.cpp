@@ -36,6 +36,11 @@ std::string DecodeCp1252(std::string_view bytes) {
   return out;
 }
 
+std::string DecodeUtf8OrCp1252(std::string_view bytes) {
+  if (IsValidUtf8(bytes)) return std::string(bytes);
+  return DecodeCp1252(bytes);
+}
+
 std::string EncodeCp1252(std::string_view utf8, Unencodable unencodable) {
   std::string out;
   out.reserve(utf8.size());

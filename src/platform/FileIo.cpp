@@ -1,12 +1,17 @@
 #include "platform/FileIo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <random>
 
 #include "platform/AutomationError.h"
 
@@ -98,25 +103,133 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
-  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (fd.get() < 0) RaiseFileError(errno, "WriteFile", path);
+  WriteFileBytes(path, bytes, SymlinkPolicy::kFollow);
+}
+
+void WriteFileBytes(const std::string& path, std::string_view bytes, SymlinkPolicy policy) {
+  int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  if (policy == SymlinkPolicy::kNoFollow) flags |= O_NOFOLLOW;
+  FileDescriptor fd(::open(path.c_str(), flags, 0644));
+  if (fd.get() < 0) RaiseFileError(errno == ELOOP ? EACCES : errno, "WriteFile", path);
   if (int error = WriteAll(fd.get(), bytes)) RaiseFileError(error, "WriteFile", path);
   if (int error = fd.Close()) RaiseFileError(error, "WriteFile", path);
 }
 
+std::string ResolveSymlinks(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path current = path;
+  // The kernel's own limit on links followed in one lookup.
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(current, error))) return current.string();
+    fs::path target = fs::read_symlink(current, error);
+    if (error) return current.string();
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return current.string();
+}
+
+namespace {
+
+constexpr std::string_view kTemporaryInfix = ".tmp.";
+
+// Removes "<name>.tmp.<pid>.<random>" files of processes that no longer run: what a
+// writer killed between creating and renaming its temporary leaves behind.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return;
+  const std::string prefix = name + std::string(kTemporaryInfix);
+  while (dirent* entry = ::readdir(dir.get())) {
+    std::string_view entry_name = entry->d_name;
+    if (entry_name.substr(0, prefix.size()) != prefix) continue;
+    std::string_view rest = entry_name.substr(prefix.size());
+    auto dot = rest.find('.');
+    if (dot == std::string_view::npos || dot == 0) continue;
+    long pid = 0;
+    bool digits = true;
+    for (char c : rest.substr(0, dot)) {
+      if (c < '0' || c > '9' || pid > 1'000'000'000L) {
+        digits = false;
+        break;
+      }
+      pid = pid * 10 + (c - '0');
+    }
+    if (!digits || pid <= 0) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
+    ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
+  }
+}
+
+std::string RandomSuffix() {
+  static thread_local std::mt19937_64 generator{std::random_device{}()};
+  static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix(8, ' ');
+  for (char& c : suffix) c = kDigits[generator() % (sizeof kDigits - 1)];
+  return suffix;
+}
+
+// The process's umask, read without changing it (umask() itself would, and races
+// with other threads creating files).
+mode_t CurrentUmask() {
+  FileDescriptor fd(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+  if (fd.get() >= 0) {
+    char buffer[4096];
+    ssize_t got = ::read(fd.get(), buffer, sizeof buffer - 1);
+    if (got > 0) {
+      buffer[got] = '\0';
+      if (const char* line = std::strstr(buffer, "Umask:"))
+        return static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8) & 0777);
+    }
+  }
+  return 022;
+}
+
+// Gives the temporary the existing file's owner, group and mode where we may.
+void TakeAttributes(int fd, const std::string& target, unsigned new_file_mode) {
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) {
+    ::fchmod(fd, static_cast<mode_t>(new_file_mode) & ~CurrentUmask());
+    return;
+  }
+  // Owner first: a change of owner clears the set-id bits that the mode restores.
+  if (::fchown(fd, existing.st_uid, existing.st_gid) != 0)
+    (void)::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+  ::fchmod(fd, existing.st_mode & 07777);
+}
+
+}  // namespace
+
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
-  std::string temp = path + ".XXXXXX";
-  FileDescriptor fd(::mkstemp(temp.data()));
+  const std::string target = ResolveSymlinks(path);
+  const std::filesystem::path target_path(target);
+  std::string folder = target_path.parent_path().string();
+  if (folder.empty()) folder = ".";
+  const std::string name = target_path.filename().string();
+  RemoveStaleTemporaries(folder, name);
+
+  const std::string stem =
+      folder + "/" + name + std::string(kTemporaryInfix) + std::to_string(::getpid()) + ".";
+  std::string temp;
+  int raw_fd = -1;
+  for (int attempt = 0; attempt < 100 && raw_fd < 0; ++attempt) {
+    temp = stem + RandomSuffix();
+    raw_fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (raw_fd < 0 && errno != EEXIST) break;
+  }
+  FileDescriptor fd(raw_fd);
   if (fd.get() < 0) RaiseFileError(errno, "WriteFile", path);
   auto fail = [&](int error) {
     ::unlink(temp.c_str());
     RaiseFileError(error, "WriteFile", path);
   };
-  if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) fail(errno);
   if (int error = WriteAll(fd.get(), bytes)) fail(error);
+  TakeAttributes(fd.get(), target, mode);
   if (::fsync(fd.get()) != 0) fail(errno);
   if (int error = fd.Close()) fail(error);
-  if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
+  // The rename itself survives a power loss only once the folder is on disk.
+  FileDescriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder_fd.get() >= 0) ::fsync(folder_fd.get());
 }
 
 std::string ReadTextFile(const std::string& path) {

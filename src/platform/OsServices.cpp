@@ -1,5 +1,6 @@
 #include "platform/OsServices.h"
 
+#include <sys/prctl.h>
 #include <sys/utsname.h>
 #include <uuid/uuid.h>
 
@@ -26,6 +27,14 @@ std::string NewUuid() {
   char text[37];
   uuid_unparse_upper(id, text);
   return text;
+}
+
+void ProtectProcessSecrets() {
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
+bool ProcessSecretsProtected() {
+  return ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 0;
 }
 
 std::string GetEnvironment(const std::string& name) {

@@ -32,6 +32,20 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
   return value;
 }
 
+bool IsValidUtf8(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    std::size_t start = pos;
+    // A real U+FFFD takes three bytes; a malformed sequence reads as one byte.
+    if (NextCodePoint(text, pos) == kReplacementCharacter && pos - start == 1) return false;
+  }
+  return true;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

@@ -12,6 +12,10 @@ namespace {
 
 constexpr const char* kEmptyDocument = "<Settings></Settings>";
 
+// Values come back exactly as stored: no end-of-line normalisation (a CR stays a CR)
+// and blank-only values kept.
+constexpr unsigned kParseOptions = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata;
+
 // LocalAppData's Linux counterpart: the variable itself, else the XDG data folder.
 std::string LocalAppDataFolder() {
   for (const char* name : {"LocalAppData", "XDG_DATA_HOME"}) {
@@ -69,17 +73,31 @@ void CTWSettFile::Load() {
     Write();
     return;
   }
-  if (document_.load_string(text.c_str())) root_ = document_.document_element();
+  if (document_.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8))
+    root_ = document_.document_element();
   if (!root_) platform::RaisePlatformError(platform::kSettingsNotLoaded, "Settings.LoadDomFile");
 }
 
 pugi::xml_node CTWSettFile::Select(const std::string& Setting) {
+  pugi::xml_node node;
   try {
-    return root_.select_node(Setting.c_str()).node();
+    node = root_.select_node(Setting.c_str()).node();
   } catch (const pugi::xpath_exception& error) {
     platform::RaisePlatformError(platform::kInvalidSettingName, "Settings.Select",
                                  Setting + " (" + error.what() + ")");
   }
+  // Only a setting element below the root: a key that selects the root, the document
+  // or a text node would let one call empty or break the whole file.
+  if (node && (node.type() != pugi::node_element || !IsBelowRoot(node)))
+    platform::RaisePlatformError(platform::kInvalidSettingName, "Settings.Select",
+                                 Setting + " (not a setting)");
+  return node;
+}
+
+bool CTWSettFile::IsBelowRoot(pugi::xml_node node) const {
+  for (node = node.parent(); node; node = node.parent())
+    if (node == root_) return true;
+  return false;
 }
 
 void CTWSettFile::Write() {

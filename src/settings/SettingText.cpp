@@ -1,8 +1,7 @@
 #include "settings/SettingText.h"
 
 #include <cctype>
-#include <cmath>
-#include <cstdlib>
+#include <cstdint>
 #include <limits>
 
 #include "platform/AutomationError.h"
@@ -25,13 +24,27 @@ bool EqualsIgnoringCase(const std::string& a, const char* b) {
   return i == a.size() && !b[i];
 }
 
-// A decimal number, or nothing when the text is not one.
-bool ParseNumber(const std::string& text, double& number) {
+// Decimal digits with an optional sign, blanks around allowed; nothing else ("0x10",
+// "1e3" and "5.0" are no stored numbers). Out of range is an overflow.
+bool ParseNumber(const std::string& text, const std::string& key, long long& number) {
   const std::string trimmed = Trimmed(text);
-  if (trimmed.empty()) return false;
-  char* end = nullptr;
-  number = std::strtod(trimmed.c_str(), &end);
-  return end == trimmed.c_str() + trimmed.size() && std::isfinite(number);
+  std::size_t pos = 0;
+  bool negative = false;
+  if (!trimmed.empty() && (trimmed[0] == '-' || trimmed[0] == '+')) {
+    negative = trimmed[0] == '-';
+    pos = 1;
+  }
+  if (pos == trimmed.size()) return false;
+  number = 0;
+  for (; pos < trimmed.size(); ++pos) {
+    char c = trimmed[pos];
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+    if (number > std::numeric_limits<std::int32_t>::max() + 1LL)
+      platform::RaisePlatformError(platform::kOverflow, "CSettings", key);
+  }
+  if (negative) number = -number;
+  return true;
 }
 
 [[noreturn]] void RaiseMismatch(const std::string& key) {
@@ -44,20 +57,18 @@ bool SettingToBool(const std::string& text, const std::string& key) {
   const std::string trimmed = Trimmed(text);
   if (EqualsIgnoringCase(trimmed, "True")) return true;
   if (EqualsIgnoringCase(trimmed, "False")) return false;
-  double number = 0;
-  if (!ParseNumber(trimmed, number)) RaiseMismatch(key);
+  long long number = 0;
+  if (!ParseNumber(trimmed, key, number)) RaiseMismatch(key);
   return number != 0;
 }
 
 long SettingToLong(const std::string& text, const std::string& key) {
-  double number = 0;
-  if (!ParseNumber(text, number)) RaiseMismatch(key);
-  // Rounded half to even, like the platform's conversion.
-  double rounded = std::nearbyint(number);
-  if (rounded < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
-      rounded > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+  long long number = 0;
+  if (!ParseNumber(text, key, number)) RaiseMismatch(key);
+  if (number < std::numeric_limits<std::int32_t>::min() ||
+      number > std::numeric_limits<std::int32_t>::max())
     platform::RaisePlatformError(platform::kOverflow, "CSettings", key);
-  return static_cast<long>(rounded);
+  return static_cast<long>(number);
 }
 
 std::string BoolText(bool value) {

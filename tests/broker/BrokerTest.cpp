@@ -223,3 +223,36 @@ TEST(BrokerPlainHttpTest, UseSslChoosesTheScheme) {
 }
 
 }  // namespace
+
+TEST_F(BrokerTest, AReplyOverTheSizeLimitFailsClearly) {
+  // The document list is some hundred bytes: over a limit of 100, under the default.
+  auto broker = Broker();
+  broker->SetMaxReplyBytes(100);
+  std::string body = R"(<Rq UN="practice1"/>)";
+  int err_no = 0;
+  EXPECT_FALSE(broker->SendRequest(1, body, err_no));
+  EXPECT_EQ(err_no, 63);
+  EXPECT_EQ(body.rfind("ErrNo: 63 The server's reply is larger than the limit of 100 bytes", 0), 0u)
+      << body;
+
+  // The same limit from the environment; a reply under it passes.
+  {
+    ScopedEnv limit("HALCYRA_BROKER_MAX_REPLY_BYTES", "100");
+    body = "<Rq/>";
+    EXPECT_FALSE(Broker()->SendRequest(1, body, err_no));
+    EXPECT_EQ(err_no, 63);
+  }
+  body = "<Rq/>";
+  EXPECT_TRUE(Broker()->SendRequest(1, body, err_no)) << body;
+}
+
+TEST_F(BrokerTest, AWindows1252ReplyComesBackAsUtf8) {
+  sim_->SetFaults({{"EC", "3"}, {"ED", "Caf\xC3\xA9 \xE2\x80\x9Cx\xE2\x80\x9D"}, {"Cp1252", "1"}});
+  std::string body = "<Rq/>";
+  int err_no = 0;
+  ASSERT_TRUE(Broker()->SendRequest(1, body, err_no)) << body;
+  pugi::xml_document reply;
+  ASSERT_TRUE(reply.load_string(body.c_str()));
+  EXPECT_STREQ(reply.document_element().attribute("ED").value(),
+               "Caf\xC3\xA9 \xE2\x80\x9Cx\xE2\x80\x9D");
+}

@@ -278,12 +278,20 @@ TEST_F(ClearinghouseSimTest, SubmissionPagesAcceptDocumentsAndReportBadOnes) {
     std::string body;
     const char* ec;
   };
+  QvlEnvelope bare;
+  bare.Body().AddSegment().SetSegmentText("ISA*00");
   QvlEnvelope part;
   part.Body().AddSegment().SetSegmentText("ISA*00");
+  part.Body().SetBodySize("8");
+  part.Body().SetBodyRowDelimiter("~");
+  part.SetProperty("PartNumber", "1");
+  part.SetProperty("PartTotal", "1");
+  part.SetProperty("FileToken", "0F8FAD5B-D9CB-469F-A165-70867728950E");
   const std::vector<Case> cases = {
       {"/QvlHIPAAEng/QvlDocFormSubmit.asp", "<X12><ISA ISA01=\"00\"/></X12>", "0"},
       {"/QvlHIPAAEng/QvlDocFormSubmit.asp", "ISA*00*~", "2"},
       {"/qvlhipaaeng/QvlMainRec.asp", part.EnvelopeXML(), "0"},
+      {"/qvlhipaaeng/QvlMainRec.asp", bare.EnvelopeXML(), "3"},  // no part properties
       {"/qvlhipaaeng/QvlMainRec.asp", "<NotAnEnvelope/>", "3"},
       {"/qvlhipaaeng/QvlCatalogs.asp", "<Catalog Block=\"1\"/>", "0"},
   };

@@ -132,3 +132,49 @@ TEST_F(AccountFixture, ChangePasswordOnTheServer) {
   settings.SetPassword(kPassword);
   EXPECT_EQ(ErrorOf([] { CSettings().GetIntDocuments(); }).number(), kSettingsDownloadFailed);
 }
+
+TEST_F(AccountFixture, ErrorCodesAreComparedAsNumbers) {
+  struct Case {
+    std::string ec;
+    bool success;
+    std::int32_t error;   // of ChangePassword when it fails
+    std::string in_text;  // of its description
+  } cases[] = {
+      {"00", true, 0, ""},
+      {" 0 ", true, 0, ""},
+      {"007", false, 7, "Refused"},
+      {"-3", false, -3, "Refused"},
+      {"X1", false, ComponentError(103), "\"X1\" is not a number"},
+      {"0x0", false, ComponentError(103), "\"0x0\" is not a number"},
+      {"99999999999", false, ComponentError(103), "not a number"},
+  };
+  for (const auto& c : cases) {
+    sim.SetFaults({{"EC", c.ec}, {"ED", "Refused"}});
+    if (c.success) {
+      EXPECT_TRUE(CSettings().GetIntDocuments()) << c.ec;
+      EXPECT_TRUE(CSettings().ChangePassword(kPassword, "New$pass1", "New$pass1")) << c.ec;
+      CSettings().SetPassword(kPassword);  // the fault answered, the server kept the old one
+    } else {
+      const AutomationError download = ErrorOf([] { CSettings().GetIntDocuments(); });
+      EXPECT_EQ(download.number(), ComponentError(110)) << c.ec;
+      EXPECT_NE(download.description().find("ErrorCode: " + c.ec + ","), std::string::npos)
+          << download.description();
+      const AutomationError change =
+          ErrorOf([] { CSettings().ChangePassword(kPassword, "New$pass1", "New$pass1"); });
+      EXPECT_EQ(change.number(), c.error) << c.ec;
+      EXPECT_NE(change.number(), 0) << c.ec;
+      EXPECT_NE(change.description().find(c.in_text), std::string::npos) << change.description();
+      EXPECT_EQ(CSettings().Password(), kPassword);
+    }
+    sim.ClearFaults();
+  }
+}
+
+TEST_F(AccountFixture, Windows1252RepliesAreReadAsWindows1252) {
+  // "Café – ok" sent in Windows-1252 (E9, 96), which is not valid UTF-8.
+  sim.SetFaults({{"EC", "5"}, {"ED", "Caf\xC3\xA9 \xE2\x80\x93 ok"}, {"Cp1252", "1"}});
+  const AutomationError error =
+      ErrorOf([] { CSettings().ChangePassword(kPassword, "New$pass1", "New$pass1"); });
+  EXPECT_EQ(error.number(), 5);
+  EXPECT_EQ(error.description(), "Caf\xC3\xA9 \xE2\x80\x93 ok");
+}

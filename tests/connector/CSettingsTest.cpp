@@ -1,6 +1,9 @@
 #include "connector/CSettings.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "ScopedEnv.h"
 #include "TempFolder.h"
@@ -95,6 +98,13 @@ TEST_F(CSettingsFixture, UnconvertibleValuesEndTheCreation) {
       {"bSSL", "", kTypeMismatch},
       {"lInterval", "often", kTypeMismatch},
       {"lIntervalQual", "70000", kOverflow},
+      {"lInterval", "99999999999", kOverflow},
+      // Decimal digits only: no hexadecimal, exponent, fraction or bare sign.
+      {"lInterval", "0x10", kTypeMismatch},
+      {"lLogSize", "1e3", kTypeMismatch},
+      {"lErrRepFmt", "1.0", kTypeMismatch},
+      {"lLogSize", "-", kTypeMismatch},
+      {"bLAN", "0x1", kTypeMismatch},
   };
   for (const auto& c : cases) {
     TempFolder folder;
@@ -108,6 +118,86 @@ TEST_F(CSettingsFixture, UnconvertibleValuesEndTheCreation) {
       EXPECT_NE(error.description().find(c.key), std::string::npos);
     }
   }
+}
+
+TEST_F(CSettingsFixture, DecimalNumbersWithSignAndBlanksAreRead) {
+  Store({{"lInterval", " 15 "}, {"lLogSize", "-1"}, {"lIntervalQual", "+3"}, {"bLAN", "1"}});
+  CSettings settings;
+  EXPECT_EQ(settings.Interval(), 15);
+  EXPECT_EQ(settings.LogSize(), -1);
+  EXPECT_EQ(settings.IntervalQual(), 3);
+  EXPECT_TRUE(settings.LAN());
+}
+
+TEST_F(CSettingsFixture, EveryPropertyHasItsOwnKeyAndRoundTrips) {
+  // One table drives the keys: each property writes its own key, and a new object
+  // reads back what was written.
+  {
+    CSettings settings;
+    settings.SetServerName("s.example");
+    settings.SetSSL(true);
+    settings.SetUserName("u");
+    settings.SetPassword("p");
+    settings.SetLAN(true);
+    settings.SetHangUp(true);
+    settings.SetRunQvld(true);
+    settings.SetCloseOnExit(true);
+    settings.SetInterval(7);
+    settings.SetIntervalQual(4);
+    settings.SetSaveLogOnExit(false);
+    settings.SetLogSize(123);
+    settings.SetParseLoadFiles(true);
+    settings.SetErrorReportFmt(1);
+  }
+  struct Case {
+    CSettings::Setting setting;
+    const char* key;
+    const char* stored;
+  } cases[] = {
+      {CSettings::Setting::kServerName, "sServer", "s.example"},
+      {CSettings::Setting::kSSL, "bSSL", "True"},
+      {CSettings::Setting::kUserName, "sUserName", "u"},
+      {CSettings::Setting::kPassword, "sPassword", "p"},
+      {CSettings::Setting::kLAN, "bLAN", "True"},
+      {CSettings::Setting::kHangUp, "bHangUp", "True"},
+      {CSettings::Setting::kRunQvld, "bRunQvld", "True"},
+      {CSettings::Setting::kCloseOnExit, "bCloseOnExit", "True"},
+      {CSettings::Setting::kInterval, "lInterval", "7"},
+      {CSettings::Setting::kIntervalQual, "lIntervalQual", "4"},
+      {CSettings::Setting::kSaveLogOnExit, "bSaveLogOnExit", "False"},
+      {CSettings::Setting::kLogSize, "lLogSize", "123"},
+      {CSettings::Setting::kParseLoadFiles, "bParseLoadFiles", "True"},
+      {CSettings::Setting::kErrorReportFmt, "lErrRepFmt", "1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(CSettings::Key(c.setting), c.key);
+    EXPECT_EQ(Stored(c.key), c.stored) << c.key;
+  }
+  CSettings again;
+  EXPECT_EQ(again.ServerName(), "s.example");
+  EXPECT_TRUE(again.SSL() && again.LAN() && again.HangUp() && again.RunQvld() &&
+              again.CloseOnExit() && again.ParseLoadFiles());
+  EXPECT_EQ(again.Password(), "p");
+  EXPECT_EQ(again.Interval(), 7);
+  EXPECT_EQ(again.IntervalQual(), 4);
+  EXPECT_FALSE(again.SaveLogOnExit());
+  EXPECT_EQ(again.LogSize(), 123);
+  EXPECT_EQ(again.ErrorReportFmt(), 1);
+}
+
+TEST_F(CSettingsFixture, AProcessThatLoadsThePasswordIsNotDumpable) {
+  // In a child, so the test program itself stays as it was.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);  // as a fresh process starts
+    bool before = ProcessSecretsProtected();
+    CSettings settings;
+    _exit(!before && ProcessSecretsProtected() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(CSettingsFixture, ComponentVersionIsWrittenBackAndChangesAreAcknowledged) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <filesystem>
 #include <sstream>
 
 #include "TempFolder.h"
@@ -210,3 +211,36 @@ TEST(QvlEnvelopeTest, IsCreatedByItsIdentifier) {
 }
 
 }  // namespace
+
+TEST(QvlEnvelopeTest, SaveBodyWritesOnlyInsideItsFolder) {
+  // Names come from the server: none may reach outside the folder.
+  TempFolder outer;
+  const std::string folder = outer.File("received");
+  std::filesystem::create_directory(folder);
+  QvlEnvelope envelope;
+  envelope.Body().SetBodyRowDelimiter("~");
+  envelope.Body().AddSegment().SetSegmentText("ISA*00");
+  for (const std::string& name : std::vector<std::string>{
+           "../escaped.txt", "..", ".", "", "sub/file.txt", "/tmp/absolute.txt", "..\\escaped.txt",
+           "C:\\Windows\\file.txt", std::string("nul\0byte", 8)}) {
+    try {
+      envelope.SaveBody(folder, name, true);
+      ADD_FAILURE() << name;
+    } catch (const halcyra::platform::AutomationError& error) {
+      EXPECT_EQ(error.number(), 52) << name;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(outer.File("escaped.txt")));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+  // A link planted under a name in the folder is not followed.
+  const std::string victim = outer.File("victim.txt");
+  halcyra::platform::WriteFileBytes(victim, "untouched");
+  std::filesystem::create_symlink(victim, folder + "/planted.txt");
+  EXPECT_THROW(envelope.SaveBody(folder, "planted.txt", true), halcyra::platform::AutomationError);
+  EXPECT_EQ(halcyra::platform::ReadFileBytes(victim), "untouched");
+
+  // Plain names, dots inside included, are written.
+  EXPECT_EQ(envelope.SaveBody(folder, "..997.TXT", true), folder + "/..997.TXT");
+  EXPECT_EQ(halcyra::platform::ReadFileBytes(folder + "/..997.TXT"), "ISA*00~");
+}

@@ -36,14 +36,20 @@ TEST(FileIo, TextFilesAreWindows1252OnDisk) {
   EXPECT_EQ(ReadTextFile(path), "caf\xC3\xA9 ?");
 }
 
-TEST(FileIo, AtomicReplaceSetsModeAndLeavesNoTemporaryFile) {
+TEST(FileIo, AtomicReplaceGivesNewFilesTheModeKeepsExistingOnesAndLeavesNoTemporaryFile) {
   TempFolder temp;
   const std::string path = temp.path() + "/secret.txt";
-  WriteFileBytes(path, "old");
   ReplaceFileAtomically(path, "new", 0600);
-  EXPECT_EQ(ReadFileBytes(path), "new");
-  auto perms = std::filesystem::status(path).permissions();
-  EXPECT_EQ(perms & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  auto perms = [&] {
+    return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+  };
+  EXPECT_EQ(perms(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  std::filesystem::permissions(path, std::filesystem::perms::group_read,
+                               std::filesystem::perm_options::add);
+  ReplaceFileAtomically(path, "newer", 0600);
+  EXPECT_EQ(ReadFileBytes(path), "newer");
+  EXPECT_EQ(perms(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                         std::filesystem::perms::group_read);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
 }

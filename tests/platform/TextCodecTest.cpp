@@ -49,3 +49,18 @@ TEST(Scramble, AbcGivesComplementedReverse) {
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   EXPECT_EQ(ScrambleBytes(ScrambleBytes(all)), all);
 }
+
+TEST(Cp1252, OutsideTextIsUtf8WhenValidElseWindows1252) {
+  struct Case {
+    std::string bytes, utf8;
+  } cases[] = {
+      {"Caf\xE9", "Caf\xC3\xA9"},  // Windows-1252
+      {"\x93quoted\x94 \x80", "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x82\xAC"},
+      {"Caf\xC3\xA9", "Caf\xC3\xA9"},                                      // already UTF-8
+      {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},                                    // a real U+FFFD stays
+      {"mixed \xC3\xA9 and \xE9", "mixed \xC3\x83\xC2\xA9 and \xC3\xA9"},  // one bad byte: all 1252
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(halcyra::platform::DecodeUtf8OrCp1252(c.bytes), c.utf8) << c.bytes;
+}

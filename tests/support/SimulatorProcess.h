@@ -35,6 +35,13 @@ struct SimulatorOptions {
   bool auto_ack = false;    // a TA1 and a 997 queued for every accepted claim document
 };
 
+// Less common ways to start the server.
+struct SimulatorLaunch {
+  std::string state_folder;             // reuse this state (a restart); default: a fresh one
+  std::vector<std::string> extra_args;  // more command-line options
+  std::string standard_input;           // fed to the server, then closed
+};
+
 class SimulatorProcess {
  public:
   struct ReceivedRequest {
@@ -46,17 +53,26 @@ class SimulatorProcess {
   using Accounts = std::vector<std::pair<std::string, std::string>>;
 
   // Starts the server with these accounts (name, password).
-  explicit SimulatorProcess(const Accounts& accounts = {}, SimulatorOptions options = {})
-      : plain_http_(options.plain_http) {
-    std::vector<std::string> args = {ProgramPath(), "--port",      "0",
-                                     "--state",     state_.path(), "--test-hooks"};
+  explicit SimulatorProcess(const Accounts& accounts = {}, SimulatorOptions options = {},
+                            const SimulatorLaunch& launch = SimulatorLaunch())
+      : plain_http_(options.plain_http),
+        state_path_(launch.state_folder.empty() ? state_.path() : launch.state_folder) {
+    std::vector<std::string> args = {ProgramPath(), "--port",    "0",
+                                     "--state",     state_path_, "--test-hooks"};
     if (options.plain_http) args.push_back("--http");
     if (options.auto_ack) args.push_back("--auto-ack");
+    args.insert(args.end(), launch.extra_args.begin(), launch.extra_args.end());
+    int input[2];
+    if (pipe(input) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
-      // The server's own output goes to sim.log in its state folder.
-      int log = open((state_.path() + "/sim.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(input[0], 0);
+      close(input[0]);
+      close(input[1]);
+      // The server's own output goes to sim.log beside its state folder's files.
+      std::filesystem::create_directories(state_path_);
+      int log = open((state_path_ + "/sim.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
       if (log >= 0) {
         dup2(log, 1);
         dup2(log, 2);
@@ -67,19 +83,36 @@ class SimulatorProcess {
       execv(argv[0], argv.data());
       _exit(127);
     }
+    close(input[0]);
+    if (!launch.standard_input.empty() &&
+        write(input[1], launch.standard_input.data(), launch.standard_input.size()) < 0)
+      throw std::runtime_error("cannot write to the simulator");
+    close(input[1]);
     WaitUntilReady();
     for (const auto& [name, password] : accounts) AddAccount(name, password);
   }
 
-  ~SimulatorProcess() {
+  ~SimulatorProcess() { Stop(); }
+
+  // Stops the server with SIGTERM (SIGKILL when it does not end).
+  void Stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     for (int i = 0; i < 500; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = 0;
+        return;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    Kill();
+  }
+  // Ends the server at once, as kill -9 does.
+  void Kill() {
+    if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
+    pid_ = 0;
   }
   SimulatorProcess(const SimulatorProcess&) = delete;
   SimulatorProcess& operator=(const SimulatorProcess&) = delete;
@@ -90,7 +123,7 @@ class SimulatorProcess {
   std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
   // The server's self-signed certificate, the CA file for the broker.
   const std::string& CertFile() const { return cert_; }
-  const std::string& StateFolder() const { return state_.path(); }
+  const std::string& StateFolder() const { return state_path_; }
 
   void AddAccount(const std::string& name, const std::string& password) {
     pugi::xml_document document;
@@ -131,6 +164,31 @@ class SimulatorProcess {
   }
   void ClearReceived() { Call("DELETE", "/test/received"); }
 
+  // A file joined from the parts posted to QvlMainRec.asp (see the simulator's README).
+  struct ReceivedFile {
+    std::string token, account, name, doc_id, control_number, formatted;
+    long size = 0, total = 0, parts = 0;
+    bool complete = false;
+  };
+  std::vector<ReceivedFile> ReceivedFiles() {
+    std::string text = Call("GET", "/test/files");
+    pugi::xml_document reply;
+    reply.load_buffer(text.data(), text.size(), pugi::parse_default & ~pugi::parse_eol);
+    std::vector<ReceivedFile> files;
+    for (auto file : reply.child("Files").children("File"))
+      files.push_back({file.attribute("Token").as_string(), file.attribute("Account").as_string(),
+                       file.attribute("Name").as_string(), file.attribute("DocID").as_string(),
+                       file.attribute("ControlNumber").as_string(),
+                       file.attribute("Formatted").as_string(), file.attribute("Size").as_int(),
+                       file.attribute("Total").as_int(), file.attribute("Parts").as_int(),
+                       file.attribute("Complete").as_int() == 1});
+    return files;
+  }
+  // The bytes joined so far for a FileToken.
+  std::string ReceivedFileContent(const std::string& token) {
+    return Call("GET", "/test/file?token=" + token);
+  }
+
   // Fault switches, as attributes: Page, Count, DelayMs, Drop, Refuse, Status, NotXml,
   // EC, ED (see apps/clearinghouse-sim/README.md).
   void SetFaults(const std::map<std::string, std::string>& switches) {
@@ -155,7 +213,7 @@ class SimulatorProcess {
   }
 
   void WaitUntilReady() {
-    const std::string ready = state_.File("sim.ready");
+    const std::string ready = state_path_ + "/sim.ready";
     for (int i = 0; i < 2000; ++i) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -169,7 +227,9 @@ class SimulatorProcess {
         auto equals = line.find('=');
         if (equals != std::string::npos) info[line.substr(0, equals)] = line.substr(equals + 1);
       }
-      if (info.count("pid") && info.count("port") && info.count("cert")) {
+      // A sim.ready of an earlier, killed server names another process.
+      if (info.count("pid") && info.count("port") && info.count("cert") &&
+          info["pid"] == std::to_string(pid_)) {
         port_ = std::stoi(info["port"]);
         cert_ = info["cert"];
         return;
@@ -197,6 +257,7 @@ class SimulatorProcess {
 
   TempFolder state_;
   bool plain_http_ = false;
+  std::string state_path_;
   pid_t pid_ = 0;
   int port_ = 0;
   std::string cert_;

@@ -16,6 +16,10 @@ namespace halcyra::connector::broker {
 //   HALCYRA_BROKER_CAFILE              extra CA certificate file (PEM)
 //   HALCYRA_BROKER_CONNECT_TIMEOUT_MS  connect timeout, default 30000
 //   HALCYRA_BROKER_TIMEOUT_MS          whole-request timeout, default 300000
+//   HALCYRA_BROKER_MAX_REPLY_BYTES     largest reply accepted, default 67108864 (64 MB);
+//                                      a larger one fails with ErrNo 63
+// A reply that is not valid UTF-8 is read as Windows-1252 and handed back in UTF-8.
+// Setting the account password makes the process non-dumpable (no core file with it).
 // Proxies come from the environment as libcurl reads them (http_proxy, https_proxy,
 // no_proxy); loopback hosts are always reached directly.
 // `VEVidUvuZovuzov` is the component's published (scrambled) name: deliberate.
@@ -38,6 +42,7 @@ class VEVidUvuZovuzov : public platform::AutomationObject {
   void SetCAFile(const std::string& value) { ca_file_ = value; }
   void SetConnectTimeoutMs(long value) { connect_timeout_ms_ = value; }
   void SetTimeoutMs(long value) { timeout_ms_ = value; }
+  void SetMaxReplyBytes(long long value) { max_reply_bytes_ = value; }
 
   // Posts Body to PagePath on Host. Mode 1 marks list downloads, 0 everything else;
   // both are posted the same way. On success returns true, ErrNo 0 and the reply in
@@ -58,6 +63,7 @@ class VEVidUvuZovuzov : public platform::AutomationObject {
   std::string ca_file_;
   long connect_timeout_ms_ = -1;
   long timeout_ms_ = -1;
+  long long max_reply_bytes_ = -1;
 };
 
 }  // namespace halcyra::connector::broker

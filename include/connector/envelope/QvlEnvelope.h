@@ -136,7 +136,10 @@ class QvlEnvelope : public platform::AutomationObject {
 
   // Writes the segments to Path & FileName, each followed by the body's row
   // delimiter, as single-byte text. Raises error 58 "File already exists" when the
-  // file exists and Overwrite is false. Returns the full path written.
+  // file exists and Overwrite is false. FileName must be one plain name (no "/",
+  // "\\", "." or ".."; error 52 "Bad file name or number" otherwise), and a
+  // symbolic link under that name is not followed, so nothing is written outside
+  // Path. Returns the full path written.
   std::string SaveBody(const std::string& Path, const std::string& FileName, bool Overwrite);
 
   // Element under which a FileReport or FileInfo travels. Writable: a sender appends

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/Cp1252.h"
 #include "platform/OsServices.h"
 
 namespace halcyra::connector::broker {
@@ -14,6 +15,7 @@ namespace {
 
 constexpr long kDefaultConnectTimeoutMs = 30000;
 constexpr long kDefaultTimeoutMs = 300000;
+constexpr long long kDefaultMaxReplyBytes = 64LL * 1024 * 1024;
 
 void InitCurlOnce() {
   static std::once_flag once;
@@ -27,8 +29,20 @@ struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+struct ReplyBuffer {
+  std::string text;
+  std::size_t limit = 0;
+  bool too_large = false;
+};
+
 size_t AppendReply(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
+  auto* reply = static_cast<ReplyBuffer*>(target);
+  if (reply->text.size() + size * count > reply->limit) {
+    // Stops the transfer: a reply this large is refused, not held in memory.
+    reply->too_large = true;
+    return 0;
+  }
+  reply->text.append(data, size * count);
   return size * count;
 }
 
@@ -39,14 +53,12 @@ void Wipe(std::string& secret) {
   secret.clear();
 }
 
-long TimeoutSetting(long explicit_value, const char* variable, long fallback) {
+long long NumberSetting(long long explicit_value, const char* variable, long long fallback) {
   if (explicit_value >= 0) return explicit_value;
   std::string text = platform::GetEnvironment(variable);
-  if (!text.empty()) {
-    char* end = nullptr;
-    long value = std::strtol(text.c_str(), &end, 10);
-    if (end && *end == '\0' && value >= 0) return value;
-  }
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
+      text.size() < 19)
+    return std::stoll(text);
   return fallback;
 }
 
@@ -101,6 +113,8 @@ VEVidUvuZovuzov::~VEVidUvuZovuzov() {
 }
 
 void VEVidUvuZovuzov::SetAccountPassword(const std::string& value) {
+  // A process that holds the account password must not leave it in a core file.
+  platform::ProtectProcessSecrets();
   Wipe(account_password_);
   account_password_ = value;
 }
@@ -125,7 +139,10 @@ bool VEVidUvuZovuzov::SendRequest(long Mode, std::string& Body, int& ErrNo) {
   if (!curl) return fail(2, "The HTTP client could not be started");
   CURL* handle = curl.get();
 
-  std::string reply;
+  ReplyBuffer reply;
+  const long long max_reply =
+      NumberSetting(max_reply_bytes_, "HALCYRA_BROKER_MAX_REPLY_BYTES", kDefaultMaxReplyBytes);
+  reply.limit = static_cast<std::size_t>(max_reply);
   char error_text[CURL_ERROR_SIZE] = {};
   std::unique_ptr<curl_slist, SlistDeleter> headers(
       curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8"));
@@ -144,11 +161,15 @@ bool VEVidUvuZovuzov::SendRequest(long Mode, std::string& Body, int& ErrNo) {
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   // A redirect could carry the account to another host: never follow one.
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                   TimeoutSetting(connect_timeout_ms_, "HALCYRA_BROKER_CONNECT_TIMEOUT_MS",
-                                  kDefaultConnectTimeoutMs));
+  // A reply that announces its size is refused before it is read.
+  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_reply));
+  curl_easy_setopt(
+      handle, CURLOPT_CONNECTTIMEOUT_MS,
+      static_cast<long>(NumberSetting(connect_timeout_ms_, "HALCYRA_BROKER_CONNECT_TIMEOUT_MS",
+                                      kDefaultConnectTimeoutMs)));
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
-                   TimeoutSetting(timeout_ms_, "HALCYRA_BROKER_TIMEOUT_MS", kDefaultTimeoutMs));
+                   static_cast<long>(
+                       NumberSetting(timeout_ms_, "HALCYRA_BROKER_TIMEOUT_MS", kDefaultTimeoutMs)));
 
   // The environment's proxies apply, but never to loopback servers.
   if (IsLoopback(host_)) curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
@@ -172,6 +193,10 @@ bool VEVidUvuZovuzov::SendRequest(long Mode, std::string& Body, int& ErrNo) {
   }
 
   CURLcode result = curl_easy_perform(handle);
+  if (reply.too_large || result == CURLE_FILESIZE_EXCEEDED)
+    return fail(
+        static_cast<int>(CURLE_FILESIZE_EXCEEDED),
+        "The server's reply is larger than the limit of " + std::to_string(max_reply) + " bytes");
   if (result != CURLE_OK) {
     std::string detail = error_text[0] ? error_text : curl_easy_strerror(result);
     return fail(static_cast<int>(result), detail);
@@ -181,7 +206,8 @@ bool VEVidUvuZovuzov::SendRequest(long Mode, std::string& Body, int& ErrNo) {
   if (status < 200 || status >= 300) return fail(static_cast<int>(status), ReasonPhrase(status));
 
   ErrNo = 0;
-  Body = std::move(reply);
+  // Some servers answer in Windows-1252; their text is kept, not replaced.
+  Body = platform::DecodeUtf8OrCp1252(reply.text);
   return true;
 }
 

@@ -4,10 +4,17 @@
 #include <string_view>
 
 #include "platform/AutomationError.h"
+#include "platform/Cp1252.h"
 #include "platform/FileIo.h"
 
 namespace halcyra::connector::envelope {
 namespace {
+
+// One name in one folder: no separator of either system, not "." or "..".
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -160,6 +167,11 @@ std::string QvlEnvelope::GetProperty(const std::string& Name) const {
 
 std::string QvlEnvelope::SaveBody(const std::string& Path, const std::string& FileName,
                                   bool Overwrite) {
+  // Names may come from the server: only a plain name inside Path is written.
+  if (!IsPlainFileName(FileName))
+    throw platform::AutomationError(platform::kBadFileName, "QvlEnvelope.SaveBody",
+                                    std::string(platform::kBadFileName.text) + ": \"" + FileName +
+                                        "\" is not a plain file name");
   std::string full_path = Path;
   if (!full_path.empty() && full_path.back() != '/') full_path += '/';
   full_path += FileName;
@@ -172,7 +184,9 @@ std::string QvlEnvelope::SaveBody(const std::string& Path, const std::string& Fi
     text += delimiter;
   }
   try {
-    platform::WriteTextFile(full_path, text);
+    // A link planted under that name must not redirect the write outside Path.
+    platform::WriteFileBytes(full_path, platform::EncodeCp1252(text),
+                             platform::SymlinkPolicy::kNoFollow);
   } catch (platform::AutomationError& error) {
     throw error.AppendSource("SaveBody");
   }

@@ -1,0 +1,77 @@
+#include <iostream>
+#include <memory>
+
+#include "Commands.h"
+#include "connector/CFileTransfer.h"
+#include "platform/AutomationError.h"
+
+namespace halcyralink {
+
+using namespace halcyra::platform;
+using namespace halcyra::connector;
+
+namespace {
+
+// Progress on standard error, one result line per file on standard output.
+class SendProgress : public CFileTransferEvents {
+ public:
+  void OnFolderBeginScan(const std::string& Folder, long, long FileCount,
+                         const std::string& DocumentName, bool&) override {
+    std::cerr << DocumentName << ": " << FileCount << " file(s) in " << Folder << "\n";
+  }
+  void OnSendFile(const std::string& FileName, long, std::int64_t Size, bool&) override {
+    std::cerr << "  sending " << FileName << " (" << Size << " bytes)\n";
+    size_ = Size;
+  }
+  void OnPartSent(const std::string&, long PartNumber, long PartTotal) override {
+    if (PartTotal > 1) std::cerr << "    part " << PartNumber << " of " << PartTotal << "\n";
+  }
+  void OnFileSent(const std::string& FileName, long, std::int64_t, bool Status, bool&) override {
+    if (Status)
+      std::cout << "sent   " << FileName << " (" << size_ << " bytes)\n";
+    else
+      failed_ = FileName;
+  }
+  const std::string& Failed() const { return failed_; }
+
+ private:
+  std::int64_t size_ = 0;
+  std::string failed_;
+};
+
+struct SendFilesOptions {
+  std::string document;
+};
+
+int SendFiles(const SendFilesOptions& options) {
+  auto progress = std::make_shared<SendProgress>();
+  CFileTransfer transfer;
+  transfer.SetEventHandler(progress);
+  transfer.SetOnlyDocument(options.document);
+  long count = 0;
+  try {
+    auto sent = transfer.SendFiles(count);
+    std::cout << count << " file(s) sent\n";
+    return sent ? 0 : 1;
+  } catch (const AutomationError& error) {
+    if (!progress->Failed().empty())
+      std::cout << "FAILED " << progress->Failed() << ": " << error.description() << "\n";
+    throw;
+  }
+}
+
+}  // namespace
+
+void AddSendFilesCommand(CLI::App& app) {
+  auto options = std::make_shared<SendFilesOptions>();
+  auto* command = app.add_subcommand(
+      "send-files", "Sends the files waiting in the outbound folders of Folders.qvl");
+  command->add_option("--document", options->document,
+                      "Only the document type with this code (for example X12)");
+  command->callback([options] {
+    int status = SendFiles(*options);
+    if (status != 0) throw CLI::RuntimeError(status);
+  });
+}
+
+}  // namespace halcyralink

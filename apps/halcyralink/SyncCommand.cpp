@@ -1,0 +1,62 @@
+// Synchronizes the reference data in front of the user, as the claims application does.
+#include <iostream>
+#include <map>
+
+#include "Commands.h"
+#include "MessageWindowChoice.h"
+#include "sync/CSyncDataInt.h"
+
+namespace halcyralink {
+
+using namespace halcyra::platform;
+using namespace halcyra::sync;
+
+namespace {
+
+const std::map<std::string, SYNC_TASKS> kTaskNames = {{"settings", ST_CH_SETTINGS},
+                                                      {"entities", ST_ENTITIES},
+                                                      {"providers", ST_MASTER_PROV},
+                                                      {"icd9", ST_ICD9},
+                                                      {"procedures", ST_PROC_CODES}};
+
+struct SyncOptions {
+  std::vector<std::string> tasks;
+  std::string language = "en";
+  MessageWindowOptions window;
+};
+
+int Sync(const SyncOptions& options) {
+  UseMessageWindow(options.window);
+  auto sync = CreateObjectAs<CSyncDataInt>(CSyncDataInt::kProgId);
+  sync->SetLanguage(options.language == "es" ? LNG_SPANISH : LNG_ENGLISH);
+  bool done = false;
+  if (options.tasks.empty()) {
+    done = sync->SyncAllData(true);
+  } else {
+    std::vector<SYNC_TASKS> tasks;
+    for (const std::string& name : options.tasks) tasks.push_back(kTaskNames.at(name));
+    done = sync->SyncTasks(tasks);
+  }
+  std::cout << (done ? "synchronized\n" : sync->Cancelled() ? "cancelled\n" : "not synchronized\n");
+  return done ? 0 : 1;
+}
+
+}  // namespace
+
+void AddSyncCommand(CLI::App& app) {
+  auto options = std::make_shared<SyncOptions>();
+  auto* command = app.add_subcommand(
+      "sync", "Download the reference data and apply it (every kind unless --task names some)");
+  std::vector<std::string> names;
+  for (const auto& [name, task] : kTaskNames) names.push_back(name);
+  command->add_option("--task", options->tasks, "settings, entities, providers, icd9, procedures")
+      ->check(CLI::IsMember(names));
+  command->add_option("--language", options->language, "Texts of the window: en or es")
+      ->check(CLI::IsMember({"en", "es"}));
+  AddMessageWindowOptions(*command, options->window);
+  command->callback([options] {
+    if (const int code = Sync(*options); code != 0) throw CLI::RuntimeError(code);
+  });
+}
+
+}  // namespace halcyralink

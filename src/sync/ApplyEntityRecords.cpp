@@ -1,0 +1,214 @@
+// Related entities, with the clearinghouse's and the practice's identifiers in the
+// settings and the local user account of the practice. Each record is read whole
+// before anything of it is written, so a record that lacks an attribute changes
+// nothing.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "sync/ApplyContext.h"
+#include "sync/ApplyTransaction.h"
+#include "sync/RecordValues.h"
+#include "sync/ScramblePassword.h"
+
+namespace halcyra::sync {
+namespace {
+
+using sync_records::Field;
+using sync_records::Kind;
+
+// EntityID first: the key.
+constexpr Field kEntityFields[] = {
+    {"EntityID", "EntityID", Kind::kNumber},
+    {"EntityTypeID", "EntityTypeID", Kind::kNumber},
+    {"IdentifierCode", "IdentifierCode", Kind::kText},
+    {"Identifier", "Identifier", Kind::kText},
+    {"IdentifierType", "IdentifierType", Kind::kText},
+    {"ApplicationID", "ApplicationID", Kind::kText},
+    {"SSN", "SSN", Kind::kText},
+    {"ETIN", "ETIN", Kind::kText},
+    {"StrName", "StrName", Kind::kText},
+    {"LastName", "LastName", Kind::kText},
+    {"FirstName", "FirstName", Kind::kText},
+    {"MiddleName", "MiddleName", Kind::kText},
+    {"NamePrefix", "NamePrefix", Kind::kText},
+    {"NameSuffix", "NameSuffix", Kind::kText},
+    {"AccountName", "AccountName", Kind::kText},
+    {"ProviderTypeID", "ProviderTypeID", Kind::kText},
+    {"TaxonomyCode", "TaxonomyCode", Kind::kText},
+    {"AddressLine1", "AddressLine1", Kind::kText},
+    {"AddressLine2", "AddressLine2", Kind::kText},
+    {"City", "City", Kind::kText},
+    {"State", "State", Kind::kText},
+    {"Zip", "Zip", Kind::kText},
+    {"Country", "Country", Kind::kText},
+    {"PlanID", "PlanID", Kind::kText},
+    {"SwitchID", "SwitchID", Kind::kNumberEmptyZero},
+    {"BillingProviderID", "BillingProviderID", Kind::kNumberEmptyZero},
+    {"EActive", "[Active]", Kind::kYesNo},
+    {"PayToProviderID", "PayToProviderID", Kind::kNumberEmptyZero},
+    {"ProvidesEligibility", "ProvidesEligibility", Kind::kYesNo},
+};
+
+// The practice's user account, in the order of the update statement.
+constexpr Field kUserFields[] = {
+    {"UName", "[Name]", Kind::kText},
+    {"UPhone", "Phone", Kind::kText},
+    {"UEmail", "[Email]", Kind::kText},
+    {"UserTypeID", "UserTypeID", Kind::kNumber},
+    {"URestrictionsList", "RestrictionsList", Kind::kText},
+    {"UBlocked", "[Blocked]", Kind::kYesNo},
+    {"UActive", "[Active]", Kind::kYesNo},
+    {"UserExpirationDate", "UserExpirationDate", Kind::kText},
+    {"UInactivityDaysCount", "InactivityDaysCount", Kind::kNumber},
+    {"UIsWebUser", "IsWebUser", Kind::kYesNo},
+    {"UMustChangePwd", "MustChangePwd", Kind::kYesNo},
+};
+constexpr Field kUserIdField{"UserID", "UserID", Kind::kNumber};
+
+// The practice's values read from a "P" record.
+struct PracticeRecord {
+  std::string identifier, identifier_type, application_id, etin, extended_plan;
+  std::vector<platform::database::Value> user;  // kUserFields order
+  pugi::xml_node record;
+};
+
+std::string EntityColumns() {
+  std::string columns;
+  for (const Field& field : kEntityFields) columns += std::string(field.column) + ", ";
+  return columns;
+}
+
+std::string Marks(std::size_t count) {
+  std::string marks;
+  for (std::size_t i = 0; i < count; ++i) marks += i == 0 ? "?" : ", ?";
+  return marks;
+}
+
+class EntityWriter {
+ public:
+  explicit EntityWriter(ApplyContext& context) : context_(context), db_(*context.connection) {
+    const std::size_t count = std::size(kEntityFields);
+    insert_ = std::make_unique<platform::database::Statement>(
+        db_.Prepare("INSERT INTO Entities (" + EntityColumns() +
+                    "CreationDate, LastUpdate) VALUES (" + Marks(count + 2) + ")"));
+    std::string sets;
+    for (std::size_t i = 1; i < count; ++i) sets += std::string(kEntityFields[i].column) + " = ?, ";
+    update_ = std::make_unique<platform::database::Statement>(
+        db_.Prepare("UPDATE Entities SET " + sets + "LastUpdate = ? WHERE EntityID = ?"));
+    // The snapshot the lookups filter: taken once, before the records are read.
+    for (auto rows = db_.OpenRecordset("SELECT EntityID FROM Entities"); !rows.IsEOF();
+         rows.MoveNext())
+      known_.insert(std::stoll(rows.Field(0)));
+  }
+
+  void Apply(const pugi::xml_node& record, std::size_t number) {
+    const char* source = context_.source;
+    std::vector<platform::database::Value> values;
+    values.reserve(std::size(kEntityFields) + 2);
+    for (const Field& field : kEntityFields)
+      values.push_back(sync_records::Convert(record, field, number, source));
+    const std::string code = sync_records::Required(record, "IdentifierCode", number, source);
+    const std::string identifier = sync_records::Required(record, "Identifier", number, source);
+    std::unique_ptr<PracticeRecord> practice;
+    if (code == "P") practice = ReadPractice(record, number);
+
+    if (code == "C") {
+      context_.settings->SetTWSetting("CHIdentifier", identifier);
+      context_.settings->DelTWSetting("CHIdentifierQual");
+    } else if (practice) {
+      context_.settings->SetTWSetting("DefaultIdentifier", practice->identifier);
+      context_.settings->SetTWSetting("DefaultIdentifierType", practice->identifier_type);
+      context_.settings->SetTWSetting("DefaultApplicationID", practice->application_id);
+      context_.settings->SetTWSetting("DefaultETIN", practice->etin);
+      context_.settings->SetTWSetting("ExtendedPlan", practice->extended_plan);
+      WriteUser(*practice, values.front(), number);
+    }
+
+    const long long id = std::get<std::int64_t>(values.front().Get());
+    if (known_.count(id) == 0) {
+      values.emplace_back(context_.now);
+      values.emplace_back(context_.now);
+      insert_->Execute(values);
+      // A second record with the same key updates the row the first one added.
+      known_.insert(id);
+    } else {
+      platform::database::Value key = values.front();
+      values.erase(values.begin());
+      values.emplace_back(context_.now);
+      values.push_back(std::move(key));
+      update_->Execute(values);
+    }
+  }
+
+ private:
+  std::unique_ptr<PracticeRecord> ReadPractice(const pugi::xml_node& record, std::size_t number) {
+    const char* source = context_.source;
+    auto practice = std::make_unique<PracticeRecord>();
+    practice->record = record;
+    practice->identifier = sync_records::Required(record, "Identifier", number, source);
+    practice->identifier_type = sync_records::Required(record, "IdentifierType", number, source);
+    practice->application_id = sync_records::Required(record, "ApplicationID", number, source);
+    practice->etin = sync_records::Required(record, "ETIN", number, source);
+    practice->extended_plan = sync_records::Required(record, "ExtendedPlan", number, source);
+    for (const Field& field : kUserFields)
+      practice->user.push_back(sync_records::Convert(record, field, number, source));
+    return practice;
+  }
+
+  void WriteUser(const PracticeRecord& practice, const platform::database::Value& entity_id,
+                 std::size_t number) {
+    const std::string password = ScramblePassword(context_.login_password);
+    const bool found = std::stol(db_.OpenRecordset("SELECT COUNT(*) FROM Users WHERE Username = ?",
+                                                   {context_.login_user})
+                                     .Field(0)) > 0;
+    const auto& user = practice.user;  // Name, Phone, Email, UserTypeID, RestrictionsList,
+                                       // Blocked, Active, Expiration, Inactivity, Web, MustChange
+    if (!found) {
+      const platform::database::Value user_id =
+          sync_records::Convert(practice.record, kUserIdField, number, context_.source);
+      db_.Execute(
+          "INSERT INTO Users (UserID, EntityID, Username, [Password], [Name], Phone, [Email], "
+          "UserTypeID, RestrictionsList, [Blocked], [Active], LastUpdate, UserCreationDate, "
+          "UserExpirationDate, InactivityDaysCount, IsWebUser, MustChangePwd) VALUES (?, ?, ?, "
+          "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+          {user_id, entity_id, context_.login_user, password, user[0], user[1], user[2], user[3],
+           user[4], user[5], user[6], context_.now, context_.now, user[7], user[8], user[9],
+           user[10]});
+    } else {
+      db_.Execute(
+          "UPDATE Users SET [Password] = ?, [Name] = ?, Phone = ?, [Email] = ?, UserTypeID = ?, "
+          "RestrictionsList = ?, [Blocked] = ?, [Active] = ?, LastUpdate = ?, "
+          "UserExpirationDate = ?, InactivityDaysCount = ?, IsWebUser = ?, MustChangePwd = ? "
+          "WHERE Username = ?",
+          {password, user[0], user[1], user[2], user[3], user[4], user[5], user[6], context_.now,
+           user[7], user[8], user[9], user[10], context_.login_user});
+    }
+  }
+
+  ApplyContext& context_;
+  platform::database::Connection& db_;
+  std::unique_ptr<platform::database::Statement> insert_;
+  std::unique_ptr<platform::database::Statement> update_;
+  std::unordered_set<long long> known_;
+};
+
+}  // namespace
+
+bool ApplyEntityRecords(ApplyContext& context, const pugi::xml_node& root, std::size_t n) {
+  return ApplyTransaction::Run(*context.connection, [&] {
+    EntityWriter writer(context);
+    std::size_t k = 0;
+    for (pugi::xml_node record = root.first_child(); record; record = record.next_sibling()) {
+      writer.Apply(record, ++k);
+      bool cancel = false;
+      context.progress(static_cast<double>(k) * 100.0 / static_cast<double>(n), cancel);
+      if (cancel) return false;
+    }
+    return true;
+  });
+}
+
+}  // namespace halcyra::sync
