@@ -1,11 +1,11 @@
 // Generates and queues claim batches, as the claims application does.
 #include <iostream>
 
+#include "Commands.h"
+#include "MessageWindowChoice.h"
+#include "platform/database/Connection.h"
 #include "settings/CTWSettFile.h"
 #include "x12utils/CUtils.h"
-#include "Commands.h"
-#include "platform/database/Connection.h"
-#include "MessageWindowChoice.h"
 #include "x12utils/ProcessAppInfo.h"
 
 namespace halcyralink {
@@ -56,7 +56,7 @@ void Generate(const GenerateOptions& options) {
   }
   UseMessageWindow(options.window);
   // The names are process-wide: set before the window opens, its title shows them.
-  AppInfo().AppTitle = "HalcyraLink";
+  SetProcessAppTitle("HalcyraLink");
   auto transmission = CreateObjectAs<CUtils>(CUtils::kProgId);
   transmission->SetAppName("HalcyraLink");
   transmission->SetAppTitle("HalcyraLink");

@@ -39,12 +39,14 @@ void ShowBatch(const ShowBatchOptions& options) {
   settings.TakeControlNumber = [] { return profile::InterchageControlNoIndex(false); };
   settings.Now = [] { return db::LocalNow(); };
 
-  AppInfo().AppName = "halcyralink";
-  AppInfo().AppVersion = HALCYRALINK_VERSION;
+  SetProcessAppName("halcyralink");
+  SetProcessAppVersion(HALCYRALINK_VERSION);
   mX12Utils::LoadFieldCatalogue();
-  mCreateFileFunctions::CreateX12Document(options.user);
+  m837Data::InterchangeContext context;
+  mCreateFileFunctions::CreateX12Document(context.Document, options.user);
   std::string controlNumber;
-  const auto& document = m837Data::BuildInterchange(settings, options.batch, controlNumber);
+  const auto& document =
+      m837Data::BuildInterchange(context, settings, options.batch, controlNumber);
   profile::ReleaseSettingsFile();
   if (options.x12)
     std::cout << x12::X12TextFromDocument(document);

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "x12utils/InterchangeContext.h"
 #include "x12utils/ProviderIdentifiers.h"
-#include "x12utils/X12BuilderState.h"
 #include "x12utils/X12Conversions.h"
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
@@ -33,19 +33,21 @@ X12Values ContactNumbers(const std::string& Phone, const std::string& Email) {
   return {"", "", "", ""};
 }
 
-bool IsRenderingLoopNeeded(const db::Recordset& billing) {
-  const db::Recordset& claim = *BuilderState().ClaimRecordset;
-  const bool sameIdentifier = mX12Utils::GetFieldValue("v2310B_NM109") == billing.Field("ETIN") ||
-                              claim.Field("RenProvNPINumber") == billing.Field("NPINumber");
+bool IsRenderingLoopNeeded(const InterchangeContext& context, const db::Recordset& billing) {
+  const db::Recordset& claim = *context.ClaimRecordset;
+  const bool sameIdentifier =
+      mX12Utils::GetFieldValue(context, "v2310B_NM109") == billing.Field("ETIN") ||
+      claim.Field("RenProvNPINumber") == billing.Field("NPINumber");
   const bool samePerson = sameIdentifier && billing.Field("EntityTypeID") == "1" &&
                           ReadsTrue(claim.Field("SameBillRendID")) &&
                           ReadsTrue(claim.Field("SameBillRendPI"));
   return !samePerson;
 }
 
-void WriteBillingProviderLevel(const db::Recordset& billing, bool renderingLoopNeeded) {
-  AddHL({"1", "", "20", "1"});
-  if (!renderingLoopNeeded) AddPRV({"BI", "ZZ", billing.Field("TaxonomyCode")});
+void WriteBillingProviderLevel(InterchangeContext& context, const db::Recordset& billing) {
+  AddHL(context.Document, {"1", "", "20", "1"});
+  if (!context.RenderingLoopNeeded)
+    AddPRV(context.Document, {"BI", "ZZ", billing.Field("TaxonomyCode")});
 
   const bool useNpi = ReadsTrue(billing.Field("UseNPI"));
   const std::string etinType = billing.Field("EtinType");
@@ -59,13 +61,14 @@ void WriteBillingProviderLevel(const db::Recordset& billing, bool renderingLoopN
     taxQualifier = TaxQualifier(etinType);
     taxIdentifier = billing.Field("ETIN");
   }
-  AddNM1({"85", billing.Field("EntityTypeID"), billing.Field("LastName"),
-          billing.Field("FirstName"), billing.Field("MiddleName"), "", billing.Field("NameSuffix"),
-          qualifier, identifier});
-  AddN3({billing.Field("AddressLine1"), billing.Field("AddressLine2")});
-  AddN4({billing.Field("City"), billing.Field("State"), billing.Field("ZipCode")});
-  AddREF({billing.Field("Qualifier"), billing.Field("Identifier")});
-  AddREF({taxQualifier, taxIdentifier});
+  AddNM1(context.Document, {"85", billing.Field("EntityTypeID"), billing.Field("LastName"),
+                            billing.Field("FirstName"), billing.Field("MiddleName"), "",
+                            billing.Field("NameSuffix"), qualifier, identifier});
+  AddN3(context.Document, {billing.Field("AddressLine1"), billing.Field("AddressLine2")});
+  AddN4(context.Document,
+        {billing.Field("City"), billing.Field("State"), billing.Field("ZipCode")});
+  AddREF(context.Document, {billing.Field("Qualifier"), billing.Field("Identifier")});
+  AddREF(context.Document, {taxQualifier, taxIdentifier});
 }
 
 }  // namespace halcyra::m837Data

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/database/Recordset.h"
+#include "x12utils/InterchangeContext.h"
 #include "x12utils/X12Value.h"
 
 // The transaction header's contact and the billing provider's level (2000A, 2010AA).
@@ -12,11 +13,12 @@ namespace halcyra::m837Data {
 // address: TE and EM when both are there, EM alone without a phone.
 X12Values ContactNumbers(const std::string& Phone, const std::string& Email);
 
-// False only when the billing provider is the claim's rendering person under the
-// same enrolment; `billing` is the billing provider query's row.
-bool IsRenderingLoopNeeded(const db::Recordset& billing);
+// False only when the billing provider is the context's current claim's rendering
+// person under the same enrolment; `billing` is the billing provider query's row.
+bool IsRenderingLoopNeeded(const InterchangeContext& context, const db::Recordset& billing);
 
-// HL 1, PRV (when no rendering loop follows), NM1*85, N3, N4 and the two REFs.
-void WriteBillingProviderLevel(const db::Recordset& billing, bool renderingLoopNeeded);
+// HL 1, PRV (when the context needs no rendering loop), NM1*85, N3, N4 and the two
+// REFs.
+void WriteBillingProviderLevel(InterchangeContext& context, const db::Recordset& billing);
 
 }  // namespace halcyra::m837Data

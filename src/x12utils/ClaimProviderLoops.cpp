@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "x12utils/InterchangeContext.h"
 #include "x12utils/InterchangeStatements.h"
 #include "x12utils/ProviderIdentifiers.h"
-#include "x12utils/X12BuilderState.h"
 #include "x12utils/X12Conversions.h"
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
@@ -16,8 +16,8 @@ using mX12Utils::GetFieldValue;
 
 namespace {
 
-db::Value ClaimKey() {
-  return db::Value(static_cast<std::int64_t>(BuilderState().CurrentClaimID));
+db::Value ClaimKey(const InterchangeContext& context) {
+  return db::Value(static_cast<std::int64_t>(context.CurrentClaimID));
 }
 
 bool IsMedicare(const std::string& filingCode) {
@@ -37,26 +37,24 @@ std::string Responsibility(long code) {
   }
 }
 
-void BuildReferringProvider() {
-  X12BuilderState& state = BuilderState();
-  InterchangeStatements& statements = *state.Statements;
+void BuildReferringProvider(InterchangeContext& context) {
+  InterchangeStatements& statements = *context.Statements;
   const db::Recordset& row = statements.Lookup(
-      statements.ReferringProvider, state.ClaimRecordset->Field("ReferringProviderID"), true);
+      statements.ReferringProvider, context.ClaimRecordset->Field("ReferringProviderID"), true);
   // No referring provider: nothing to write (no name, taxonomy or identifier).
   if (row.IsEOF()) return;
   const ProviderIdentifiers id =
       IdentifyProvider(row.Field("RefProvIDCode"), row.Field("RefProvID"), row.Field("NPINumber"),
                        ReadsTrue(row.Field("UseNPI")));
-  AddNM1({"DN", row.Field("RefProvEntityType"), row.Field("RefProvLastName"),
-          row.Field("RefProvFirstName"), row.Field("RefProvMiddleName"), "",
-          row.Field("RefProvNameSuffix"), id.NM108, id.NM109});
-  AddPRV({"RF", "ZZ", row.Field("RefProvTaxonomyCode")});
-  AddREF({id.REF01, id.REF02});
+  AddNM1(context.Document, {"DN", row.Field("RefProvEntityType"), row.Field("RefProvLastName"),
+                            row.Field("RefProvFirstName"), row.Field("RefProvMiddleName"), "",
+                            row.Field("RefProvNameSuffix"), id.NM108, id.NM109});
+  AddPRV(context.Document, {"RF", "ZZ", row.Field("RefProvTaxonomyCode")});
+  AddREF(context.Document, {id.REF01, id.REF02});
 }
 
-void BuildRenderingProvider() {
-  X12BuilderState& state = BuilderState();
-  const db::Recordset& claim = *state.ClaimRecordset;
+void BuildRenderingProvider(InterchangeContext& context) {
+  const db::Recordset& claim = *context.ClaimRecordset;
   std::string qualifier;
   std::string identifier;
   std::string taxQualifier;
@@ -64,44 +62,47 @@ void BuildRenderingProvider() {
   if (ReadsTrue(claim.Field("RenProvUseNPI"))) {
     qualifier = "XX";
     identifier = claim.Field("RenProvNPINumber");
-    const std::string code = GetFieldValue("v2310B_NM108");
+    const std::string code = GetFieldValue(context, "v2310B_NM108");
     if (code == "24") {
       taxQualifier = "EI";
-    } else if (code == "34" && !IsMedicare(state.ClaimFilingCode)) {
+    } else if (code == "34" && !IsMedicare(context.ClaimFilingCode)) {
       taxQualifier = "SY";
     }
-    if (!taxQualifier.empty()) taxIdentifier = GetFieldValue("v2310B_NM109");
+    if (!taxQualifier.empty()) taxIdentifier = GetFieldValue(context, "v2310B_NM109");
   } else {
-    qualifier = GetFieldValue("v2310B_NM108");
-    identifier = GetFieldValue("v2310B_NM109");
+    qualifier = GetFieldValue(context, "v2310B_NM108");
+    identifier = GetFieldValue(context, "v2310B_NM109");
   }
-  AddNM1({"82", GetFieldValue("v2310B_NM102"), GetFieldValue("v2310B_NM103"),
-          GetFieldValue("v2310B_NM104"), GetFieldValue("v2310B_NM105"), "",
-          GetFieldValue("v2310B_NM107"), qualifier, identifier});
-  AddPRV({"PE", "ZZ", GetFieldValue("v2310B_PRV03")});
+  AddNM1(context.Document,
+         {"82", GetFieldValue(context, "v2310B_NM102"), GetFieldValue(context, "v2310B_NM103"),
+          GetFieldValue(context, "v2310B_NM104"), GetFieldValue(context, "v2310B_NM105"), "",
+          GetFieldValue(context, "v2310B_NM107"), qualifier, identifier});
+  AddPRV(context.Document, {"PE", "ZZ", GetFieldValue(context, "v2310B_PRV03")});
 
   // Without an enrolment of its own (0, or NULL) the rendering provider's enrolment
   // with the claim's payer gives its identifier.
   const std::string enrolment = claim.Field("RendProvPayerInfo");
   const long enrolmentID = x12::ToWholeNumberOrZero(enrolment, "RendProvPayerInfo");
   if (enrolmentID == 0) {
-    const db::Recordset payerInfo = state.Statements->RenderingPayerInfoOfPayer.Open({ClaimKey()});
-    if (!payerInfo.IsEOF()) AddREF({payerInfo.Field("Qualifier"), payerInfo.Field("Identifier")});
+    const db::Recordset payerInfo =
+        context.Statements->RenderingPayerInfoOfPayer.Open({ClaimKey(context)});
+    if (!payerInfo.IsEOF())
+      AddREF(context.Document, {payerInfo.Field("Qualifier"), payerInfo.Field("Identifier")});
   } else {
     const db::Recordset& payerInfo =
-        state.Statements->Lookup(state.Statements->RenderingPayerInfo, enrolment, true);
-    if (!payerInfo.IsEOF()) AddREF({payerInfo.Field("Qualifier"), payerInfo.Field("Identifier")});
+        context.Statements->Lookup(context.Statements->RenderingPayerInfo, enrolment, true);
+    if (!payerInfo.IsEOF())
+      AddREF(context.Document, {payerInfo.Field("Qualifier"), payerInfo.Field("Identifier")});
   }
-  AddREF({taxQualifier, taxIdentifier});
+  AddREF(context.Document, {taxQualifier, taxIdentifier});
 }
 
-void BuildServiceFacility() {
-  X12BuilderState& state = BuilderState();
-  const std::string facility = state.ClaimRecordset->Field("OtherFacilityID");
+void BuildServiceFacility(InterchangeContext& context) {
+  const std::string facility = context.ClaimRecordset->Field("OtherFacilityID");
   std::string entity, name, nm108, nm109, n301, n302, n401, n402, n403, ref01, ref02;
   if (x12::ToWholeNumberOrZero(facility, "OtherFacilityID") > 0) {
     const db::Recordset& row =
-        state.Statements->Lookup(state.Statements->ServiceFacility, facility, true);
+        context.Statements->Lookup(context.Statements->ServiceFacility, facility, true);
     if (!row.IsEOF()) {
       entity = row.Field("FacilityType");
       name = row.Field("FacilityName");
@@ -115,35 +116,34 @@ void BuildServiceFacility() {
       ref02 = row.Field("SecondaryID");
     }
   } else {
-    entity = GetFieldValue("v2310D_NM101");
-    name = GetFieldValue("v2310D_NM103");
-    nm108 = GetFieldValue("v2310D_NM108");
-    nm109 = GetFieldValue("v2310D_NM109");
-    n301 = GetFieldValue("v2310D_N301");
-    n302 = GetFieldValue("v2310D_N302");
-    n401 = GetFieldValue("v2310D_N401");
-    n402 = GetFieldValue("v2310D_N402");
-    n403 = GetFieldValue("v2310D_N403");
+    entity = GetFieldValue(context, "v2310D_NM101");
+    name = GetFieldValue(context, "v2310D_NM103");
+    nm108 = GetFieldValue(context, "v2310D_NM108");
+    nm109 = GetFieldValue(context, "v2310D_NM109");
+    n301 = GetFieldValue(context, "v2310D_N301");
+    n302 = GetFieldValue(context, "v2310D_N302");
+    n401 = GetFieldValue(context, "v2310D_N401");
+    n402 = GetFieldValue(context, "v2310D_N402");
+    n403 = GetFieldValue(context, "v2310D_N403");
   }
-  AddNM1({entity, "2", name, "", "", "", "", nm108, nm109});
-  AddN3({n301, n302});
-  AddN4({n401, n402, n403});
-  AddREF({ref01, ref02});
+  AddNM1(context.Document, {entity, "2", name, "", "", "", "", nm108, nm109});
+  AddN3(context.Document, {n301, n302});
+  AddN4(context.Document, {n401, n402, n403});
+  AddREF(context.Document, {ref01, ref02});
 }
 
-std::string SumOf(db::Statement& statement) {
-  const db::Recordset row = statement.Open({ClaimKey()});
+std::string SumOf(const InterchangeContext& context, db::Statement& statement) {
+  const db::Recordset row = statement.Open({ClaimKey(context)});
   return row.IsEOF() ? std::string() : row.Field(0);
 }
 
-void BuildOtherPayer() {
-  X12BuilderState& state = BuilderState();
-  InterchangeStatements& statements = *state.Statements;
+void BuildOtherPayer(InterchangeContext& context) {
+  InterchangeStatements& statements = *context.Statements;
 
   std::string relation, groupNumber, groupName, insuranceType, birthDate, sex, entityType, lastName,
       firstName, middleName, memberNumber, payerName;
   {
-    const db::Recordset row = statements.OtherSubscriber.Open({ClaimKey()});
+    const db::Recordset row = statements.OtherSubscriber.Open({ClaimKey(context)});
     if (!row.IsEOF()) {
       relation = x12::Trim(row.Field("RelCond"));
       groupNumber = x12::Trim(row.Field("GroupNo"));
@@ -157,44 +157,48 @@ void BuildOtherPayer() {
       middleName = x12::Trim(row.Field("MiddleName"));
       memberNumber = x12::Trim(row.Field("MemberNo"));
       payerName = x12::Trim(row.Field("PayerLastName"));
-      state.OtherPayerIdentifier = x12::Trim(row.Field("PayerETIN"));
+      context.OtherPayerIdentifier = x12::Trim(row.Field("PayerETIN"));
     }
   }
 
   const std::string responsibility =
-      Responsibility(x12::ToWholeNumber(GetFieldValue("v2320B_SBR01"), "SecPayerIDResp"));
-  AddSBR({responsibility, relation, groupNumber, groupName, insuranceType, "", "", "",
-          GetFieldValue("v2320B_SBR09")});
-  if (state.BilledToLaterPayer) {
-    AddAMT({"D", SumOf(statements.OtherPayerPaidSum)});
-    AddAMT({"B6", SumOf(statements.OtherPayerAllowedSum)});
+      Responsibility(x12::ToWholeNumber(GetFieldValue(context, "v2320B_SBR01"), "SecPayerIDResp"));
+  AddSBR(context.Document, {responsibility, relation, groupNumber, groupName, insuranceType, "", "",
+                            "", GetFieldValue(context, "v2320B_SBR09")});
+  if (context.BilledToLaterPayer) {
+    AddAMT(context.Document, {"D", SumOf(context, statements.OtherPayerPaidSum)});
+    AddAMT(context.Document, {"B6", SumOf(context, statements.OtherPayerAllowedSum)});
   }
-  AddDMG({"D8", birthDate, sex});
-  AddOI({"", "", GetFieldValue("v2300_CLM08"), GetFieldValue("v2300_CLM10"), "",
-         GetFieldValue("v2300_CLM09")});
-  AddNM1({"IL", entityType, lastName, firstName, middleName, "", "", "MI", memberNumber});
-  AddNM1({"PR", 2, payerName, "", "", "", "", "PI", state.OtherPayerIdentifier});
-  if (!GetFieldValue("v2330B_REF02").empty() && state.BilledToLaterPayer) {
-    const db::Recordset row = statements.AdjudicationDate.Open({ClaimKey()});
-    if (!row.IsEOF()) AddDTP({"573", "D8", row.Field("AdjudicationDate")});
+  AddDMG(context.Document, {"D8", birthDate, sex});
+  AddOI(context.Document,
+        {"", "", GetFieldValue(context, "v2300_CLM08"), GetFieldValue(context, "v2300_CLM10"), "",
+         GetFieldValue(context, "v2300_CLM09")});
+  AddNM1(context.Document,
+         {"IL", entityType, lastName, firstName, middleName, "", "", "MI", memberNumber});
+  AddNM1(context.Document,
+         {"PR", 2, payerName, "", "", "", "", "PI", context.OtherPayerIdentifier});
+  if (!GetFieldValue(context, "v2330B_REF02").empty() && context.BilledToLaterPayer) {
+    const db::Recordset row = statements.AdjudicationDate.Open({ClaimKey(context)});
+    if (!row.IsEOF()) AddDTP(context.Document, {"573", "D8", row.Field("AdjudicationDate")});
   }
-  if (!payerName.empty()) AddREF({GetFieldValue("v2330B_REF01"), GetFieldValue("v2330B_REF02")});
+  if (!payerName.empty())
+    AddREF(context.Document,
+           {GetFieldValue(context, "v2330B_REF01"), GetFieldValue(context, "v2330B_REF02")});
 }
 
 }  // namespace
 
-void BuildClaimProviderLoops() {
-  X12BuilderState& state = BuilderState();
+void BuildClaimProviderLoops(InterchangeContext& context) {
   // Each claim names its own other payer; none carries over from the previous claim.
-  state.OtherPayerIdentifier.clear();
+  context.OtherPayerIdentifier.clear();
 
-  BuildReferringProvider();
-  if (state.RenderingLoopNeeded) BuildRenderingProvider();
-  if (!GetFieldValue("v2300_AMT02_NE").empty()) AddNM1({"QB", "2", "-"});
-  BuildServiceFacility();
+  BuildReferringProvider(context);
+  if (context.RenderingLoopNeeded) BuildRenderingProvider(context);
+  if (!GetFieldValue(context, "v2300_AMT02_NE").empty()) AddNM1(context.Document, {"QB", "2", "-"});
+  BuildServiceFacility(context);
 
-  const std::string otherPayer = state.ClaimRecordset->Field("SecondaryPayerID");
-  if (!otherPayer.empty() && otherPayer != "0") BuildOtherPayer();
+  const std::string otherPayer = context.ClaimRecordset->Field("SecondaryPayerID");
+  if (!otherPayer.empty() && otherPayer != "0") BuildOtherPayer(context);
 }
 
 }  // namespace halcyra::m837Data

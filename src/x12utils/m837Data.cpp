@@ -4,14 +4,13 @@
 #include <memory>
 
 #include "platform/AutomationError.h"
+#include "platform/database/Connection.h"
 #include "x12utils/BillingProviderLoops.h"
 #include "x12utils/ClaimLoops.h"
 #include "x12utils/ClaimProviderLoops.h"
-#include "platform/database/Connection.h"
 #include "x12utils/InterchangeStatements.h"
 #include "x12utils/ProfileSettings.h"
 #include "x12utils/ServiceLineLoops.h"
-#include "x12utils/X12BuilderState.h"
 #include "x12utils/X12Conversions.h"
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
@@ -46,17 +45,17 @@ const db::Recordset& Lookup(InterchangeStatements& statements, db::Statement& st
   return row;
 }
 
-// Clears the state that points into this call's recordsets and statements, however
+// Clears the context's pointers into this call's recordsets and statements, however
 // the call ends.
-struct StateScope {
-  X12BuilderState& state;
-  ~StateScope() {
-    state.ClaimRecordset = nullptr;
-    state.ClaimColumns.clear();
-    state.LineColumns.clear();
-    state.Statements = nullptr;
-    state.LineRecordset = db::Recordset();
-    state.CurrentLineNo = 0;
+struct ContextScope {
+  InterchangeContext& context;
+  ~ContextScope() {
+    context.ClaimRecordset = nullptr;
+    context.ClaimColumns.clear();
+    context.LineColumns.clear();
+    context.Statements = nullptr;
+    context.LineRecordset = db::Recordset();
+    context.CurrentLineNo = 0;
   }
 };
 
@@ -91,13 +90,10 @@ class ReadSnapshot {
 
 }  // namespace
 
-X12BuilderState& BuilderState() {
-  static X12BuilderState state;
-  return state;
-}
-
-const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, long BatchID,
+const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
+                                           const InterchangeProfile& Profile, long BatchID,
                                            std::string& ControlNumber) {
+  X12SegmentDocument& document = Context.Document;
   db::Connection connection(Profile.ConnectionString);
 
   const std::string senderQualifier = Profile.SenderQualifier;
@@ -114,11 +110,12 @@ const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, lo
   const std::string shortDate = date.substr(2);
   const std::string time = TwoDigits(now.hour) + TwoDigits(now.minute);
 
-  AddISA({"00", std::string(10, ' '), "00", std::string(10, ' '), senderQualifier,
+  AddISA(document,
+         {"00", std::string(10, ' '), "00", std::string(10, ' '), senderQualifier,
           FixedWidth15(senderIdentifier), receiverQualifier, FixedWidth15(receiverIdentifier),
           shortDate, time, "U", "00401", controlNumber, "1", "P", ":"});
-  AddGS({"HC", applicationSender, receiverIdentifier, date, time, groupControlNumber, "X",
-         kImplementationGuide});
+  AddGS(document, {"HC", applicationSender, receiverIdentifier, date, time, groupControlNumber, "X",
+                   kImplementationGuide});
 
   ReadSnapshot snapshot(connection);
   // The claim rows are read as the loop moves, so a large batch is never held whole;
@@ -132,23 +129,22 @@ const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, lo
   count.Close();
 
   InterchangeStatements statements(connection);
-  X12BuilderState& state = BuilderState();
-  StateScope scope{state};
-  state.ClaimRecordset = &claims;
-  state.ClaimColumns = mX12Utils::BindFieldCatalogue(claims);
-  state.LineColumns.clear();
-  state.Statements = &statements;
+  ContextScope scope{Context};
+  Context.ClaimRecordset = &claims;
+  Context.ClaimColumns = mX12Utils::BindFieldCatalogue(Context, claims);
+  Context.LineColumns.clear();
+  Context.Statements = &statements;
 
   long transactionCount = 0;
   for (; !claims.IsEOF(); claims.MoveNext()) {
-    state.CurrentClaimID = std::stoll("0" + x12::Trim(claims.Field("ClaimID")));
-    state.CurrentLineNo = 0;
+    Context.CurrentClaimID = std::stoll("0" + x12::Trim(claims.Field("ClaimID")));
+    Context.CurrentLineNo = 0;
     ++transactionCount;
     char transaction[32];
     std::snprintf(transaction, sizeof transaction, "%04ld", transactionCount);
 
-    AddST({"837", transaction});
-    SetSegmentCount(0);
+    AddST(document, {"837", transaction});
+    document.SetSegmentCount(0);
 
     const std::string payerInfoID = claims.Field("PayerID");
     const db::Recordset& submitter =
@@ -171,41 +167,44 @@ const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, lo
     const db::Recordset& payer =
         Lookup(statements, statements.Payer, payerInfoID, true,
                "no payer (Entities and PayerInfo rows) for the claim's PayerID " + payerInfoID);
-    state.PayerName = payer.Field("LastName");
-    state.PayerIdentifier = payer.Field("ETIN");
-    state.BillingCLIANumber = billing.Field("CLIANumber");
-    state.BillingMammographyCert = billing.Field("MammographyCert");
-    state.RenderingLoopNeeded = IsRenderingLoopNeeded(billing);
+    Context.PayerName = payer.Field("LastName");
+    Context.PayerIdentifier = payer.Field("ETIN");
+    Context.BillingCLIANumber = billing.Field("CLIANumber");
+    Context.BillingMammographyCert = billing.Field("MammographyCert");
+    Context.RenderingLoopNeeded = IsRenderingLoopNeeded(Context, billing);
 
-    AddBHT({"0019", "00", transaction, date, time, "CH"});
-    AddREF({"87", kImplementationGuide});
-    AddNM1({"41", submitter.Field("EntityTypeID"), submitter.Field("LastName"),
-            submitter.Field("FirstName"), submitter.Field("MiddleName"), "", "", "46",
-            submitter.Field("ETIN")});
+    AddBHT(document, {"0019", "00", transaction, date, time, "CH"});
+    AddREF(document, {"87", kImplementationGuide});
+    AddNM1(document, {"41", submitter.Field("EntityTypeID"), submitter.Field("LastName"),
+                      submitter.Field("FirstName"), submitter.Field("MiddleName"), "", "", "46",
+                      submitter.Field("ETIN")});
     X12Values per{"IC", contact.Field("Name")};
     for (auto& value : ContactNumbers(contact.Field("Phone"), contact.Field("Email")))
       per.push_back(std::move(value));
-    AddPER(std::move(per));
-    AddNM1({"40", "2", receiver.Field("LastName"), "", "", "", "", "46", receiverIdentifier});
+    AddPER(document, std::move(per));
+    AddNM1(document,
+           {"40", "2", receiver.Field("LastName"), "", "", "", "", "46", receiverIdentifier});
 
-    WriteBillingProviderLevel(billing, state.RenderingLoopNeeded);
-    BuildClaimLoops();
+    WriteBillingProviderLevel(Context, billing);
+    BuildClaimLoops(Context);
 
-    ResetCurrentParent();
-    AddSE({SegmentCount() + 2, transaction});
+    document.ResetCurrentParent();
+    AddSE(document, {document.SegmentCount() + 2, transaction});
   }
 
-  AddGE({transactionCount, groupControlNumber});
-  AddIEA({"1", controlNumber});
+  AddGE(document, {transactionCount, groupControlNumber});
+  AddIEA(document, {"1", controlNumber});
   claims.Close();
   snapshot.End();
   connection.Close();
 
-  Document().Finish();
-  return Document();
+  document.Finish();
+  return document;
 }
 
 InterchangeProfile ProfileFromSettings() {
+  // One consistent reading, even while another thread releases or changes the file.
+  const auto settings = profile::SettingsFile();
   InterchangeProfile result;
   result.ConnectionString = profile::ConnectionString();
   result.SenderQualifier = profile::DefaultIdentifierType();
@@ -218,14 +217,15 @@ InterchangeProfile ProfileFromSettings() {
   return result;
 }
 
-const X12SegmentDocument& BuildInterchange(long BatchID, std::string& ControlNumber) {
-  return BuildInterchange(ProfileFromSettings(), BatchID, ControlNumber);
+const X12SegmentDocument& BuildInterchange(InterchangeContext& Context, long BatchID,
+                                           std::string& ControlNumber) {
+  return BuildInterchange(Context, ProfileFromSettings(), BatchID, ControlNumber);
 }
 
-void BuildClaimLoops() {
-  BuildSubscriberPatientAndClaimLoops();
-  BuildClaimProviderLoops();
-  BuildServiceLines();
+void BuildClaimLoops(InterchangeContext& Context) {
+  BuildSubscriberPatientAndClaimLoops(Context);
+  BuildClaimProviderLoops(Context);
+  BuildServiceLines(Context);
 }
 
 }  // namespace halcyra::m837Data

@@ -123,11 +123,13 @@ m837Data::InterchangeProfile ClaimsFixture::Profile() {
 }
 
 std::string ClaimsFixture::Build(long batchID) {
-  AppInfo().AppName = "Medora";
-  AppInfo().AppVersion = "7.2";
-  mCreateFileFunctions::CreateX12Document("harbor01");
+  SetProcessAppName("Medora");
+  SetProcessAppVersion("7.2");
+  context_ = std::make_unique<m837Data::InterchangeContext>();
+  mCreateFileFunctions::CreateX12Document(context_->Document, "harbor01");
   control_number_used_.clear();
-  const auto& document = m837Data::BuildInterchange(Profile(), batchID, control_number_used_);
+  const auto& document =
+      m837Data::BuildInterchange(*context_, Profile(), batchID, control_number_used_);
   return document.Xml();
 }
 

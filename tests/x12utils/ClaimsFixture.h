@@ -4,12 +4,13 @@
 
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/database/Connection.h"
 #include "TempFolder.h"
+#include "platform/database/Connection.h"
 #include "x12utils/m837Data.h"
 
 // A small claims database for the interchange builder: the practice, the
@@ -35,13 +36,15 @@ class ClaimsFixture {
   void InsertClaim(long claimID, const Row& changes = {});
 
   halcyra::m837Data::InterchangeProfile Profile();
-  // Builds the batch into a fresh document and returns its XML text.
+  // Builds the batch into a fresh context and returns its document's XML text.
   std::string Build(long batchID = 1);
   // The same, parsed.
   pugi::xml_document BuildDocument(long batchID = 1);
 
   std::string ControlNumberUsed() const { return control_number_used_; }
   int ControlNumbersTaken() const { return control_numbers_taken_; }
+  // The document of the last Build, as far as it got.
+  const halcyra::X12SegmentDocument& Document() const { return context_->Document; }
 
  private:
   TempFolder folder_;
@@ -49,6 +52,7 @@ class ClaimsFixture {
   halcyra::db::Connection db_;
   std::string control_number_used_;
   int control_numbers_taken_ = 0;
+  std::unique_ptr<halcyra::m837Data::InterchangeContext> context_;
 };
 
 // The attribute values of a segment element, "<ID>01".. in order, "" for absent

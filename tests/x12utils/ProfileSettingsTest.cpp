@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
+#include <thread>
+#include <vector>
 
-#include "demodata/ClaimsSchema.h"
-#include "platform/database/Connection.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "demodata/ClaimsSchema.h"
+#include "platform/database/Connection.h"
 
 using namespace halcyra;
 
@@ -28,7 +31,7 @@ struct ProfileSettingsFixture : ::testing::Test {
   void TearDown() override { profile::ReleaseSettingsFile(); }
 
   void Set(const std::string& key, const std::string& value) {
-    profile::SettingsFile().SetTWSetting(key, value);
+    profile::SettingsFile()->SetTWSetting(key, value);
   }
   // The stored value, read through a fresh object as another component would.
   std::optional<std::string> Stored(const std::string& key) {
@@ -124,6 +127,32 @@ TEST_F(ProfileSettingsFixture, SuccessiveInterchangesTakeSuccessiveNumbers) {
   EXPECT_EQ(profile::InterchageControlNoIndex(true), "000000011");
 }
 
+// Two transmissions of one process take numbers at the same moment: the read, check
+// and advance of one never interleaves with the other's.
+TEST_F(ProfileSettingsFixture, TwoThreadsNeverTakeTheSameNumber) {
+  Set("ConnectionString", demodata::ConnectionStringFor(database));
+  constexpr int kEach = 25;
+  std::vector<std::string> taken[2];
+  {
+    std::jthread first([&] {
+      for (int i = 0; i < kEach; ++i) taken[0].push_back(profile::InterchageControlNoIndex(true));
+    });
+    std::jthread second([&] {
+      for (int i = 0; i < kEach; ++i) {
+        taken[1].push_back(profile::InterchageControlNoIndex(true));
+        // Reads of other keys go on meanwhile.
+        EXPECT_EQ(profile::ConnectionString(), demodata::ConnectionStringFor(database));
+      }
+    });
+  }
+  std::set<std::string> distinct(taken[0].begin(), taken[0].end());
+  distinct.insert(taken[1].begin(), taken[1].end());
+  EXPECT_EQ(distinct.size(), 2u * kEach);
+  EXPECT_EQ(*distinct.begin(), "000000001");
+  EXPECT_EQ(*distinct.rbegin(), "000000050");
+  EXPECT_EQ(Stored("InterchageControlNoIndex"), "51");
+}
+
 TEST_F(ProfileSettingsFixture, DocProcAttemptsDefaultsToThree) {
   struct Case {
     std::optional<std::string> value;
@@ -136,7 +165,7 @@ TEST_F(ProfileSettingsFixture, DocProcAttemptsDefaultsToThree) {
     if (c.value)
       Set("DocProcAttempts", *c.value);
     else
-      profile::SettingsFile().DelTWSetting("DocProcAttempts");
+      profile::SettingsFile()->DelTWSetting("DocProcAttempts");
     EXPECT_EQ(profile::DocProcAttempts(), c.returned) << c.value.value_or("(missing)");
     EXPECT_EQ(Stored("DocProcAttempts"), c.stored) << c.value.value_or("(missing)");
   }
@@ -152,7 +181,7 @@ TEST_F(ProfileSettingsFixture, CHIdentifierAndQualifierDefaults) {
   EXPECT_EQ(Stored("CHIdentifierQual"), "");
 
   // With the clearinghouse's entity row, its IdentifierType is taken.
-  profile::SettingsFile().DelTWSetting("CHIdentifierQual");
+  profile::SettingsFile()->DelTWSetting("CHIdentifierQual");
   Set("CHIdentifier", "CH'0042");
   {
     db::Connection connection(demodata::ConnectionStringFor(database));

@@ -3,13 +3,12 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/AutomationError.h"
-#include "demodata/ClaimsSchema.h"
-#include "demodata/DemoData.h"
-#include "x12utils/ProcessAppInfo.h"
-#include "x12utils/ProfileSettings.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "demodata/ClaimsSchema.h"
+#include "demodata/DemoData.h"
+#include "platform/AutomationError.h"
+#include "x12utils/ProfileSettings.h"
 #include "x12utils/X12TextExport.h"
 #include "x12utils/m837Data.h"
 #include "x12utils/mCreateFileFunctions.h"
@@ -41,18 +40,19 @@ std::vector<std::vector<std::string>> Segments(const std::string& text) {
 }  // namespace
 
 TEST(X12TextExport, SeparatorsNestingAndComponents) {
-  CreateX12Document("user");
-  AddISA({"00", "          ", "00", "          ", "ZZ", "S", "ZZ", "R", "261216", "0905", "U",
-          "00401", "000000007", "1", "P", "^"});
-  AddHL({"1", "", "20", "1"});
-  AddNM1({"85", "2", "Smith & Sons", "", "", "", "", "XX", "1234567890"});
-  AddHL({"2", "1", "22", "0"});
-  AddCLM({"PCN", "10", "", "", "11", "", "1", "Y", "", "", "", "", "AA", "", "", "NH"});
-  AddHI({"BK", "4019", "", "", "", "", "", "", "", "", "", "", "", "", "BF", "25000"});
-  ResetCurrentParent();
-  AddIEA({"1", "000000007"});
-  FinishX12Document();
-  EXPECT_EQ(x12::X12TextFromDocument(Document()),
+  X12SegmentDocument doc;
+  CreateX12Document(doc, "user");
+  AddISA(doc, {"00", "          ", "00", "          ", "ZZ", "S", "ZZ", "R", "261216", "0905", "U",
+               "00401", "000000007", "1", "P", "^"});
+  AddHL(doc, {"1", "", "20", "1"});
+  AddNM1(doc, {"85", "2", "Smith & Sons", "", "", "", "", "XX", "1234567890"});
+  AddHL(doc, {"2", "1", "22", "0"});
+  AddCLM(doc, {"PCN", "10", "", "", "11", "", "1", "Y", "", "", "", "", "AA", "", "", "NH"});
+  AddHI(doc, {"BK", "4019", "", "", "", "", "", "", "", "", "", "", "", "", "BF", "25000"});
+  doc.ResetCurrentParent();
+  AddIEA(doc, {"1", "000000007"});
+  FinishX12Document(doc);
+  EXPECT_EQ(x12::X12TextFromDocument(doc),
             "ISA*00*          *00*          *ZZ*S*ZZ*R*261216*0905*U*00401*000000007*1*P*^~\n"
             "HL*1**20*1~\n"
             "NM1*85*2*SMITH & SONS*****XX*1234567890~\n"
@@ -61,7 +61,7 @@ TEST(X12TextExport, SeparatorsNestingAndComponents) {
             "HI*BK^4019**BF^25000~\n"
             "IEA*1*000000007~\n");
   // The outbox holds the XML text; the export reads it the same way.
-  EXPECT_EQ(x12::X12TextFromXml(Document().Xml()), x12::X12TextFromDocument(Document()));
+  EXPECT_EQ(x12::X12TextFromXml(doc.Xml()), x12::X12TextFromDocument(doc));
   EXPECT_THROW(x12::X12TextFromXml("not xml <"), AutomationError);
 }
 
@@ -81,21 +81,24 @@ TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
 
   profile::ReleaseSettingsFile();
   profile::EnsureSettingsFile();
-  auto& settings = profile::SettingsFile();
-  settings.SetTWSetting("ConnectionString", demodata::ConnectionStringFor(database));
-  settings.SetTWSetting("DefaultIdentifier", summary.practice_identifier);
-  settings.SetTWSetting("DefaultIdentifierType", summary.practice_identifier_type);
-  settings.SetTWSetting("DefaultApplicationID", summary.application_id);
-  settings.SetTWSetting("CHIdentifier", summary.clearinghouse_identifier);
-  settings.SetTWSetting("InterchageControlNoIndex", "41");
+  {
+    const auto settings = profile::SettingsFile();
+    settings->SetTWSetting("ConnectionString", demodata::ConnectionStringFor(database));
+    settings->SetTWSetting("DefaultIdentifier", summary.practice_identifier);
+    settings->SetTWSetting("DefaultIdentifierType", summary.practice_identifier_type);
+    settings->SetTWSetting("DefaultApplicationID", summary.application_id);
+    settings->SetTWSetting("CHIdentifier", summary.clearinghouse_identifier);
+    settings->SetTWSetting("InterchageControlNoIndex", "41");
+  }
 
   mX12Utils::LoadFieldCatalogue();
-  CreateX12Document("demo");
+  m837Data::InterchangeContext context;
+  CreateX12Document(context.Document, "demo");
   std::string controlNumber;
-  const auto& document = m837Data::BuildInterchange(summary.batch_ids[0], controlNumber);
+  const auto& document = m837Data::BuildInterchange(context, summary.batch_ids[0], controlNumber);
   const std::string text = x12::X12TextFromDocument(document);
   EXPECT_EQ(controlNumber, "000000041");
-  EXPECT_EQ(settings.GetTWSetting("InterchageControlNoIndex"), "42");
+  EXPECT_EQ(profile::SettingsFile()->GetTWSetting("InterchageControlNoIndex"), "42");
   profile::ReleaseSettingsFile();
 
   const auto segments = Segments(text);
