@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "ErrorOf.h"
-#include "MsgBoxProbe.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
 #include "connector/CSettings.h"
+#include "settings/CTWSettFile.h"
 #include "demodata/ClaimsSchema.h"
 #include "demodata/DemoData.h"
 #include "demodata/DemoSettings.h"
-#include "settings/CTWSettFile.h"
+#include "ErrorOf.h"
+#include "MsgBoxProbe.h"
 #include "x12utils/ProcessAppInfo.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
 
 using namespace halcyra;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ClaimsFixture.h"
 #include "platform/AutomationError.h"
+#include "ClaimsFixture.h"
 
 using namespace halcyra;
 
