@@ -58,7 +58,7 @@ void Generate(const GenerateOptions& options) {
   }
   UseMessageWindow(options.window);
   // The names are process-wide: set before the window opens, its title shows them.
-  AppInfo().AppTitle = "HalcyraLink";
+  SetProcessAppTitle("HalcyraLink");
   auto transmission = CreateObjectAs<CUtils>(CUtils::kProgId);
   transmission->SetAppName("HalcyraLink");
   transmission->SetAppTitle("HalcyraLink");

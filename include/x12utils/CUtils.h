@@ -28,7 +28,7 @@ class CUtils : public platform::AutomationObject {
   long QVClaimhWnd() const { return claim_window_; }
   void SetQVClaimhWnd(long value) { claim_window_ = value; }
 
-  // Process-wide: shared by every CUtils of the process.
+  // Process-wide: shared by every CUtils of the process; safe from any thread.
   std::string AppName() const;
   void SetAppName(const std::string& value);
   std::string AppTitle() const;

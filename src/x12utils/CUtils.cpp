@@ -57,20 +57,20 @@ std::string CUtils::AppName() const {
   return AppInfo().AppName;
 }
 void CUtils::SetAppName(const std::string& value) {
-  AppInfo().AppName = value;
+  SetProcessAppName(value);
 }
 std::string CUtils::AppTitle() const {
   return AppInfo().AppTitle;
 }
 void CUtils::SetAppTitle(const std::string& value) {
-  AppInfo().AppTitle = value;
+  SetProcessAppTitle(value);
   msg_box_->SetFormTitle(value);
 }
 std::string CUtils::AppVersion() const {
   return AppInfo().AppVersion;
 }
 void CUtils::SetAppVersion(const std::string& value) {
-  AppInfo().AppVersion = value;
+  SetProcessAppVersion(value);
 }
 
 void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long BatchCount) {
@@ -85,9 +85,11 @@ void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long Batch
   if (*cancel_flag_) return;
 
   try {
-    mCreateFileFunctions::CreateX12Document(user_name_);
+    m837Data::InterchangeContext context;
+    mCreateFileFunctions::CreateX12Document(context.Document, user_name_);
     std::string control_number;
-    const X12SegmentDocument& document = m837Data::BuildInterchange(BatchID, control_number);
+    const X12SegmentDocument& document =
+        m837Data::BuildInterchange(context, BatchID, control_number);
     QueueInterchange(BatchID, BatchNo, document.Xml(), control_number);
   } catch (const platform::AutomationError& error) {
     if (error.number() != platform::kInconsistentBatch) throw;

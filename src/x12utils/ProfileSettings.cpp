@@ -10,6 +10,12 @@
 namespace halcyra::x12utils {
 namespace {
 
+std::recursive_mutex& Lock() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+// Used only under Lock().
 std::shared_ptr<settings::CTWSettFile>& Instance() {
   static std::shared_ptr<settings::CTWSettFile> instance;
   return instance;
@@ -36,7 +42,7 @@ std::string PadToNine(const std::string& text) {
 
 void StoreIgnoringErrors(const std::string& key, const std::string& value) {
   try {
-    SettingsFile().SetTWSetting(key, value);
+    SettingsFile()->SetTWSetting(key, value);
   } catch (const std::exception&) {
   }
 }
@@ -50,22 +56,25 @@ std::optional<platform::database::Connection> OpenClaimsDatabase() {
 }
 
 std::string Read(const std::string& key) {
-  return SettingsFile().GetTWSetting(key);
+  return SettingsFile()->GetTWSetting(key);
 }
 
 }  // namespace
 
 void EnsureSettingsFile() {
+  std::lock_guard lock(Lock());
   if (!Instance()) Instance() = std::make_shared<settings::CTWSettFile>();
 }
 
 void ReleaseSettingsFile() {
+  std::lock_guard lock(Lock());
   Instance().reset();
 }
 
-settings::CTWSettFile& SettingsFile() {
+LockedSettingsFile SettingsFile() {
+  std::unique_lock lock(Lock());
   if (!Instance()) platform::RaisePlatformError(platform::kObjectNotSet, "ProfileSettings");
-  return *Instance();
+  return LockedSettingsFile(std::move(lock), Instance());
 }
 
 std::string ConnectionString() {
@@ -85,6 +94,7 @@ std::string sPassword() {
 }
 
 long DocProcAttempts() {
+  std::lock_guard lock(Lock());
   try {
     if (const auto value = WholeNumber(Read("DocProcAttempts"));
         value && *value >= -2147483648LL && *value <= 2147483647LL)
@@ -96,6 +106,7 @@ long DocProcAttempts() {
 }
 
 std::string CHIdentifier() {
+  std::lock_guard lock(Lock());
   try {
     return Read("CHIdentifier");
   } catch (const std::exception&) {
@@ -105,6 +116,7 @@ std::string CHIdentifier() {
 }
 
 std::string CHIdentifierQual() {
+  std::lock_guard lock(Lock());
   try {
     return Read("CHIdentifierQual");
   } catch (const std::exception&) {
@@ -126,6 +138,7 @@ std::string CHIdentifierQual() {
 }
 
 std::string InterchageControlNoIndex(bool Increment) {
+  std::lock_guard lock(Lock());
   auto database = OpenClaimsDatabase();
   std::string candidate = "1";
   try {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "ScopedEnv.h"
 #include "TempFolder.h"
@@ -31,7 +34,7 @@ struct ProfileSettingsFixture : ::testing::Test {
   void TearDown() override { ReleaseSettingsFile(); }
 
   void Set(const std::string& key, const std::string& value) {
-    SettingsFile().SetTWSetting(key, value);
+    SettingsFile()->SetTWSetting(key, value);
   }
   // The stored value, read through a fresh object as another component would.
   std::optional<std::string> Stored(const std::string& key) {
@@ -102,8 +105,9 @@ TEST_F(ProfileSettingsFixture, ControlNumbers) {
             {id++, number});
     }
     EnsureSettingsFile();
-    Set("ConnectionString", c.with_database ? ConnectionStringFor(case_database)
-                                            : ConnectionStringFor(case_home.File("gone.db")));
+    Set("ConnectionString", c.with_database
+                                ? ConnectionStringFor(case_database)
+                                : ConnectionStringFor(case_home.File("gone.db")));
     if (c.counter) Set("InterchageControlNoIndex", *c.counter);
 
     EXPECT_EQ(InterchageControlNoIndex(c.increment), c.returned);
@@ -126,6 +130,32 @@ TEST_F(ProfileSettingsFixture, SuccessiveInterchangesTakeSuccessiveNumbers) {
   EXPECT_EQ(InterchageControlNoIndex(true), "000000011");
 }
 
+// Two transmissions of one process take numbers at the same moment: the read, check
+// and advance of one never interleaves with the other's.
+TEST_F(ProfileSettingsFixture, TwoThreadsNeverTakeTheSameNumber) {
+  Set("ConnectionString", ConnectionStringFor(database));
+  constexpr int kEach = 25;
+  std::vector<std::string> taken[2];
+  {
+    std::jthread first([&] {
+      for (int i = 0; i < kEach; ++i) taken[0].push_back(InterchageControlNoIndex(true));
+    });
+    std::jthread second([&] {
+      for (int i = 0; i < kEach; ++i) {
+        taken[1].push_back(InterchageControlNoIndex(true));
+        // Reads of other keys go on meanwhile.
+        EXPECT_EQ(ConnectionString(), ConnectionStringFor(database));
+      }
+    });
+  }
+  std::set<std::string> distinct(taken[0].begin(), taken[0].end());
+  distinct.insert(taken[1].begin(), taken[1].end());
+  EXPECT_EQ(distinct.size(), 2u * kEach);
+  EXPECT_EQ(*distinct.begin(), "000000001");
+  EXPECT_EQ(*distinct.rbegin(), "000000050");
+  EXPECT_EQ(Stored("InterchageControlNoIndex"), "51");
+}
+
 TEST_F(ProfileSettingsFixture, DocProcAttemptsDefaultsToThree) {
   struct Case {
     std::optional<std::string> value;
@@ -138,7 +168,7 @@ TEST_F(ProfileSettingsFixture, DocProcAttemptsDefaultsToThree) {
     if (c.value)
       Set("DocProcAttempts", *c.value);
     else
-      SettingsFile().DelTWSetting("DocProcAttempts");
+      SettingsFile()->DelTWSetting("DocProcAttempts");
     EXPECT_EQ(DocProcAttempts(), c.returned) << c.value.value_or("(missing)");
     EXPECT_EQ(Stored("DocProcAttempts"), c.stored) << c.value.value_or("(missing)");
   }
@@ -154,7 +184,7 @@ TEST_F(ProfileSettingsFixture, CHIdentifierAndQualifierDefaults) {
   EXPECT_EQ(Stored("CHIdentifierQual"), "");
 
   // With the clearinghouse's entity row, its IdentifierType is taken.
-  SettingsFile().DelTWSetting("CHIdentifierQual");
+  SettingsFile()->DelTWSetting("CHIdentifierQual");
   Set("CHIdentifier", "CH'0042");
   {
     database::Connection connection(ConnectionStringFor(database));
