@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "msgbox/client/MsgBoxInterface.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/database/Connection.h"
-#include "msgbox/client/MsgBoxInterface.h"
 
 namespace halcyra {
 
@@ -38,8 +39,16 @@ class CUtils : public AutomationObject {
   void SetAppVersion(const std::string& value);
 
   // Generates and queues one batch; call once per selected batch with the same
-  // BatchCount.
+  // BatchCount. A batch that does not exist (3021) or is not ready
+  // (m837Data::kBatchNotReady) is refused before a control number is taken. The
+  // batch is queued and marked in one transaction, only while it is still ready, and
+  // the installation's processes do this one batch at a time (InstallationLock).
   void GenerateXMLX12(long BatchID, const std::string& BatchNo, long BatchCount);
+
+  // The error number of a control number that another batch of the database
+  // carries already (only a writer that bypasses the installation's lock can cause
+  // it); nothing is queued.
+  static constexpr std::int32_t kControlNumberInUse = static_cast<std::int32_t>(0x80040021u);
 
   // Set once the window asked to cancel; stays set for the transmission.
   bool Cancelled() const { return *cancel_flag_; }

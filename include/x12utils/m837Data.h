@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -35,9 +36,11 @@ InterchangeProfile ProfileFromSettings();
 const X12SegmentDocument& BuildInterchange(long BatchID, std::string& ControlNumber);
 
 // Builds the interchange of BatchID into the document that CreateX12Document
-// started, finishes the document and returns it. ControlNumber receives the control
-// number as soon as it is taken, so a batch that fails later has still used it up.
-// A batch whose claims in status S do not all join raises error number 1.
+// started, finishes the document and returns it. A batch that does not exist or is
+// not in status S raises an error before the control number is taken; after that,
+// ControlNumber receives it as soon as it is taken, so a batch that fails later has
+// still used it up. A batch whose claims in status S do not all join raises error
+// number 1.
 const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, long BatchID,
                                            std::string& ControlNumber);
 
@@ -46,5 +49,10 @@ void BuildClaimLoops();
 
 // The error number of a batch whose claims do not all join.
 inline constexpr int kInconsistentBatch = 1;
+// The error number of a batch that is not in status S (generated already, or in
+// another state): raised before a control number is taken, and when queueing finds
+// the batch taken meanwhile. A batch that does not exist raises 3021 (no current
+// record).
+inline constexpr std::int32_t kBatchNotReady = static_cast<std::int32_t>(0x80040020u);
 
 }  // namespace halcyra::m837Data

@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "demodata/ClaimsSchema.h"
-#include "platform/database/Connection.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "demodata/ClaimsSchema.h"
+#include "platform/database/Connection.h"
 
 using namespace halcyra;
 
@@ -122,6 +122,59 @@ TEST_F(ProfileSettingsFixture, SuccessiveInterchangesTakeSuccessiveNumbers) {
   AddClaimWithControlNumber(2, "000000009");
   EXPECT_EQ(profile::InterchageControlNoIndex(true), "000000010");
   EXPECT_EQ(profile::InterchageControlNoIndex(true), "000000011");
+}
+
+TEST_F(ProfileSettingsFixture, NumbersRisePastEveryNumberTheDatabaseHasSeen) {
+  // A restored, copied or lost settings file must not bring back a number that was
+  // sent, even when no claim carries it any more (its batch was generated again).
+  struct Case {
+    const char* name;
+    std::optional<std::string> counter;
+    const char* rows;  // what the database holds
+    std::string returned;
+  } cases[] = {
+      {"a batch row", "3",
+       "INSERT INTO ClaimBatches (BatchID, Status, InterchangeControlNumber) VALUES (1, 'W', "
+       "'000000007')",
+       "000000008"},
+      {"the newest queued interchange", "3",
+       "INSERT INTO Outbox (DocID, Body) VALUES (1, '<DATA><ISA ISA13=\"000000030\" /></DATA>');"
+       "INSERT INTO Outbox (DocID, Body) VALUES (1, '<DATA><ISA ISA13=\"000000020\" /></DATA>')",
+       "000000021"},
+      {"the newest sent interchange", "3",
+       "INSERT INTO Message (DocID, IncMsg, Body) VALUES (1, 0, '<ISA ISA13=\"000000040\" />');"
+       "INSERT INTO Message (DocID, IncMsg, Body) VALUES (1, 1, '<ISA ISA13=\"000000090\" />')",
+       "000000041"},
+      {"the settings file lost", std::nullopt,
+       "INSERT INTO Claims (ClaimID, Status, BatchID, InterchangeControlNumber) VALUES (1, 'W', "
+       "1, '000000012')",
+       "000000013"},
+      {"a counter above them all", "50",
+       "INSERT INTO ClaimBatches (BatchID, Status, InterchangeControlNumber) VALUES (1, 'W', "
+       "'000000049')",
+       "000000050"},
+      {"text that is no control number", "3",
+       "INSERT INTO ClaimBatches (BatchID, Status, InterchangeControlNumber) VALUES (1, 'W', "
+       "'ABC'), (2, 'W', '12345')",
+       "000000003"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    TempFolder case_home;
+    ScopedEnv case_env{"HALCYRA_HOME", case_home.path()};
+    const std::string case_database = case_home.File("claims.db");
+    demodata::CreateClaimsDatabase(case_database);
+    db::Connection(demodata::ConnectionStringFor(case_database)).ExecuteScript(c.rows);
+    profile::EnsureSettingsFile();
+    Set("ConnectionString", demodata::ConnectionStringFor(case_database));
+    if (c.counter) Set("InterchageControlNoIndex", *c.counter);
+
+    EXPECT_EQ(profile::InterchageControlNoIndex(false), c.returned);
+    EXPECT_EQ(profile::InterchageControlNoIndex(true), c.returned);
+    EXPECT_EQ(Stored("InterchageControlNoIndex"), std::to_string(std::stol(c.returned) + 1));
+    profile::ReleaseSettingsFile();
+  }
 }
 
 TEST_F(ProfileSettingsFixture, DocProcAttemptsDefaultsToThree) {
