@@ -14,13 +14,19 @@ void RaiseDatabaseError(const std::string& description) {
 }
 
 void RaiseEngineError(sqlite3* handle, int code, const std::string& context) {
+  // Read first: the failed write's reason when the engine did not keep it.
+  const int last_errno = errno;
   std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
   // The operating system's reason says what the engine's "disk I/O error" was.
   const int primary = code & 0xFF;
-  const int system_error =
+  int system_error =
       handle && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN)
           ? sqlite3_system_errno(handle)
           : 0;
+  // A failed commit does not record it (a write past the file size limit, EFBIG).
+  if (system_error == 0 && (code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC ||
+                            code == SQLITE_IOERR_TRUNCATE || code == SQLITE_IOERR_SHMSIZE))
+    system_error = last_errno;
   if (system_error != 0) message += std::string(": ") + std::strerror(system_error);
   if (system_error == ENOSPC || system_error == EDQUOT || system_error == EFBIG) code = SQLITE_FULL;
   switch (code & 0xFF) {
