@@ -10,7 +10,7 @@ namespace halcyra {
 // folder (ComponentFolder), held for the guard's scope. The system frees it when
 // the process ends, however it ends, so a killed process leaves no stale lock.
 // Within a process the guard is re-entrant on its thread, and other threads wait
-// for it. Thread-safe.
+// for it. Thread-safe; a guard ends on the thread that made it.
 class InstallationLock {
  public:
   // Waits while another process holds the lock. Raises 75 (path/file access

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -123,6 +125,8 @@ class Installation : public ::testing::Test {
     return std::stol(Scalar("SELECT COUNT(*) FROM ClaimBatches WHERE Status = 'W'"));
   }
 
+  void ExpectAFullDisk(const std::string& shell = {}) const;
+
   TempFolder home;
   ScopedEnv home_env{"HALCYRA_HOME", home.path()};
   ScopedEnv app_data_env{"LocalAppData", home.path()};
@@ -232,12 +236,10 @@ TEST_F(Installation, NumbersStayNewAfterRegeneratingAndRestoringTheSettings) {
                                                "000000005"}));
 }
 
-TEST_F(Installation, AFullDiskReportsItselfAndWritesNothing) {
-  Create(60, 20);
-  // Files may grow to 48 KiB: enough to read (the WAL index takes 32 KiB) and for the
-  // settings file, not for queueing an interchange of twenty claims.
-  const std::string limited = "trap '' XFSZ; ulimit -f 96;";
-  const ProgramRun run = Run("generate --all-ready --console", limited);
+// Runs generate, which must fail for a full disk in one line naming it, and leave
+// nothing queued.
+void Installation::ExpectAFullDisk(const std::string& shell) const {
+  const ProgramRun run = Run("generate --all-ready --console", shell);
   EXPECT_NE(run.status, 0) << run.output;
   std::string error_line;
   std::istringstream lines(run.output);
@@ -248,12 +250,39 @@ TEST_F(Installation, AFullDiskReportsItselfAndWritesNothing) {
   EXPECT_FALSE(Contains(run.output, "no transaction")) << run.output;
   EXPECT_EQ(Queued(), 0);
   EXPECT_EQ(Waiting(), 0);
+}
+
+TEST_F(Installation, AFileSizeLimitIsReportedAsAFullDiskAndWritesNothing) {
+  Create(60, 20);
+  // Files may grow to 48 KiB: enough to read (the WAL index takes 32 KiB) and for the
+  // settings file, not for queueing an interchange of twenty claims.
+  ExpectAFullDisk("trap '' XFSZ; ulimit -f 96;");
 
   // With room again everything is generated, each batch once.
   const ProgramRun again = Run("generate --all-ready --console");
   EXPECT_EQ(again.status, 0) << again.output;
   EXPECT_EQ(Waiting(), 3);
   EXPECT_EQ(QueueProblems(), "");
+}
+
+TEST_F(Installation, AFullFileSystemIsReportedAndWritesNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  Create(60, 20);
+  // The database alone on a file system with 48 KiB to spare.
+  TempFolder disk;
+  const auto size = std::filesystem::file_size(database) + 48 * 1024;
+  if (std::system(("mount -t tmpfs -o size=" + std::to_string(size) + " tmpfs '" + disk.path() +
+                   "' 2>/dev/null")
+                      .c_str()) != 0)
+    GTEST_SKIP() << "tmpfs cannot be mounted here";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { (void)std::system(("umount '" + path + "'").c_str()); }
+  } unmount{disk.path()};
+  std::filesystem::copy_file(database, disk.File("claims.db"));
+  database = disk.File("claims.db");
+  CTWSettFile().SetTWSetting("ConnectionString", demodata::ConnectionStringFor(database));
+  ExpectAFullDisk();
 }
 
 TEST_F(Installation, KilledAtAnyStepLeavesEveryBatchQueuedOnceOrReady) {
