@@ -56,9 +56,13 @@ std::string CHIdentifier();
 std::string CHIdentifierQual();
 
 // The next interchange control number, nine digits. It moves past the highest
-// number in Claims when the counter's number is already used there, and with
-// Increment stores the following number as the new counter. Never fails: without
-// a database it uses the counter alone, without a counter it starts from 1.
+// number in Claims when the counter's number is already used there, and past the
+// highest number the database has seen at all (claims, batch rows, the newest
+// queued and sent interchanges), so that a restored, copied or lost settings file
+// never brings a number back. With Increment it stores the following number as the
+// new counter, holding the installation's lock (InstallationLock) meanwhile.
+// Without a database it uses the counter alone, without a counter it starts from 1;
+// it fails only when the installation's lock file cannot be opened.
 // `InterchageControlNoIndex` is also the stored setting's name: the spelling is deliberate.
 std::string InterchageControlNoIndex(bool Increment);
 

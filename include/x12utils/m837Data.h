@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -38,9 +39,11 @@ const X12SegmentDocument& BuildInterchange(InterchangeContext& Context, long Bat
 
 // Builds the interchange of BatchID into the context's document, which
 // CreateX12Document started, finishes the document and returns it (it stays the
-// context's). ControlNumber receives the control number as soon as it is taken, so a
-// batch that fails later has still used it up. A batch whose claims in status S do
-// not all join raises error number 1. Profile.TakeControlNumber and Profile.Now are
+// context's). A batch that does not exist (kNoCurrentRecord) or is not in status S
+// (kBatchNotReady) raises an error before the control number is taken; after that,
+// ControlNumber receives it as soon as it is taken, so a batch that fails later has
+// still used it up. A batch whose claims in status S do not all join raises
+// kInconsistentBatch. Profile.TakeControlNumber and Profile.Now are
 // called on the caller's thread.
 const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
                                            const InterchangeProfile& Profile, long BatchID,

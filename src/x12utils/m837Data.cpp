@@ -5,6 +5,7 @@
 
 #include "platform/AutomationError.h"
 #include "platform/database/Connection.h"
+#include "platform/database/ReadSnapshot.h"
 #include "x12utils/BillingProviderLoops.h"
 #include "x12utils/ClaimLoops.h"
 #include "x12utils/ClaimProviderLoops.h"
@@ -61,34 +62,22 @@ struct ContextScope {
   }
 };
 
-// Every query of an interchange reads one snapshot of the database: the claims
-// counted are the claims built, and the file is locked once rather than once per
-// statement. Other connections keep writing meanwhile (the file is in WAL mode).
-class ReadSnapshot {
- public:
-  explicit ReadSnapshot(platform::database::Connection& connection) : connection_(connection) {
-    connection_.ExecuteScript("BEGIN");
-  }
-  ~ReadSnapshot() {
-    try {
-      End();
-    } catch (const platform::AutomationError&) {
-      // Closing the connection ends the snapshot anyway.
-    }
-  }
-  void End() {
-    if (open_) {
-      open_ = false;
-      connection_.ExecuteScript("COMMIT");
-    }
-  }
-  ReadSnapshot(const ReadSnapshot&) = delete;
-  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-
- private:
-  platform::database::Connection& connection_;
-  bool open_ = true;
-};
+// Only a batch that exists and is ready is generated, and that is known before a
+// control number is taken for it.
+void CheckBatchIsReady(platform::database::Connection& connection, long BatchID) {
+  platform::database::Recordset batch = connection.OpenRecordset(
+      "SELECT Status, IIf(Status = 'S', 1, 0) AS Ready FROM ClaimBatches WHERE BatchID = ?",
+      {BatchID});
+  if (batch.IsEOF())
+    throw platform::AutomationError(
+        platform::kNoCurrentRecord, kSource,
+        "There is no claim batch with BatchID " + std::to_string(BatchID));
+  if (batch.Field("Ready") != "1")
+    throw platform::AutomationError(platform::kBatchNotReady, kSource,
+                                    "The claim batch with BatchID " + std::to_string(BatchID) +
+                                        " is not ready to be generated: its status is '" +
+                                        batch.Field("Status") + "', not 'S'");
+}
 
 }  // namespace
 
@@ -97,6 +86,11 @@ const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
                                            std::string& ControlNumber) {
   X12SegmentDocument& document = Context.Document;
   platform::database::Connection connection(Profile.ConnectionString);
+  // Every query of an interchange reads one snapshot of the database: the claims
+  // counted are the claims built, and the file is locked once rather than once per
+  // statement.
+  platform::database::ReadSnapshot snapshot(connection);
+  CheckBatchIsReady(connection, BatchID);
 
   const std::string senderQualifier = Profile.SenderQualifier;
   const std::string senderIdentifier = Profile.SenderIdentifier;
@@ -120,7 +114,6 @@ const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
   AddGS(document, {"HC", applicationSender, receiverIdentifier, date, time, groupControlNumber, "X",
                    kImplementationGuide});
 
-  ReadSnapshot snapshot(connection);
   // The claim rows are read as the loop moves, so a large batch is never held whole;
   // within the snapshot, counting the same query gives its number of rows.
   platform::database::Recordset claims = connection.OpenRecordset(kClaimQuery, {BatchID});

@@ -105,9 +105,8 @@ TEST_F(ProfileSettingsFixture, ControlNumbers) {
             {id++, number});
     }
     EnsureSettingsFile();
-    Set("ConnectionString", c.with_database
-                                ? ConnectionStringFor(case_database)
-                                : ConnectionStringFor(case_home.File("gone.db")));
+    Set("ConnectionString", c.with_database ? ConnectionStringFor(case_database)
+                                            : ConnectionStringFor(case_home.File("gone.db")));
     if (c.counter) Set("InterchageControlNoIndex", *c.counter);
 
     EXPECT_EQ(InterchageControlNoIndex(c.increment), c.returned);
@@ -154,6 +153,59 @@ TEST_F(ProfileSettingsFixture, TwoThreadsNeverTakeTheSameNumber) {
   EXPECT_EQ(*distinct.begin(), "000000001");
   EXPECT_EQ(*distinct.rbegin(), "000000050");
   EXPECT_EQ(Stored("InterchageControlNoIndex"), "51");
+}
+
+TEST_F(ProfileSettingsFixture, NumbersRisePastEveryNumberTheDatabaseHasSeen) {
+  // A restored, copied or lost settings file must not bring back a number that was
+  // sent, even when no claim carries it any more (its batch was generated again).
+  struct Case {
+    const char* name;
+    std::optional<std::string> counter;
+    const char* rows;  // what the database holds
+    std::string returned;
+  } cases[] = {
+      {"a batch row", "3",
+       "INSERT INTO ClaimBatches (BatchID, Status, InterchangeControlNumber) VALUES (1, 'W', "
+       "'000000007')",
+       "000000008"},
+      {"the newest queued interchange", "3",
+       "INSERT INTO Outbox (DocID, Body) VALUES (1, '<DATA><ISA ISA13=\"000000030\" /></DATA>');"
+       "INSERT INTO Outbox (DocID, Body) VALUES (1, '<DATA><ISA ISA13=\"000000020\" /></DATA>')",
+       "000000021"},
+      {"the newest sent interchange", "3",
+       "INSERT INTO Message (DocID, IncMsg, Body) VALUES (1, 0, '<ISA ISA13=\"000000040\" />');"
+       "INSERT INTO Message (DocID, IncMsg, Body) VALUES (1, 1, '<ISA ISA13=\"000000090\" />')",
+       "000000041"},
+      {"the settings file lost", std::nullopt,
+       "INSERT INTO Claims (ClaimID, Status, BatchID, InterchangeControlNumber) VALUES (1, 'W', "
+       "1, '000000012')",
+       "000000013"},
+      {"a counter above them all", "50",
+       "INSERT INTO ClaimBatches (BatchID, Status, InterchangeControlNumber) VALUES (1, 'W', "
+       "'000000049')",
+       "000000050"},
+      {"text that is no control number", "3",
+       "INSERT INTO ClaimBatches (BatchID, Status, InterchangeControlNumber) VALUES (1, 'W', "
+       "'ABC'), (2, 'W', '12345')",
+       "000000003"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    TempFolder case_home;
+    ScopedEnv case_env{"HALCYRA_HOME", case_home.path()};
+    const std::string case_database = case_home.File("claims.db");
+    CreateClaimsDatabase(case_database);
+    database::Connection(ConnectionStringFor(case_database)).ExecuteScript(c.rows);
+    EnsureSettingsFile();
+    Set("ConnectionString", ConnectionStringFor(case_database));
+    if (c.counter) Set("InterchageControlNoIndex", *c.counter);
+
+    EXPECT_EQ(InterchageControlNoIndex(false), c.returned);
+    EXPECT_EQ(InterchageControlNoIndex(true), c.returned);
+    EXPECT_EQ(Stored("InterchageControlNoIndex"), std::to_string(std::stol(c.returned) + 1));
+    ReleaseSettingsFile();
+  }
 }
 
 TEST_F(ProfileSettingsFixture, DocProcAttemptsDefaultsToThree) {
