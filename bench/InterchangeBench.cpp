@@ -83,14 +83,15 @@ void BM_BuildInterchange(benchmark::State& state) {
   profile.ApplicationSenderCode = "HALCYRABENCH";
   profile.TakeControlNumber = [] { return std::string("000000001"); };
 
-  AppInfo().AppName = "bench";
+  SetProcessAppName("bench");
   mX12Utils::LoadFieldCatalogue();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    mCreateFileFunctions::CreateX12Document("bench");
-    std::string control_number;
+    m837Data::InterchangeContext context;
+    mCreateFileFunctions::CreateX12Document(context.Document, "bench");
+    std::string controlNumber;
     const auto& document =
-        m837Data::BuildInterchange(profile, database.summary.batch_ids[0], control_number);
+        m837Data::BuildInterchange(context, profile, database.summary.batch_ids[0], controlNumber);
     // The transmission stores the document's XML text.
     const std::string xml = document.Xml();
     bytes = xml.size();

@@ -13,26 +13,27 @@ namespace {
 
 // A one-claim interchange skeleton, enough to show what a segment document is.
 void PrintSampleDocument(const std::string& user) {
-  AppInfo().AppName = "halcyralink";
-  AppInfo().AppVersion = kProgramVersion;
-  CreateX12Document(user);
-  AddISA({"00", "", "00", "", "ZZ", "SENDER", "ZZ", "RECEIVER", "261216", "0930", "U", "00401",
-          "000000001", "1", "T", ":"});
-  AddGS({"HC", "SENDER", "RECEIVER", "20261216", "0930", "1", "X", "004010X098A1"});
-  AddST({"837", "0001"});
-  SetSegmentCount(0);
-  AddBHT({"0019", "00", "1", "20261216", "0930", "CH"});
-  AddHL({"1", "", "20", "1"});
-  AddNM1({"85", "2", "City Clinic", "", "", "", "", "XX", "1234567890"});
-  AddHL({"2", "1", "22", "0"});
-  AddNM1({"IL", "1", "O'Neil", "Mary", "", "", "", "MI", "W123456"});
-  AddCLM({"PCN-1", 125.5, "", "", "11", "", "1", "Y", "A", "Y", "Y"});
-  AddHI({"BK", "4019", "", "", "", "", "", "BF", "25000"});
-  ResetCurrentParent();
-  AddSE({SegmentCount() + 2, "0001"});
-  AddGE({1, "1"});
-  AddIEA({1, "000000001"});
-  std::cout << FinishX12Document() << "\n";
+  SetProcessAppName("halcyralink");
+  SetProcessAppVersion("1.0");
+  X12SegmentDocument document;
+  CreateX12Document(document, user);
+  AddISA(document, {"00", "", "00", "", "ZZ", "SENDER", "ZZ", "RECEIVER", "261216", "0930", "U",
+                    "00401", "000000001", "1", "T", ":"});
+  AddGS(document, {"HC", "SENDER", "RECEIVER", "20261216", "0930", "1", "X", "004010X098A1"});
+  AddST(document, {"837", "0001"});
+  document.SetSegmentCount(0);
+  AddBHT(document, {"0019", "00", "1", "20261216", "0930", "CH"});
+  AddHL(document, {"1", "", "20", "1"});
+  AddNM1(document, {"85", "2", "City Clinic", "", "", "", "", "XX", "1234567890"});
+  AddHL(document, {"2", "1", "22", "0"});
+  AddNM1(document, {"IL", "1", "O'Neil", "Mary", "", "", "", "MI", "W123456"});
+  AddCLM(document, {"PCN-1", 125.5, "", "", "11", "", "1", "Y", "A", "Y", "Y"});
+  AddHI(document, {"BK", "4019", "", "", "", "", "", "BF", "25000"});
+  document.ResetCurrentParent();
+  AddSE(document, {document.SegmentCount() + 2, "0001"});
+  AddGE(document, {1, "1"});
+  AddIEA(document, {1, "000000001"});
+  std::cout << FinishX12Document(document) << "\n";
 }
 
 }  // namespace

@@ -40,12 +40,14 @@ void ShowBatch(const ShowBatchOptions& options) {
   settings.TakeControlNumber = [] { return InterchageControlNoIndex(false); };
   settings.Now = [] { return database::LocalNow(); };
 
-  AppInfo().AppName = "halcyralink";
-  AppInfo().AppVersion = kProgramVersion;
+  SetProcessAppName("halcyralink");
+  SetProcessAppVersion(HALCYRALINK_VERSION);
   mX12Utils::LoadFieldCatalogue();
-  mCreateFileFunctions::CreateX12Document(options.user);
-  std::string control_number;
-  const auto& document = m837Data::BuildInterchange(settings, options.batch, control_number);
+  m837Data::InterchangeContext context;
+  mCreateFileFunctions::CreateX12Document(context.Document, options.user);
+  std::string controlNumber;
+  const auto& document =
+      m837Data::BuildInterchange(context, settings, options.batch, controlNumber);
   ReleaseSettingsFile();
   if (options.x12)
     std::cout << X12TextFromDocument(document);

@@ -135,6 +135,15 @@ inline constexpr ErrorNumber kDocumentSettingsNotFound{ComponentError(102),
 // The 837 builder: a batch whose claims do not all join. The builder raises it
 // without text; the transmission adds the batch and what to do.
 inline constexpr ErrorNumber kInconsistentBatch{1, "Inconsistent batch"};
+// The 837 builder: a batch that is not in status S (generated already, or in another
+// state), raised before a control number is taken and when queueing finds the batch
+// taken meanwhile; 0x80040020. A batch that does not exist raises kNoCurrentRecord.
+// The caller supplies the text (which batch, which status).
+inline constexpr ErrorNumber kBatchNotReady{ComponentError(0x20), ""};
+// The transmission: a control number that another batch of the database carries
+// already (only a writer that bypasses the installation's lock can cause it);
+// nothing is queued; 0x80040021. The caller supplies the text.
+inline constexpr ErrorNumber kControlNumberInUse{ComponentError(0x21), ""};
 
 // The server refused the account.
 inline constexpr ErrorNumber kAccountRefused{401, "ErrNo: 401"};

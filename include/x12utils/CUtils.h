@@ -28,7 +28,7 @@ class CUtils : public platform::AutomationObject {
   long QVClaimhWnd() const { return claim_window_; }
   void SetQVClaimhWnd(long value) { claim_window_ = value; }
 
-  // Process-wide: shared by every CUtils of the process.
+  // Process-wide: shared by every CUtils of the process; safe from any thread.
   std::string AppName() const;
   void SetAppName(const std::string& value);
   std::string AppTitle() const;
@@ -38,7 +38,10 @@ class CUtils : public platform::AutomationObject {
   void SetAppVersion(const std::string& value);
 
   // Generates and queues one batch; call once per selected batch with the same
-  // BatchCount.
+  // BatchCount. A batch that does not exist (platform::kNoCurrentRecord) or is not ready
+  // (platform::kBatchNotReady) is refused before a control number is taken. The
+  // batch is queued and marked in one transaction, only while it is still ready, and
+  // the installation's processes do this one batch at a time (InstallationLock).
   void GenerateXMLX12(long BatchID, const std::string& BatchNo, long BatchCount);
 
   // Set once the window asked to cancel; stays set for the transmission.

@@ -12,6 +12,11 @@ struct ProcessAppInfo {
   std::string AppVersion;
 };
 
-ProcessAppInfo& AppInfo();
+// The process-wide names, copied whole under a lock: safe to call from any thread,
+// also while another thread sets them.
+ProcessAppInfo AppInfo();
+void SetProcessAppName(const std::string& value);
+void SetProcessAppTitle(const std::string& value);
+void SetProcessAppVersion(const std::string& value);
 
 }  // namespace halcyra::x12utils

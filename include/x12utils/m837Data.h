@@ -1,13 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "platform/database/JetDate.h"
+#include "x12utils/InterchangeContext.h"
 #include "x12utils/X12SegmentDocument.h"
 
-// Builds one 837 Professional interchange from a claim batch into the process-wide
-// segment document.
+// Builds one 837 Professional interchange from a claim batch into the segment
+// document of an interchange context.
 namespace halcyra::x12utils::m837Data {
 
 // What an interchange takes from the profile settings, and where its control
@@ -32,16 +34,22 @@ struct InterchangeProfile {
 InterchangeProfile ProfileFromSettings();
 
 // BuildInterchange with the profile of the process-wide settings.
-const X12SegmentDocument& BuildInterchange(long BatchID, std::string& ControlNumber);
-
-// Builds the interchange of BatchID into the document that CreateX12Document
-// started, finishes the document and returns it. ControlNumber receives the control
-// number as soon as it is taken, so a batch that fails later has still used it up.
-// A batch whose claims in status S do not all join raises error number 1.
-const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, long BatchID,
+const X12SegmentDocument& BuildInterchange(InterchangeContext& Context, long BatchID,
                                            std::string& ControlNumber);
 
-// Everything of the current claim below the billing provider's level.
-void BuildClaimLoops();
+// Builds the interchange of BatchID into the context's document, which
+// CreateX12Document started, finishes the document and returns it (it stays the
+// context's). A batch that does not exist (kNoCurrentRecord) or is not in status S
+// (kBatchNotReady) raises an error before the control number is taken; after that,
+// ControlNumber receives it as soon as it is taken, so a batch that fails later has
+// still used it up. A batch whose claims in status S do not all join raises
+// kInconsistentBatch. Profile.TakeControlNumber and Profile.Now are
+// called on the caller's thread.
+const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
+                                           const InterchangeProfile& Profile, long BatchID,
+                                           std::string& ControlNumber);
+
+// Everything of the context's current claim below the billing provider's level.
+void BuildClaimLoops(InterchangeContext& Context);
 
 }  // namespace halcyra::x12utils::m837Data

@@ -5,45 +5,64 @@
 #include "x12utils/X12SegmentDocument.h"
 #include "x12utils/X12Value.h"
 
-// Writes the process-wide X12 segment document, one interchange at a time. The loop
-// builders call only the segment builders (AddNM1, AddCLM, ...), which decide
-// whether their segment is written and adjust a few values first.
+// Writes an X12 segment document. The loop builders call only the segment builders
+// (AddNM1, AddCLM, ...), which decide whether their segment is written and adjust a
+// few values first. Every function works on the document it is given (the one of an
+// interchange's context), so documents on different threads do not meet.
 namespace halcyra::x12utils::mCreateFileFunctions {
-
-// The process-wide document and its builder state.
-X12SegmentDocument& Document();
 
 // Starts a new document whose root carries UserName, the process-wide AppName and
 // AppVersion and the OS version text.
-void CreateX12Document(const std::string& UserName);
+void CreateX12Document(X12SegmentDocument& Document, const std::string& UserName);
 
-X12SegmentDocument::Node WriteSegment(const std::string& SegmentID, const X12Values& Values);
-void TrimComposite(X12SegmentDocument::Node Element, int ComponentCount);
-
-long SegmentCount();
-void SetSegmentCount(long count);
-X12SegmentDocument::Node CurrentParent();
-void ResetCurrentParent();
+X12SegmentDocument::Node WriteSegment(X12SegmentDocument& Document, const std::string& SegmentID,
+                                      const X12Values& Values);
+void TrimComposite(X12SegmentDocument& Document, X12SegmentDocument::Node Element,
+                   int ComponentCount);
 
 // Root renamed DATA and every value in upper case; returns the XML text.
-std::string FinishX12Document();
+std::string FinishX12Document(X12SegmentDocument& Document);
 
-// Writes SegmentID through its builder rule (write condition and adjustments).
-void AddSegment(const std::string& SegmentID, X12Values Values);
-
-#define HALCYRA_X12_SEGMENT_BUILDERS(X)                                                         \
-  X(ISA)                                                                                        \
-  X(IEA)                                                                                        \
-  X(GS)                                                                                         \
-  X(GE)                                                                                         \
-  X(ST)                                                                                         \
-  X(SE)                                                                                         \
-  X(BHT) X(HL) X(SBR) X(DMG) X(CLM) X(LX) X(REF) X(NM1) X(PER) X(PRV) X(N3) X(N4) X(PAT) X(DTP) \
-      X(PWK) X(CN1) X(AMT) X(CR1) X(CR2) X(CR3) X(CRC) X(HI) X(SV1) X(SV5) X(CR5) X(MEA) X(NTE) \
-          X(PS1) X(LQ) X(FRM) X(OI) X(SVD) X(CAS)
-
-#define HALCYRA_DECLARE_BUILDER(ID) void Add##ID(X12Values Values);
-HALCYRA_X12_SEGMENT_BUILDERS(HALCYRA_DECLARE_BUILDER)
-#undef HALCYRA_DECLARE_BUILDER
+// The segment builders: each writes its segment through its rule (write condition
+// and adjustments) when the condition holds.
+void AddISA(X12SegmentDocument& Document, X12Values Values);
+void AddIEA(X12SegmentDocument& Document, X12Values Values);
+void AddGS(X12SegmentDocument& Document, X12Values Values);
+void AddGE(X12SegmentDocument& Document, X12Values Values);
+void AddST(X12SegmentDocument& Document, X12Values Values);
+void AddSE(X12SegmentDocument& Document, X12Values Values);
+void AddBHT(X12SegmentDocument& Document, X12Values Values);
+void AddHL(X12SegmentDocument& Document, X12Values Values);
+void AddSBR(X12SegmentDocument& Document, X12Values Values);
+void AddDMG(X12SegmentDocument& Document, X12Values Values);
+void AddCLM(X12SegmentDocument& Document, X12Values Values);
+void AddLX(X12SegmentDocument& Document, X12Values Values);
+void AddREF(X12SegmentDocument& Document, X12Values Values);
+void AddNM1(X12SegmentDocument& Document, X12Values Values);
+void AddPER(X12SegmentDocument& Document, X12Values Values);
+void AddPRV(X12SegmentDocument& Document, X12Values Values);
+void AddN3(X12SegmentDocument& Document, X12Values Values);
+void AddN4(X12SegmentDocument& Document, X12Values Values);
+void AddPAT(X12SegmentDocument& Document, X12Values Values);
+void AddDTP(X12SegmentDocument& Document, X12Values Values);
+void AddPWK(X12SegmentDocument& Document, X12Values Values);
+void AddCN1(X12SegmentDocument& Document, X12Values Values);
+void AddAMT(X12SegmentDocument& Document, X12Values Values);
+void AddCR1(X12SegmentDocument& Document, X12Values Values);
+void AddCR2(X12SegmentDocument& Document, X12Values Values);
+void AddCR3(X12SegmentDocument& Document, X12Values Values);
+void AddCRC(X12SegmentDocument& Document, X12Values Values);
+void AddHI(X12SegmentDocument& Document, X12Values Values);
+void AddSV1(X12SegmentDocument& Document, X12Values Values);
+void AddSV5(X12SegmentDocument& Document, X12Values Values);
+void AddCR5(X12SegmentDocument& Document, X12Values Values);
+void AddMEA(X12SegmentDocument& Document, X12Values Values);
+void AddNTE(X12SegmentDocument& Document, X12Values Values);
+void AddPS1(X12SegmentDocument& Document, X12Values Values);
+void AddLQ(X12SegmentDocument& Document, X12Values Values);
+void AddFRM(X12SegmentDocument& Document, X12Values Values);
+void AddOI(X12SegmentDocument& Document, X12Values Values);
+void AddSVD(X12SegmentDocument& Document, X12Values Values);
+void AddCAS(X12SegmentDocument& Document, X12Values Values);
 
 }  // namespace halcyra::x12utils::mCreateFileFunctions

@@ -4,6 +4,7 @@
 
 #include "platform/database/Connection.h"
 #include "platform/database/DatabaseError.h"
+#include "platform/database/Transaction.h"
 
 namespace halcyra::demodata {
 
@@ -14,9 +15,9 @@ void CreateClaimsDatabase(const std::string& path) {
   platform::database::Connection::CreateDatabaseFile(path);
   platform::database::Connection connection(ConnectionStringFor(path));
   // One transaction: one sync of the file instead of one per table.
-  connection.BeginTrans();
+  platform::database::Transaction transaction(connection);
   connection.ExecuteScript(std::string(ClaimsSchemaSql()));
-  connection.CommitTrans();
+  transaction.Commit();
 }
 
 std::string ConnectionStringFor(const std::string& path) {

@@ -8,6 +8,7 @@
 #include "demodata/RowWriter.h"
 #include "platform/database/DatabaseError.h"
 #include "platform/database/JetDate.h"
+#include "platform/database/Transaction.h"
 
 namespace halcyra::demodata {
 namespace {
@@ -284,8 +285,7 @@ struct Household {
   int other_payer;  // -1 when none
 };
 
-std::vector<Household> WriteMembers(platform::database::Connection& connection, Random& random,
-                                    int count) {
+std::vector<Household> WriteMembers(platform::database::Connection& connection, Random& random, int count) {
   RowWriter members(connection, "Members");
   RowWriter numbers(connection, "MemberNoXPayers");
   std::vector<Household> households;
@@ -344,223 +344,216 @@ void WriteCertificate(RowWriter& values, Random& random, int form, int info_id) 
 
 }  // namespace
 
-DemoDataSummary FillDemoData(platform::database::Connection& connection,
-                             const DemoDataOptions& options) {
+DemoDataSummary FillDemoData(platform::database::Connection& connection, const DemoDataOptions& options) {
   if (options.claims < 0 || options.claims_per_batch < 1)
-    platform::database::RaiseDatabaseError(
-        "The number of claims and claims per batch must be positive");
+    platform::database::RaiseDatabaseError("The number of claims and claims per batch must be positive");
   DemoDataSummary summary;
   Random random(options.seed);
-  connection.BeginTrans();
-  try {
-    WriteReferenceRows(connection, summary);
-    const auto households = WriteMembers(connection, random, std::max(4, options.claims / 3 + 1));
+  // One transaction: one sync of the file, and no half-filled database.
+  platform::database::Transaction transaction(connection);
+  WriteReferenceRows(connection, summary);
+  const auto households = WriteMembers(connection, random, std::max(4, options.claims / 3 + 1));
 
-    RowWriter batches(connection, "ClaimBatches");
-    RowWriter claims(connection, "Claims");
-    RowWriter lines(connection, "ClaimsDetails");
-    RowWriter adjustments(connection, "ClaimsDetailsCAS");
-    RowWriter certificates(connection, "DMERCFormsValues");
-    const std::array<const char*, 3> kUsernames = {"frontdesk", "billing", "drmorgan"};
-    int dmerc_info_id = 0;
-    int batch_id = 0;
-    std::string batch_number;
+  RowWriter batches(connection, "ClaimBatches");
+  RowWriter claims(connection, "Claims");
+  RowWriter lines(connection, "ClaimsDetails");
+  RowWriter adjustments(connection, "ClaimsDetailsCAS");
+  RowWriter certificates(connection, "DMERCFormsValues");
+  const std::array<const char*, 3> kUsernames = {"frontdesk", "billing", "drmorgan"};
+  int dmerc_info_id = 0;
+  int batch_id = 0;
+  std::string batch_number;
 
-    for (int k = 0; k < options.claims; ++k) {
-      if (k % options.claims_per_batch == 0) {
-        ++batch_id;
-        // The third batch's number carries an apostrophe, as users type them.
-        batch_number = (batch_id == 3 ? "B'" : "B") + Padded(batch_id, 4);
-        batches.Set("BatchID", batch_id).Set("BatchNumber", batch_number).Set("Status", "S");
-        batches.Set("StatusDate", DateAfter(batch_id)).Set("CreationDate", DateAfter(batch_id));
-        batches.Insert();
-        summary.batch_ids.push_back(batch_id);
-      }
-      const int claim_id = k + 1;
-      const Household& household =
-          households[static_cast<std::size_t>(random.Below(static_cast<int>(households.size())))];
-      const Payer& payer = kPayers[static_cast<std::size_t>(household.payer)];
-      const bool self = random.Percent(55);
-      const int billing = 1 + random.Below(4);
-      const bool billing_is_person = billing <= 2;
-      int rendering = billing;
-      int rendering_payer_info = PayerInfoId(billing, household.payer);
-      if (!billing_is_person || random.Percent(40)) {
-        rendering = 5 + random.Below(2);
-        rendering_payer_info = random.Percent(50) ? PayerInfoId(rendering, household.payer) : 0;
-      }
-      const bool secondary = household.other_payer >= 0 && random.Percent(60);
-      const bool billed_to_later = secondary && random.Percent(70);
-      const int shape = random.Below(100);
-      const bool ambulance = shape < 6;
-      const bool spinal = shape >= 6 && shape < 14;
-      const bool dmerc = shape >= 14 && shape < 26;
-      const bool homebound = random.Percent(5);
-
-      claims.Set("ClaimID", claim_id).Set("Status", "S").Set("StatusDate", DateAfter(batch_id));
-      claims.Set("BatchID", batch_id).Set("BatchNumber", batch_number);
-      claims.Set("ClaimNumber", "HL" + Padded(static_cast<int>(options.seed % 1000), 3) + "-" +
-                                    Padded(claim_id, 6));
-      claims.Set("InsuredID", household.subscriber);
-      claims.Set("PatientID", self ? household.subscriber : household.dependent);
-      claims.Set("InsuredPatientRelation", self ? "18" : random.Percent(50) ? "19" : "01");
-      claims.Set("PayerID", PayerInfoId(billing, household.payer));
-      claims.Set("RendProvPayerInfo", rendering_payer_info);
-      claims.Set("BillingProviderID", billing).Set("RenderingProviderID", rendering);
-      claims.Set("ReferringProviderID", random.Percent(40) ? 7 + random.Below(3) : 0);
-      claims.Set("Username", random.Pick(kUsernames)).Set("CreationDate", DateAfter(batch_id - 2));
-      claims.Set("FilingIndicator", payer.filing);
-      claims.Set("PriPayerIDResp", billed_to_later ? 2 : 1);
-      claims.Set("SecPayerIDResp", billed_to_later ? 1 : 2).Set("TerPayerIDResp", 3);
-      if (secondary) {
-        const Payer& other = kPayers[static_cast<std::size_t>(household.other_payer)];
-        claims.Set("SecondaryPayerID", PayerInfoId(billing, household.other_payer));
-        claims.Set("SecondaryInsuredID", household.subscriber);
-        claims.Set("FilingIndicatorSec", other.filing);
-        if (random.Percent(70))
-          claims.Set("SecondaryPayerOtherID", "OP" + Digits(random, 6))
-              .Set("SecondaryPayerOtherIDQual", "2U");
-      } else {
-        claims.Set("SecondaryPayerID", 0).Set("SecondaryInsuredID", 0);
-      }
-      // Service facility: by reference, typed on the claim, or none.
-      const int facility = random.Below(10);
-      claims.Set("OtherFacilityID", facility < 2 ? kServiceFacility : 0);
-      if (facility >= 2 && facility < 4) {
-        claims.Set("OtherFacilityType", "FA").Set("OtherFacilityName", "Northside Clinic");
-        claims.Set("OtherFacilityAddress", "41 North Ave").Set("OtherFacilityCity", "Fairview");
-        claims.Set("OtherFacilityState", "IL").Set("OtherFacilityZipCode", "62208");
-      }
-      claims.Set("Facility", ambulance ? "41" : homebound ? "12" : "11");
-      const int cause = random.Below(20);
-      claims.Set("CondRelAutoAccident", cause == 0 || cause == 3 ? 1 : 0);
-      claims.Set("CondRelEmployment", cause == 1 || cause == 3 ? 1 : 0);
-      claims.Set("CondRelOtherAccident", cause == 3 ? 1 : 0);
-      claims.Set("CondRelAnotherParty", cause == 2 || cause == 3 ? 1 : 0);
-      claims.Set("CondRelAutoAccidentState", cause == 0 || cause == 3 ? "IL" : "");
-      claims.Set("CurrentProblem", 1 + random.Below(3));
-      if (random.Percent(50)) claims.Set("DateOfCurrent", DateAfter(-10 - random.Below(30)));
-      if (random.Percent(10)) claims.Set("SimiliarIllnessDate", DateAfter(-200));
-      if (random.Percent(8))
-        claims.Set("UnableToWorkStartDate", DateAfter(-20))
-            .Set("UnableToWorkEndDate", DateAfter(-5));
-      if (random.Percent(6))
-        claims.Set("HospitalizationStartDate", DateAfter(-15))
-            .Set("HospitalizationEndDate", DateAfter(-12));
-      claims.Set("PriorAuthNumber", random.Percent(15) ? "PA" + Digits(random, 7) : "");
-      claims.Set("ReferralNumber", random.Percent(15) ? "RF" + Digits(random, 6) : "");
-      claims.Set("MedicaidResubmitCode", payer.filing == std::string("MC") && random.Percent(20)
-                                             ? "RS" + Digits(random, 8)
-                                             : "");
-      // One to four diagnoses; now and then the second is missing.
-      const int diagnoses = 1 + random.Below(4);
-      for (int d = 1; d <= diagnoses; ++d) {
-        if (d == 2 && diagnoses >= 3 && random.Percent(20)) continue;
-        claims.Set("DiagCode" + std::to_string(d), random.Pick(kDiagnoses));
-      }
-      claims.Set("Remarks", random.Percent(10) ? "Patient's visit note" : "");
-      if (ambulance) {
-        claims.Set("AmbPatientWeight", std::to_string(120 + random.Below(150)));
-        claims.Set("AmbTranspCode", "A").Set("AmbTranspReason", "A");
-        claims.Set("AmbTranspDistance", std::to_string(2 + random.Below(40)));
-        claims.Set("AmbReasonDesc", "Transport to hospital").Set("AmbPatientCod", "01");
-        claims.Set("AmbHospAdmDate", DateAfter(-3));
-      }
-      if (spinal) {
-        claims.Set("SpinalConditionCode", "M").Set("SpinalCondDesc", "Lumbar subluxation");
-        claims.Set("SpinalXRays", random.Percent(50) ? "0" : "1");
-        claims.Set("SpinalAcuteDate", DateAfter(-30)).Set("SpinalInitTreatDate", DateAfter(-28));
-        claims.Set("SpinalLastXRayDate", DateAfter(-29)).Set("SpinalLastSeenDate", DateAfter(-7));
-      }
-      claims.Set("HomeBoundInd", homebound ? 1 : 0);
-      claims.Set("PayMethod", "0");
-
-      // Service lines.
-      const int line_count = 1 + random.Below(4);
-      double total = 0;
-      for (int line = 1; line <= line_count; ++line) {
-        const bool purchased = !dmerc && !ambulance && random.Percent(8);
-        const bool dmerc_line = dmerc && line == 1;
-        std::string procedure = ambulance && line == 1 ? "A0428"
-                                : dmerc_line           ? (random.Percent(50) ? "E1390" : "E0730")
-                                                       : random.Pick(kOfficeProcedures);
-        // Now and then a line without procedure code, which the builder skips.
-        if (line == 2 && line_count >= 3 && random.Percent(5)) procedure.clear();
-        const double charges = Money(random, 40, 400);
-        total += charges;
-        lines.Set("ClaimID", claim_id).Set("LineID", line).Set("ProcedureCode", procedure);
-        lines.Set("ProcedureModifier1", random.Pick(kModifiers));
-        lines.Set("ProcedureModifier2", random.Percent(10) ? "RT" : "");
-        lines.Set("Charges", charges).Set("Measure", "UN").Set("DaysOrUnits", 1 + random.Below(3));
-        lines.Set("PlaceOfService", ambulance ? "41" : "11");
-        lines.Set("DiagnosisCodeID", 1);
-        if (diagnoses >= 2 && random.Percent(50)) lines.Set("DiagnosisCodeID2", 2);
-        lines.Set("Emergency", ambulance ? 1 : 0).Set("FamilyPlan", random.Percent(3) ? 1 : 0);
-        const int day = -random.Below(20);
-        lines.Set("ServiceDateFrom", DateAfter(day)).Set("ServiceDateTo", DateAfter(day));
-        lines.Set("OutsideFacilityID", purchased           ? kPurchasedService
-                                       : random.Percent(5) ? kLineFacility
-                                                           : 0);
-        lines.Set("OrderingProviderID", dmerc_line || random.Percent(5) ? 10 + random.Below(2) : 0);
-        lines.Set("ItemNotes", random.Percent(5) ? "See attached" : "");
-        lines.Set("Rate", charges).Set("DMERCEquipSide", 0);
-        lines.Set("CMNTestCode", random.Percent(5) ? "R1" : "");
-        lines.Set("CMNTestResult", random.Percent(5) ? "12.5" : "");
-        if (dmerc_line) {
-          const bool oxygen = procedure == "E1390";
-          lines.Set("CMNType", "I").Set("DMERCCategory", oxygen ? "11" : "09");
-          lines.Set("CMNDaysMN", "99").Set("CMNRentAmt", 125.5).Set("CMNPurchAmt", 980.0);
-          lines.Set("CMNRentFrq", "4").Set("CMNMonthsDME", std::to_string(1 + random.Below(12)));
-          lines.Set("CMNBeginDate", DateAfter(-40)).Set("CMNRevisionDate", DateAfter(-10));
-          if (random.Percent(50)) lines.Set("CMNRecertDate", DateAfter(300));
-          lines.Set("DMERCInfoID", ++dmerc_info_id);
-          if (oxygen) {
-            lines.Set("DMERCBloodTest", random.Percent(50) ? "1" : "2");
-            lines.Set("DMERCBloodTestQty", std::to_string(50 + random.Below(40)));
-            lines.Set("DMERCBloodTestDate", DateAfter(-35));
-            lines.Set("DMERCOxyTestResult", std::to_string(1 + random.Below(3)));
-            lines.Set("DMERCOxyTestCond", "E1");
-          }
-          WriteCertificate(certificates, random, oxygen ? 1 : 2, dmerc_info_id);
-        } else {
-          lines.Set("DMERCInfoID", 0);
-        }
-        if (secondary) {
-          const double allowed = charges * 0.8;
-          lines.Set("COBOTAFAmt", allowed).Set("COBAlwdAmt", allowed);
-          lines.Set("COBPaidAmt", allowed * 0.75);
-          lines.Set("COBPaidDate", DateAfter(5 + random.Below(20)));
-          // Contractual and patient-responsibility adjustments; now and then more
-          // than six of one group, which takes two CAS segments.
-          const int contractual = random.Percent(10) ? 8 : 1 + random.Below(2);
-          for (int a = 0; a < contractual; ++a)
-            adjustments.Set("ClaimID", claim_id)
-                .Set("LineID", line)
-                .Set("GroupCode", "CO")
-                .Set("CodeValue", std::to_string(45 + a))
-                .Set("Amount", 1.25 * (a + 1))
-                .Insert();
-          if (random.Percent(50))
-            adjustments.Set("ClaimID", claim_id)
-                .Set("LineID", line)
-                .Set("GroupCode", "PR")
-                .Set("CodeValue", "2")
-                .Set("Amount", allowed * 0.25)
-                .Insert();
-        }
-        lines.Insert();
-        ++summary.lines;
-      }
-      claims.Set("ClaimTotal", total);
-      claims.Set("AmountPaid", random.Percent(20) ? 20.0 : 0.0);
-      claims.Insert();
-      ++summary.claims;
+  for (int k = 0; k < options.claims; ++k) {
+    if (k % options.claims_per_batch == 0) {
+      ++batch_id;
+      // The third batch's number carries an apostrophe, as users type them.
+      batch_number = (batch_id == 3 ? "B'" : "B") + Padded(batch_id, 4);
+      batches.Set("BatchID", batch_id).Set("BatchNumber", batch_number).Set("Status", "S");
+      batches.Set("StatusDate", DateAfter(batch_id)).Set("CreationDate", DateAfter(batch_id));
+      batches.Insert();
+      summary.batch_ids.push_back(batch_id);
     }
-    connection.CommitTrans();
-  } catch (...) {
-    if (connection.InTransaction()) connection.RollbackTrans();
-    throw;
+    const int claim_id = k + 1;
+    const Household& household =
+        households[static_cast<std::size_t>(random.Below(static_cast<int>(households.size())))];
+    const Payer& payer = kPayers[static_cast<std::size_t>(household.payer)];
+    const bool self = random.Percent(55);
+    const int billing = 1 + random.Below(4);
+    const bool billing_is_person = billing <= 2;
+    int rendering = billing;
+    int rendering_payer_info = PayerInfoId(billing, household.payer);
+    if (!billing_is_person || random.Percent(40)) {
+      rendering = 5 + random.Below(2);
+      rendering_payer_info = random.Percent(50) ? PayerInfoId(rendering, household.payer) : 0;
+    }
+    const bool secondary = household.other_payer >= 0 && random.Percent(60);
+    const bool billed_to_later = secondary && random.Percent(70);
+    const int shape = random.Below(100);
+    const bool ambulance = shape < 6;
+    const bool spinal = shape >= 6 && shape < 14;
+    const bool dmerc = shape >= 14 && shape < 26;
+    const bool homebound = random.Percent(5);
+
+    claims.Set("ClaimID", claim_id).Set("Status", "S").Set("StatusDate", DateAfter(batch_id));
+    claims.Set("BatchID", batch_id).Set("BatchNumber", batch_number);
+    claims.Set("ClaimNumber",
+               "HL" + Padded(static_cast<int>(options.seed % 1000), 3) + "-" + Padded(claim_id, 6));
+    claims.Set("InsuredID", household.subscriber);
+    claims.Set("PatientID", self ? household.subscriber : household.dependent);
+    claims.Set("InsuredPatientRelation", self ? "18" : random.Percent(50) ? "19" : "01");
+    claims.Set("PayerID", PayerInfoId(billing, household.payer));
+    claims.Set("RendProvPayerInfo", rendering_payer_info);
+    claims.Set("BillingProviderID", billing).Set("RenderingProviderID", rendering);
+    claims.Set("ReferringProviderID", random.Percent(40) ? 7 + random.Below(3) : 0);
+    claims.Set("Username", random.Pick(kUsernames)).Set("CreationDate", DateAfter(batch_id - 2));
+    claims.Set("FilingIndicator", payer.filing);
+    claims.Set("PriPayerIDResp", billed_to_later ? 2 : 1);
+    claims.Set("SecPayerIDResp", billed_to_later ? 1 : 2).Set("TerPayerIDResp", 3);
+    if (secondary) {
+      const Payer& other = kPayers[static_cast<std::size_t>(household.other_payer)];
+      claims.Set("SecondaryPayerID", PayerInfoId(billing, household.other_payer));
+      claims.Set("SecondaryInsuredID", household.subscriber);
+      claims.Set("FilingIndicatorSec", other.filing);
+      if (random.Percent(70))
+        claims.Set("SecondaryPayerOtherID", "OP" + Digits(random, 6))
+            .Set("SecondaryPayerOtherIDQual", "2U");
+    } else {
+      claims.Set("SecondaryPayerID", 0).Set("SecondaryInsuredID", 0);
+    }
+    // Service facility: by reference, typed on the claim, or none.
+    const int facility = random.Below(10);
+    claims.Set("OtherFacilityID", facility < 2 ? kServiceFacility : 0);
+    if (facility >= 2 && facility < 4) {
+      claims.Set("OtherFacilityType", "FA").Set("OtherFacilityName", "Northside Clinic");
+      claims.Set("OtherFacilityAddress", "41 North Ave").Set("OtherFacilityCity", "Fairview");
+      claims.Set("OtherFacilityState", "IL").Set("OtherFacilityZipCode", "62208");
+    }
+    claims.Set("Facility", ambulance ? "41" : homebound ? "12" : "11");
+    const int cause = random.Below(20);
+    claims.Set("CondRelAutoAccident", cause == 0 || cause == 3 ? 1 : 0);
+    claims.Set("CondRelEmployment", cause == 1 || cause == 3 ? 1 : 0);
+    claims.Set("CondRelOtherAccident", cause == 3 ? 1 : 0);
+    claims.Set("CondRelAnotherParty", cause == 2 || cause == 3 ? 1 : 0);
+    claims.Set("CondRelAutoAccidentState", cause == 0 || cause == 3 ? "IL" : "");
+    claims.Set("CurrentProblem", 1 + random.Below(3));
+    if (random.Percent(50)) claims.Set("DateOfCurrent", DateAfter(-10 - random.Below(30)));
+    if (random.Percent(10)) claims.Set("SimiliarIllnessDate", DateAfter(-200));
+    if (random.Percent(8))
+      claims.Set("UnableToWorkStartDate", DateAfter(-20)).Set("UnableToWorkEndDate", DateAfter(-5));
+    if (random.Percent(6))
+      claims.Set("HospitalizationStartDate", DateAfter(-15))
+          .Set("HospitalizationEndDate", DateAfter(-12));
+    claims.Set("PriorAuthNumber", random.Percent(15) ? "PA" + Digits(random, 7) : "");
+    claims.Set("ReferralNumber", random.Percent(15) ? "RF" + Digits(random, 6) : "");
+    claims.Set("MedicaidResubmitCode", payer.filing == std::string("MC") && random.Percent(20)
+                                           ? "RS" + Digits(random, 8)
+                                           : "");
+    // One to four diagnoses; now and then the second is missing.
+    const int diagnoses = 1 + random.Below(4);
+    for (int d = 1; d <= diagnoses; ++d) {
+      if (d == 2 && diagnoses >= 3 && random.Percent(20)) continue;
+      claims.Set("DiagCode" + std::to_string(d), random.Pick(kDiagnoses));
+    }
+    claims.Set("Remarks", random.Percent(10) ? "Patient's visit note" : "");
+    if (ambulance) {
+      claims.Set("AmbPatientWeight", std::to_string(120 + random.Below(150)));
+      claims.Set("AmbTranspCode", "A").Set("AmbTranspReason", "A");
+      claims.Set("AmbTranspDistance", std::to_string(2 + random.Below(40)));
+      claims.Set("AmbReasonDesc", "Transport to hospital").Set("AmbPatientCod", "01");
+      claims.Set("AmbHospAdmDate", DateAfter(-3));
+    }
+    if (spinal) {
+      claims.Set("SpinalConditionCode", "M").Set("SpinalCondDesc", "Lumbar subluxation");
+      claims.Set("SpinalXRays", random.Percent(50) ? "0" : "1");
+      claims.Set("SpinalAcuteDate", DateAfter(-30)).Set("SpinalInitTreatDate", DateAfter(-28));
+      claims.Set("SpinalLastXRayDate", DateAfter(-29)).Set("SpinalLastSeenDate", DateAfter(-7));
+    }
+    claims.Set("HomeBoundInd", homebound ? 1 : 0);
+    claims.Set("PayMethod", "0");
+
+    // Service lines.
+    const int line_count = 1 + random.Below(4);
+    double total = 0;
+    for (int line = 1; line <= line_count; ++line) {
+      const bool purchased = !dmerc && !ambulance && random.Percent(8);
+      const bool dmerc_line = dmerc && line == 1;
+      std::string procedure = ambulance && line == 1 ? "A0428"
+                              : dmerc_line           ? (random.Percent(50) ? "E1390" : "E0730")
+                                                     : random.Pick(kOfficeProcedures);
+      // Now and then a line without procedure code, which the builder skips.
+      if (line == 2 && line_count >= 3 && random.Percent(5)) procedure.clear();
+      const double charges = Money(random, 40, 400);
+      total += charges;
+      lines.Set("ClaimID", claim_id).Set("LineID", line).Set("ProcedureCode", procedure);
+      lines.Set("ProcedureModifier1", random.Pick(kModifiers));
+      lines.Set("ProcedureModifier2", random.Percent(10) ? "RT" : "");
+      lines.Set("Charges", charges).Set("Measure", "UN").Set("DaysOrUnits", 1 + random.Below(3));
+      lines.Set("PlaceOfService", ambulance ? "41" : "11");
+      lines.Set("DiagnosisCodeID", 1);
+      if (diagnoses >= 2 && random.Percent(50)) lines.Set("DiagnosisCodeID2", 2);
+      lines.Set("Emergency", ambulance ? 1 : 0).Set("FamilyPlan", random.Percent(3) ? 1 : 0);
+      const int day = -random.Below(20);
+      lines.Set("ServiceDateFrom", DateAfter(day)).Set("ServiceDateTo", DateAfter(day));
+      lines.Set("OutsideFacilityID", purchased           ? kPurchasedService
+                                     : random.Percent(5) ? kLineFacility
+                                                         : 0);
+      lines.Set("OrderingProviderID", dmerc_line || random.Percent(5) ? 10 + random.Below(2) : 0);
+      lines.Set("ItemNotes", random.Percent(5) ? "See attached" : "");
+      lines.Set("Rate", charges).Set("DMERCEquipSide", 0);
+      lines.Set("CMNTestCode", random.Percent(5) ? "R1" : "");
+      lines.Set("CMNTestResult", random.Percent(5) ? "12.5" : "");
+      if (dmerc_line) {
+        const bool oxygen = procedure == "E1390";
+        lines.Set("CMNType", "I").Set("DMERCCategory", oxygen ? "11" : "09");
+        lines.Set("CMNDaysMN", "99").Set("CMNRentAmt", 125.5).Set("CMNPurchAmt", 980.0);
+        lines.Set("CMNRentFrq", "4").Set("CMNMonthsDME", std::to_string(1 + random.Below(12)));
+        lines.Set("CMNBeginDate", DateAfter(-40)).Set("CMNRevisionDate", DateAfter(-10));
+        if (random.Percent(50)) lines.Set("CMNRecertDate", DateAfter(300));
+        lines.Set("DMERCInfoID", ++dmerc_info_id);
+        if (oxygen) {
+          lines.Set("DMERCBloodTest", random.Percent(50) ? "1" : "2");
+          lines.Set("DMERCBloodTestQty", std::to_string(50 + random.Below(40)));
+          lines.Set("DMERCBloodTestDate", DateAfter(-35));
+          lines.Set("DMERCOxyTestResult", std::to_string(1 + random.Below(3)));
+          lines.Set("DMERCOxyTestCond", "E1");
+        }
+        WriteCertificate(certificates, random, oxygen ? 1 : 2, dmerc_info_id);
+      } else {
+        lines.Set("DMERCInfoID", 0);
+      }
+      if (secondary) {
+        const double allowed = charges * 0.8;
+        lines.Set("COBOTAFAmt", allowed).Set("COBAlwdAmt", allowed);
+        lines.Set("COBPaidAmt", allowed * 0.75);
+        lines.Set("COBPaidDate", DateAfter(5 + random.Below(20)));
+        // Contractual and patient-responsibility adjustments; now and then more
+        // than six of one group, which takes two CAS segments.
+        const int contractual = random.Percent(10) ? 8 : 1 + random.Below(2);
+        for (int a = 0; a < contractual; ++a)
+          adjustments.Set("ClaimID", claim_id)
+              .Set("LineID", line)
+              .Set("GroupCode", "CO")
+              .Set("CodeValue", std::to_string(45 + a))
+              .Set("Amount", 1.25 * (a + 1))
+              .Insert();
+        if (random.Percent(50))
+          adjustments.Set("ClaimID", claim_id)
+              .Set("LineID", line)
+              .Set("GroupCode", "PR")
+              .Set("CodeValue", "2")
+              .Set("Amount", allowed * 0.25)
+              .Insert();
+      }
+      lines.Insert();
+      ++summary.lines;
+    }
+    claims.Set("ClaimTotal", total);
+    claims.Set("AmountPaid", random.Percent(20) ? 20.0 : 0.0);
+    claims.Insert();
+    ++summary.claims;
   }
+  transaction.Commit();
   return summary;
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "x12utils/InterchangeContext.h"
 #include "x12utils/ProviderIdentifiers.h"
-#include "x12utils/X12BuilderState.h"
 #include "x12utils/X12Conversions.h"
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
@@ -15,10 +15,10 @@ using namespace mCreateFileFunctions;
 namespace {
 
 // The tax identifier's REF qualifier when the national identifier names the provider.
-std::string TaxQualifier(const std::string& etin_type) {
-  if (etin_type == "24") return "EI";
-  if (etin_type == "34") return "SY";
-  return etin_type;
+std::string TaxQualifier(const std::string& etinType) {
+  if (etinType == "24") return "EI";
+  if (etinType == "34") return "SY";
+  return etinType;
 }
 
 }  // namespace
@@ -33,40 +33,44 @@ X12Values ContactNumbers(const std::string& Phone, const std::string& Email) {
   return {"", "", "", ""};
 }
 
-bool IsRenderingLoopNeeded(const platform::database::Recordset& billing) {
-  const platform::database::Recordset& claim = *BuilderState().ClaimRecordset;
-  const bool same_identifier = mX12Utils::GetFieldValue("v2310B_NM109") == billing.Field("ETIN") ||
-                               claim.Field("RenProvNPINumber") == billing.Field("NPINumber");
-  const bool same_person = same_identifier && billing.Field("EntityTypeID") == "1" &&
-                           ReadsTrue(claim.Field("SameBillRendID")) &&
-                           ReadsTrue(claim.Field("SameBillRendPI"));
-  return !same_person;
+bool IsRenderingLoopNeeded(const InterchangeContext& context,
+                           const platform::database::Recordset& billing) {
+  const platform::database::Recordset& claim = *context.ClaimRecordset;
+  const bool sameIdentifier =
+      mX12Utils::GetFieldValue(context, "v2310B_NM109") == billing.Field("ETIN") ||
+      claim.Field("RenProvNPINumber") == billing.Field("NPINumber");
+  const bool samePerson = sameIdentifier && billing.Field("EntityTypeID") == "1" &&
+                          ReadsTrue(claim.Field("SameBillRendID")) &&
+                          ReadsTrue(claim.Field("SameBillRendPI"));
+  return !samePerson;
 }
 
-void WriteBillingProviderLevel(const platform::database::Recordset& billing,
-                               bool rendering_loop_needed) {
-  AddHL({"1", "", "20", "1"});
-  if (!rendering_loop_needed) AddPRV({"BI", "ZZ", billing.Field("TaxonomyCode")});
+void WriteBillingProviderLevel(InterchangeContext& context,
+                               const platform::database::Recordset& billing) {
+  AddHL(context.Document, {"1", "", "20", "1"});
+  if (!context.RenderingLoopNeeded)
+    AddPRV(context.Document, {"BI", "ZZ", billing.Field("TaxonomyCode")});
 
-  const bool use_npi = ReadsTrue(billing.Field("UseNPI"));
-  const std::string etin_type = billing.Field("EtinType");
-  std::string qualifier = etin_type;
+  const bool useNpi = ReadsTrue(billing.Field("UseNPI"));
+  const std::string etinType = billing.Field("EtinType");
+  std::string qualifier = etinType;
   std::string identifier = billing.Field("ETIN");
-  std::string tax_qualifier;
-  std::string tax_identifier;
-  if (use_npi) {
+  std::string taxQualifier;
+  std::string taxIdentifier;
+  if (useNpi) {
     qualifier = "XX";
     identifier = billing.Field("NPINumber");
-    tax_qualifier = TaxQualifier(etin_type);
-    tax_identifier = billing.Field("ETIN");
+    taxQualifier = TaxQualifier(etinType);
+    taxIdentifier = billing.Field("ETIN");
   }
-  AddNM1({"85", billing.Field("EntityTypeID"), billing.Field("LastName"),
-          billing.Field("FirstName"), billing.Field("MiddleName"), "", billing.Field("NameSuffix"),
-          qualifier, identifier});
-  AddN3({billing.Field("AddressLine1"), billing.Field("AddressLine2")});
-  AddN4({billing.Field("City"), billing.Field("State"), billing.Field("ZipCode")});
-  AddREF({billing.Field("Qualifier"), billing.Field("Identifier")});
-  AddREF({tax_qualifier, tax_identifier});
+  AddNM1(context.Document, {"85", billing.Field("EntityTypeID"), billing.Field("LastName"),
+                            billing.Field("FirstName"), billing.Field("MiddleName"), "",
+                            billing.Field("NameSuffix"), qualifier, identifier});
+  AddN3(context.Document, {billing.Field("AddressLine1"), billing.Field("AddressLine2")});
+  AddN4(context.Document,
+        {billing.Field("City"), billing.Field("State"), billing.Field("ZipCode")});
+  AddREF(context.Document, {billing.Field("Qualifier"), billing.Field("Identifier")});
+  AddREF(context.Document, {taxQualifier, taxIdentifier});
 }
 
 }  // namespace halcyra::x12utils::m837Data

@@ -1,8 +1,13 @@
 #include "x12utils/CUtils.h"
 
+#include <cstdlib>
+
 #include "connector/CSettings.h"
 #include "platform/AutomationError.h"
+#include "platform/InstallationLock.h"
+#include "platform/StopPoint.h"
 #include "platform/Wait.h"
+#include "platform/database/Transaction.h"
 #include "x12utils/ProcessAppInfo.h"
 #include "x12utils/ProfileSettings.h"
 #include "x12utils/m837Data.h"
@@ -10,6 +15,19 @@
 #include "x12utils/mX12Utils.h"
 
 namespace halcyra::x12utils {
+namespace {
+
+// The number of transaction sets (claims) of a finished segment document: GE01.
+long TransactionSetCount(const std::string& body) {
+  const auto group_end = body.rfind("<GE ");
+  if (group_end == std::string::npos) return 0;
+  const auto value = body.find("GE01=\"", group_end);
+  if (value == std::string::npos) return 0;
+  return std::strtol(body.c_str() + value + 6, nullptr, 10);
+}
+
+}  // namespace
+
 class CUtils::CancelListener : public msgbox::CMsgBoxEvents {
  public:
   explicit CancelListener(std::shared_ptr<bool> flag) : flag_(std::move(flag)) {}
@@ -57,20 +75,20 @@ std::string CUtils::AppName() const {
   return AppInfo().AppName;
 }
 void CUtils::SetAppName(const std::string& value) {
-  AppInfo().AppName = value;
+  SetProcessAppName(value);
 }
 std::string CUtils::AppTitle() const {
   return AppInfo().AppTitle;
 }
 void CUtils::SetAppTitle(const std::string& value) {
-  AppInfo().AppTitle = value;
+  SetProcessAppTitle(value);
   msg_box_->SetFormTitle(value);
 }
 std::string CUtils::AppVersion() const {
   return AppInfo().AppVersion;
 }
 void CUtils::SetAppVersion(const std::string& value) {
-  AppInfo().AppVersion = value;
+  SetProcessAppVersion(value);
 }
 
 void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long BatchCount) {
@@ -85,10 +103,19 @@ void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long Batch
   if (*cancel_flag_) return;
 
   try {
-    mCreateFileFunctions::CreateX12Document(user_name_);
+    // The installation's processes take turns, a batch at a time: checking that the
+    // batch is ready, taking its control number and queueing it are one step. The
+    // lock is gone before the window is touched below.
+    platform::InstallationLock lock;
+    platform::StopPoint("generate-locked");
+    m837Data::InterchangeContext context;
+    mCreateFileFunctions::CreateX12Document(context.Document, user_name_);
     std::string control_number;
-    const X12SegmentDocument& document = m837Data::BuildInterchange(BatchID, control_number);
+    const X12SegmentDocument& document =
+        m837Data::BuildInterchange(context, BatchID, control_number);
+    platform::StopPoint("generate-built");
     QueueInterchange(BatchID, BatchNo, document.Xml(), control_number);
+    platform::StopPoint("generate-queued");
   } catch (const platform::AutomationError& error) {
     if (error.number() != platform::kInconsistentBatch) throw;
     msg_box_->ChangeLastTo(msgbox::icqStop);
@@ -104,27 +131,48 @@ void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long Batch
 
 void CUtils::QueueInterchange(long BatchID, const std::string& BatchNo, const std::string& body,
                               const std::string& control_number) {
-  // One transaction: a queued interchange whose claims still read "ready" would be
-  // generated and sent a second time.
-  connection_.BeginTrans();
-  try {
-    connection_.Execute(
-        "INSERT INTO Outbox (Username, DocNo, DocID, Body, CreationDate, Errors) "
-        "VALUES (?, ?, 1, ?, Now(), 0)",
-        {user_name_, BatchNo, body});
-    connection_.Execute(
-        "UPDATE Claims SET Status = 'W', StatusDate = Now(), InterchangeControlNumber = ? "
-        "WHERE Status = 'S' AND BatchID = ?",
-        {control_number, BatchID});
-    connection_.Execute(
-        "UPDATE ClaimBatches SET StatusDate = Now(), Status = 'W', "
-        "InterchangeControlNumber = ?, FileReportXML = NULL WHERE BatchID = ?",
-        {control_number, BatchID});
-    connection_.CommitTrans();
-  } catch (...) {
-    connection_.RollbackTrans();
-    throw;
-  }
+  const long claims = TransactionSetCount(body);
+  if (claims == 0)
+    throw platform::AutomationError(
+        platform::kBatchNotReady, "GenerateXMLX12",
+        "The claim batch '" + BatchNo + "' has no claims ready to be generated");
+
+  // One transaction, and only while the batch is still ready: a batch queued twice
+  // bills its claims twice, and a queued interchange whose claims still read "ready"
+  // would be generated and sent again.
+  platform::database::Transaction transaction(connection_);
+  if (connection_.Execute(
+          "UPDATE ClaimBatches SET StatusDate = Now(), Status = 'W', "
+          "InterchangeControlNumber = ?, FileReportXML = NULL WHERE BatchID = ? AND Status = 'S'",
+          {control_number, BatchID}) != 1)
+    throw platform::AutomationError(
+        platform::kBatchNotReady, "GenerateXMLX12",
+        "The claim batch '" + BatchNo +
+            "' is no longer ready: it was generated or changed meanwhile");
+  // Claims added to or taken from the batch since it was built.
+  if (connection_.Execute(
+          "UPDATE Claims SET Status = 'W', StatusDate = Now(), InterchangeControlNumber = ? "
+          "WHERE Status = 'S' AND BatchID = ?",
+          {control_number, BatchID}) != claims)
+    throw platform::AutomationError(platform::kInconsistentBatch, "GenerateXMLX12", "");
+  // The number is new to this database, whoever else writes to it.
+  platform::database::Recordset used = connection_.OpenRecordset(
+      "SELECT (SELECT COUNT(*) FROM ClaimBatches WHERE InterchangeControlNumber = ? AND "
+      "BatchID <> ?) + (SELECT COUNT(*) FROM Claims WHERE InterchangeControlNumber = ? AND "
+      "BatchID <> ?)",
+      {control_number, BatchID, control_number, BatchID});
+  if (used.Field(0) != "0")
+    throw platform::AutomationError(platform::kControlNumberInUse, "GenerateXMLX12",
+                                    "The interchange control number " + control_number +
+                                        " is already used by another batch; generate the batch '" +
+                                        BatchNo + "' again");
+  used.Close();
+  connection_.Execute(
+      "INSERT INTO Outbox (Username, DocNo, DocID, Body, CreationDate, Errors) "
+      "VALUES (?, ?, 1, ?, Now(), 0)",
+      {user_name_, BatchNo, body});
+  platform::StopPoint("generate-before-commit");
+  transaction.Commit();
 }
 
 }  // namespace halcyra::x12utils

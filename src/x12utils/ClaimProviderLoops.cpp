@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "x12utils/InterchangeContext.h"
 #include "x12utils/InterchangeStatements.h"
 #include "x12utils/ProviderIdentifiers.h"
-#include "x12utils/X12BuilderState.h"
 #include "x12utils/X12Conversions.h"
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
@@ -16,12 +16,12 @@ using mX12Utils::GetFieldValue;
 
 namespace {
 
-platform::database::Value ClaimKey() {
-  return platform::database::Value(static_cast<std::int64_t>(BuilderState().CurrentClaimID));
+platform::database::Value ClaimKey(const InterchangeContext& context) {
+  return platform::database::Value(static_cast<std::int64_t>(context.CurrentClaimID));
 }
 
-bool IsMedicare(const std::string& filing_code) {
-  return filing_code == "MB" || filing_code == "MA";
+bool IsMedicare(const std::string& filingCode) {
+  return filingCode == "MB" || filingCode == "MA";
 }
 
 std::string Responsibility(long code) {
@@ -37,74 +37,72 @@ std::string Responsibility(long code) {
   }
 }
 
-void BuildReferringProvider() {
-  X12BuilderState& state = BuilderState();
-  InterchangeStatements& statements = *state.Statements;
+void BuildReferringProvider(InterchangeContext& context) {
+  InterchangeStatements& statements = *context.Statements;
   const platform::database::Recordset& row = statements.Lookup(
-      statements.ReferringProvider, state.ClaimRecordset->Field("ReferringProviderID"), true);
+      statements.ReferringProvider, context.ClaimRecordset->Field("ReferringProviderID"), true);
   // No referring provider: nothing to write (no name, taxonomy or identifier).
   if (row.IsEOF()) return;
   const ProviderIdentifiers id =
       IdentifyProvider(row.Field("RefProvIDCode"), row.Field("RefProvID"), row.Field("NPINumber"),
                        ReadsTrue(row.Field("UseNPI")));
-  AddNM1({"DN", row.Field("RefProvEntityType"), row.Field("RefProvLastName"),
-          row.Field("RefProvFirstName"), row.Field("RefProvMiddleName"), "",
-          row.Field("RefProvNameSuffix"), id.NM108, id.NM109});
-  AddPRV({"RF", "ZZ", row.Field("RefProvTaxonomyCode")});
-  AddREF({id.REF01, id.REF02});
+  AddNM1(context.Document, {"DN", row.Field("RefProvEntityType"), row.Field("RefProvLastName"),
+                            row.Field("RefProvFirstName"), row.Field("RefProvMiddleName"), "",
+                            row.Field("RefProvNameSuffix"), id.NM108, id.NM109});
+  AddPRV(context.Document, {"RF", "ZZ", row.Field("RefProvTaxonomyCode")});
+  AddREF(context.Document, {id.REF01, id.REF02});
 }
 
-void BuildRenderingProvider() {
-  X12BuilderState& state = BuilderState();
-  const platform::database::Recordset& claim = *state.ClaimRecordset;
+void BuildRenderingProvider(InterchangeContext& context) {
+  const platform::database::Recordset& claim = *context.ClaimRecordset;
   std::string qualifier;
   std::string identifier;
-  std::string tax_qualifier;
-  std::string tax_identifier;
+  std::string taxQualifier;
+  std::string taxIdentifier;
   if (ReadsTrue(claim.Field("RenProvUseNPI"))) {
     qualifier = "XX";
     identifier = claim.Field("RenProvNPINumber");
-    const std::string code = GetFieldValue("v2310B_NM108");
+    const std::string code = GetFieldValue(context, "v2310B_NM108");
     if (code == "24") {
-      tax_qualifier = "EI";
-    } else if (code == "34" && !IsMedicare(state.ClaimFilingCode)) {
-      tax_qualifier = "SY";
+      taxQualifier = "EI";
+    } else if (code == "34" && !IsMedicare(context.ClaimFilingCode)) {
+      taxQualifier = "SY";
     }
-    if (!tax_qualifier.empty()) tax_identifier = GetFieldValue("v2310B_NM109");
+    if (!taxQualifier.empty()) taxIdentifier = GetFieldValue(context, "v2310B_NM109");
   } else {
-    qualifier = GetFieldValue("v2310B_NM108");
-    identifier = GetFieldValue("v2310B_NM109");
+    qualifier = GetFieldValue(context, "v2310B_NM108");
+    identifier = GetFieldValue(context, "v2310B_NM109");
   }
-  AddNM1({"82", GetFieldValue("v2310B_NM102"), GetFieldValue("v2310B_NM103"),
-          GetFieldValue("v2310B_NM104"), GetFieldValue("v2310B_NM105"), "",
-          GetFieldValue("v2310B_NM107"), qualifier, identifier});
-  AddPRV({"PE", "ZZ", GetFieldValue("v2310B_PRV03")});
+  AddNM1(context.Document,
+         {"82", GetFieldValue(context, "v2310B_NM102"), GetFieldValue(context, "v2310B_NM103"),
+          GetFieldValue(context, "v2310B_NM104"), GetFieldValue(context, "v2310B_NM105"), "",
+          GetFieldValue(context, "v2310B_NM107"), qualifier, identifier});
+  AddPRV(context.Document, {"PE", "ZZ", GetFieldValue(context, "v2310B_PRV03")});
 
   // Without an enrolment of its own (0, or NULL) the rendering provider's enrolment
   // with the claim's payer gives its identifier.
   const std::string enrolment = claim.Field("RendProvPayerInfo");
-  const long enrolment_id = ToWholeNumberOrZero(enrolment, "RendProvPayerInfo");
-  if (enrolment_id == 0) {
-    const platform::database::Recordset payer_info =
-        state.Statements->RenderingPayerInfoOfPayer.Open({ClaimKey()});
-    if (!payer_info.IsEOF())
-      AddREF({payer_info.Field("Qualifier"), payer_info.Field("Identifier")});
+  const long enrolmentID = ToWholeNumberOrZero(enrolment, "RendProvPayerInfo");
+  if (enrolmentID == 0) {
+    const platform::database::Recordset payerInfo =
+        context.Statements->RenderingPayerInfoOfPayer.Open({ClaimKey(context)});
+    if (!payerInfo.IsEOF())
+      AddREF(context.Document, {payerInfo.Field("Qualifier"), payerInfo.Field("Identifier")});
   } else {
-    const platform::database::Recordset& payer_info =
-        state.Statements->Lookup(state.Statements->RenderingPayerInfo, enrolment, true);
-    if (!payer_info.IsEOF())
-      AddREF({payer_info.Field("Qualifier"), payer_info.Field("Identifier")});
+    const platform::database::Recordset& payerInfo =
+        context.Statements->Lookup(context.Statements->RenderingPayerInfo, enrolment, true);
+    if (!payerInfo.IsEOF())
+      AddREF(context.Document, {payerInfo.Field("Qualifier"), payerInfo.Field("Identifier")});
   }
-  AddREF({tax_qualifier, tax_identifier});
+  AddREF(context.Document, {taxQualifier, taxIdentifier});
 }
 
-void BuildServiceFacility() {
-  X12BuilderState& state = BuilderState();
-  const std::string facility = state.ClaimRecordset->Field("OtherFacilityID");
+void BuildServiceFacility(InterchangeContext& context) {
+  const std::string facility = context.ClaimRecordset->Field("OtherFacilityID");
   std::string entity, name, nm108, nm109, n301, n302, n401, n402, n403, ref01, ref02;
   if (ToWholeNumberOrZero(facility, "OtherFacilityID") > 0) {
     const platform::database::Recordset& row =
-        state.Statements->Lookup(state.Statements->ServiceFacility, facility, true);
+        context.Statements->Lookup(context.Statements->ServiceFacility, facility, true);
     if (!row.IsEOF()) {
       entity = row.Field("FacilityType");
       name = row.Field("FacilityName");
@@ -118,86 +116,89 @@ void BuildServiceFacility() {
       ref02 = row.Field("SecondaryID");
     }
   } else {
-    entity = GetFieldValue("v2310D_NM101");
-    name = GetFieldValue("v2310D_NM103");
-    nm108 = GetFieldValue("v2310D_NM108");
-    nm109 = GetFieldValue("v2310D_NM109");
-    n301 = GetFieldValue("v2310D_N301");
-    n302 = GetFieldValue("v2310D_N302");
-    n401 = GetFieldValue("v2310D_N401");
-    n402 = GetFieldValue("v2310D_N402");
-    n403 = GetFieldValue("v2310D_N403");
+    entity = GetFieldValue(context, "v2310D_NM101");
+    name = GetFieldValue(context, "v2310D_NM103");
+    nm108 = GetFieldValue(context, "v2310D_NM108");
+    nm109 = GetFieldValue(context, "v2310D_NM109");
+    n301 = GetFieldValue(context, "v2310D_N301");
+    n302 = GetFieldValue(context, "v2310D_N302");
+    n401 = GetFieldValue(context, "v2310D_N401");
+    n402 = GetFieldValue(context, "v2310D_N402");
+    n403 = GetFieldValue(context, "v2310D_N403");
   }
-  AddNM1({entity, "2", name, "", "", "", "", nm108, nm109});
-  AddN3({n301, n302});
-  AddN4({n401, n402, n403});
-  AddREF({ref01, ref02});
+  AddNM1(context.Document, {entity, "2", name, "", "", "", "", nm108, nm109});
+  AddN3(context.Document, {n301, n302});
+  AddN4(context.Document, {n401, n402, n403});
+  AddREF(context.Document, {ref01, ref02});
 }
 
-std::string SumOf(platform::database::Statement& statement) {
-  const platform::database::Recordset row = statement.Open({ClaimKey()});
+std::string SumOf(const InterchangeContext& context, platform::database::Statement& statement) {
+  const platform::database::Recordset row = statement.Open({ClaimKey(context)});
   return row.IsEOF() ? std::string() : row.Field(0);
 }
 
-void BuildOtherPayer() {
-  X12BuilderState& state = BuilderState();
-  InterchangeStatements& statements = *state.Statements;
+void BuildOtherPayer(InterchangeContext& context) {
+  InterchangeStatements& statements = *context.Statements;
 
-  std::string relation, group_number, group_name, insurance_type, birth_date, sex, entity_type,
-      last_name, first_name, middle_name, member_number, payer_name;
+  std::string relation, groupNumber, groupName, insuranceType, birthDate, sex, entityType, lastName,
+      firstName, middleName, memberNumber, payerName;
   {
-    const platform::database::Recordset row = statements.OtherSubscriber.Open({ClaimKey()});
+    const platform::database::Recordset row = statements.OtherSubscriber.Open({ClaimKey(context)});
     if (!row.IsEOF()) {
       relation = Trim(row.Field("RelCond"));
-      group_number = Trim(row.Field("GroupNo"));
-      group_name = Trim(row.Field("GroupName"));
-      insurance_type = Trim(row.Field("InsuranceTypeCode"));
-      birth_date = Trim(row.Field("BirthDate"));
+      groupNumber = Trim(row.Field("GroupNo"));
+      groupName = Trim(row.Field("GroupName"));
+      insuranceType = Trim(row.Field("InsuranceTypeCode"));
+      birthDate = Trim(row.Field("BirthDate"));
       sex = Trim(row.Field("Sex"));
-      entity_type = Trim(row.Field("EntityType"));
-      last_name = Trim(row.Field("LastName"));
-      first_name = Trim(row.Field("FirstName"));
-      middle_name = Trim(row.Field("MiddleName"));
-      member_number = Trim(row.Field("MemberNo"));
-      payer_name = Trim(row.Field("PayerLastName"));
-      state.OtherPayerIdentifier = Trim(row.Field("PayerETIN"));
+      entityType = Trim(row.Field("EntityType"));
+      lastName = Trim(row.Field("LastName"));
+      firstName = Trim(row.Field("FirstName"));
+      middleName = Trim(row.Field("MiddleName"));
+      memberNumber = Trim(row.Field("MemberNo"));
+      payerName = Trim(row.Field("PayerLastName"));
+      context.OtherPayerIdentifier = Trim(row.Field("PayerETIN"));
     }
   }
 
   const std::string responsibility =
-      Responsibility(ToWholeNumber(GetFieldValue("v2320B_SBR01"), "SecPayerIDResp"));
-  AddSBR({responsibility, relation, group_number, group_name, insurance_type, "", "", "",
-          GetFieldValue("v2320B_SBR09")});
-  if (state.BilledToLaterPayer) {
-    AddAMT({"D", SumOf(statements.OtherPayerPaidSum)});
-    AddAMT({"B6", SumOf(statements.OtherPayerAllowedSum)});
+      Responsibility(ToWholeNumber(GetFieldValue(context, "v2320B_SBR01"), "SecPayerIDResp"));
+  AddSBR(context.Document, {responsibility, relation, groupNumber, groupName, insuranceType, "", "",
+                            "", GetFieldValue(context, "v2320B_SBR09")});
+  if (context.BilledToLaterPayer) {
+    AddAMT(context.Document, {"D", SumOf(context, statements.OtherPayerPaidSum)});
+    AddAMT(context.Document, {"B6", SumOf(context, statements.OtherPayerAllowedSum)});
   }
-  AddDMG({"D8", birth_date, sex});
-  AddOI({"", "", GetFieldValue("v2300_CLM08"), GetFieldValue("v2300_CLM10"), "",
-         GetFieldValue("v2300_CLM09")});
-  AddNM1({"IL", entity_type, last_name, first_name, middle_name, "", "", "MI", member_number});
-  AddNM1({"PR", 2, payer_name, "", "", "", "", "PI", state.OtherPayerIdentifier});
-  if (!GetFieldValue("v2330B_REF02").empty() && state.BilledToLaterPayer) {
-    const platform::database::Recordset row = statements.AdjudicationDate.Open({ClaimKey()});
-    if (!row.IsEOF()) AddDTP({"573", "D8", row.Field("AdjudicationDate")});
+  AddDMG(context.Document, {"D8", birthDate, sex});
+  AddOI(context.Document,
+        {"", "", GetFieldValue(context, "v2300_CLM08"), GetFieldValue(context, "v2300_CLM10"), "",
+         GetFieldValue(context, "v2300_CLM09")});
+  AddNM1(context.Document,
+         {"IL", entityType, lastName, firstName, middleName, "", "", "MI", memberNumber});
+  AddNM1(context.Document,
+         {"PR", 2, payerName, "", "", "", "", "PI", context.OtherPayerIdentifier});
+  if (!GetFieldValue(context, "v2330B_REF02").empty() && context.BilledToLaterPayer) {
+    const platform::database::Recordset row = statements.AdjudicationDate.Open({ClaimKey(context)});
+    if (!row.IsEOF()) AddDTP(context.Document, {"573", "D8", row.Field("AdjudicationDate")});
   }
-  if (!payer_name.empty()) AddREF({GetFieldValue("v2330B_REF01"), GetFieldValue("v2330B_REF02")});
+  if (!payerName.empty())
+    AddREF(context.Document,
+           {GetFieldValue(context, "v2330B_REF01"), GetFieldValue(context, "v2330B_REF02")});
 }
 
 }  // namespace
 
-void BuildClaimProviderLoops() {
-  X12BuilderState& state = BuilderState();
+void BuildClaimProviderLoops(InterchangeContext& context) {
   // Each claim names its own other payer; none carries over from the previous claim.
-  state.OtherPayerIdentifier.clear();
+  context.OtherPayerIdentifier.clear();
 
-  BuildReferringProvider();
-  if (state.RenderingLoopNeeded) BuildRenderingProvider();
-  if (!GetFieldValue("v2300_AMT02_NE").empty()) AddNM1({"QB", "2", "-"});
-  BuildServiceFacility();
+  BuildReferringProvider(context);
+  if (context.RenderingLoopNeeded) BuildRenderingProvider(context);
+  if (!GetFieldValue(context, "v2300_AMT02_NE").empty()) AddNM1(context.Document, {"QB", "2", "-"});
+  BuildServiceFacility(context);
 
-  const std::string other_payer = state.ClaimRecordset->Field("SecondaryPayerID");
-  if (!other_payer.empty() && other_payer != "0") BuildOtherPayer();
+  const std::string otherPayer = context.ClaimRecordset->Field("SecondaryPayerID");
+  if (!otherPayer.empty() && otherPayer != "0") BuildOtherPayer(context);
 }
 
 }  // namespace halcyra::x12utils::m837Data

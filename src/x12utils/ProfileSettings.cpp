@@ -5,11 +5,19 @@
 #include <optional>
 
 #include "platform/AutomationError.h"
+#include "platform/InstallationLock.h"
+#include "platform/StopPoint.h"
 #include "platform/database/Connection.h"
 
 namespace halcyra::x12utils {
 namespace {
 
+std::recursive_mutex& Lock() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+// Used only under Lock().
 std::shared_ptr<settings::CTWSettFile>& Instance() {
   static std::shared_ptr<settings::CTWSettFile> instance;
   return instance;
@@ -36,7 +44,7 @@ std::string PadToNine(const std::string& text) {
 
 void StoreIgnoringErrors(const std::string& key, const std::string& value) {
   try {
-    SettingsFile().SetTWSetting(key, value);
+    SettingsFile()->SetTWSetting(key, value);
   } catch (const std::exception&) {
   }
 }
@@ -50,22 +58,59 @@ std::optional<platform::database::Connection> OpenClaimsDatabase() {
 }
 
 std::string Read(const std::string& key) {
-  return SettingsFile().GetTWSetting(key);
+  return SettingsFile()->GetTWSetting(key);
+}
+
+// The control number found by a query of one text column, when it is a number.
+std::optional<long long> NumberFrom(platform::database::Connection& database, const char* sql) {
+  try {
+    return WholeNumber(database.OpenRecordset(sql).Field(0));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The highest control number the database has seen: on claims and batch rows, and
+// in the newest interchange queued and the newest sent (their batches may have been
+// generated again or deleted since). Numbers rise with every interchange, so the
+// newest rows hold the highest. Kept by the database itself, this mark survives a
+// settings file that is lost, restored or copied from another installation.
+std::optional<long long> HighWaterMark(platform::database::Connection& database) {
+  // Nine digits only: the index finds the highest at once, and text that is no
+  // control number is passed over.
+  static const char* const kQueries[] = {
+      "SELECT MAX(InterchangeControlNumber) FROM Claims WHERE InterchangeControlNumber "
+      "BETWEEN '000000000' AND '999999999' AND Len(InterchangeControlNumber) = 9",
+      "SELECT MAX(InterchangeControlNumber) FROM ClaimBatches WHERE InterchangeControlNumber "
+      "BETWEEN '000000000' AND '999999999' AND Len(InterchangeControlNumber) = 9",
+      "SELECT TOP 1 substr(Body, instr(Body, 'ISA13=\"') + 7, 9) FROM Outbox "
+      "WHERE DocID = 1 AND instr(Body, 'ISA13=\"') > 0 ORDER BY MsgID DESC",
+      "SELECT TOP 1 substr(Body, instr(Body, 'ISA13=\"') + 7, 9) FROM Message "
+      "WHERE DocID = 1 AND IncMsg = 0 AND instr(Body, 'ISA13=\"') > 0 ORDER BY MessageID DESC",
+  };
+  std::optional<long long> highest;
+  for (const char* sql : kQueries)
+    if (const auto number = NumberFrom(database, sql); number && (!highest || *number > *highest))
+      highest = number;
+  return highest;
 }
 
 }  // namespace
 
 void EnsureSettingsFile() {
+  std::lock_guard lock(Lock());
   if (!Instance()) Instance() = std::make_shared<settings::CTWSettFile>();
 }
 
 void ReleaseSettingsFile() {
+  std::lock_guard lock(Lock());
   Instance().reset();
 }
 
-settings::CTWSettFile& SettingsFile() {
+LockedSettingsFile SettingsFile() {
+  std::unique_lock lock(Lock());
   if (!Instance()) platform::RaisePlatformError(platform::kObjectNotSet, "ProfileSettings");
-  return *Instance();
+  return LockedSettingsFile(std::move(lock), Instance());
 }
 
 std::string ConnectionString() {
@@ -85,6 +130,7 @@ std::string sPassword() {
 }
 
 long DocProcAttempts() {
+  std::lock_guard lock(Lock());
   try {
     if (const auto value = WholeNumber(Read("DocProcAttempts"));
         value && *value >= -2147483648LL && *value <= 2147483647LL)
@@ -96,6 +142,7 @@ long DocProcAttempts() {
 }
 
 std::string CHIdentifier() {
+  std::lock_guard lock(Lock());
   try {
     return Read("CHIdentifier");
   } catch (const std::exception&) {
@@ -105,6 +152,7 @@ std::string CHIdentifier() {
 }
 
 std::string CHIdentifierQual() {
+  std::lock_guard lock(Lock());
   try {
     return Read("CHIdentifierQual");
   } catch (const std::exception&) {
@@ -126,6 +174,12 @@ std::string CHIdentifierQual() {
 }
 
 std::string InterchageControlNoIndex(bool Increment) {
+  // Taking a number and storing the next one is one step for all the installation's
+  // processes. The installation's lock is taken before the process's: a holder of
+  // the installation's lock (the transmission) reads settings under it.
+  std::optional<platform::InstallationLock> installation;
+  if (Increment) installation.emplace();
+  std::lock_guard lock(Lock());
   auto database = OpenClaimsDatabase();
   std::string candidate = "1";
   try {
@@ -155,10 +209,18 @@ std::string InterchageControlNoIndex(bool Increment) {
     } catch (const std::exception&) {
     }
   }
+  // Never a number at or below one the database has seen, even one no claim carries
+  // any more.
+  if (database) {
+    const auto mark = HighWaterMark(*database);
+    const auto number = WholeNumber(candidate);
+    if (mark && (!number || *number <= *mark)) candidate = PadToNine(std::to_string(*mark + 1));
+  }
 
   if (Increment) {
     if (const auto number = WholeNumber(candidate))
       StoreIgnoringErrors("InterchageControlNoIndex", std::to_string(*number + 1));
+    platform::StopPoint("control-number-taken");
   }
   return candidate;
 }

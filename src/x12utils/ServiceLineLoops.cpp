@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "x12utils/InterchangeContext.h"
 #include "x12utils/InterchangeStatements.h"
 #include "x12utils/ProviderIdentifiers.h"
-#include "x12utils/X12BuilderState.h"
 #include "x12utils/X12Conversions.h"
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
@@ -20,52 +20,56 @@ namespace {
 // A line variable carries "_" and the line number.
 class LineValues {
  public:
-  explicit LineValues(long line_no) : suffix_("_" + std::to_string(line_no)) {}
+  LineValues(const InterchangeContext& context, long lineNo)
+      : context_(context), suffix_("_" + std::to_string(lineNo)) {}
   std::string operator()(std::string_view variable) const {
     // Some fifty values a line: the name is put together on the stack.
     char name[96];
     if (variable.size() + suffix_.size() > sizeof name)
-      return mX12Utils::GetFieldValue(std::string(variable) + suffix_);
+      return mX12Utils::GetFieldValue(context_, std::string(variable) + suffix_);
     std::memcpy(name, variable.data(), variable.size());
     std::memcpy(name + variable.size(), suffix_.data(), suffix_.size());
-    return mX12Utils::GetFieldValue(std::string_view(name, variable.size() + suffix_.size()));
+    return mX12Utils::GetFieldValue(context_,
+                                    std::string_view(name, variable.size() + suffix_.size()));
   }
 
  private:
+  const InterchangeContext& context_;
   std::string suffix_;
 };
 
-bool IsMedicare(const std::string& filing_code) {
-  return filing_code == "MB" || filing_code == "MA";
+bool IsMedicare(const std::string& filingCode) {
+  return filingCode == "MB" || filingCode == "MA";
 }
 
-void BuildDmercSegments(const LineValues& value, const std::string& procedure,
-                        const std::string& category, long blood_test) {
-  AddSV5({"HC", procedure, "DA", value("v2400_SV503"), value("v2400_SV504"), value("v2400_SV505"),
-          value("v2400_SV506")});
-  AddPWK({"CT", IsMedicare(BuilderState().ClaimFilingCode) ? "AD" : "NS"});
-  if (category == "09") AddCR3({value("v2400_CR301"), "MO", value("v2400_CR303")});
+void BuildDmercSegments(InterchangeContext& context, const LineValues& value,
+                        const std::string& procedure, const std::string& category, long bloodTest) {
+  AddSV5(context.Document, {"HC", procedure, "DA", value("v2400_SV503"), value("v2400_SV504"),
+                            value("v2400_SV505"), value("v2400_SV506")});
+  AddPWK(context.Document, {"CT", IsMedicare(context.ClaimFilingCode) ? "AD" : "NS"});
+  if (category == "09")
+    AddCR3(context.Document, {value("v2400_CR301"), "MO", value("v2400_CR303")});
   if (category == "11") {
     const std::string quantity = value("DMERCBloodTestQty");
     const std::string result = value("DMERCOxyTestResult");
     X12Values cr5(18);
     cr5[0] = value("v2400_CR501");
     cr5[1] = value("v2400_CR502");
-    cr5[9] = blood_test == 1 ? quantity : "";
-    cr5[10] = blood_test != 1 ? quantity : "";
+    cr5[9] = bloodTest == 1 ? quantity : "";
+    cr5[10] = bloodTest != 1 ? quantity : "";
     cr5[11] = value("v2400_CR512");
     cr5[12] = result == "1" ? "1" : "";
     cr5[13] = result == "2" ? "2" : "";
     cr5[14] = result == "3" ? "3" : "";
-    AddCR5(std::move(cr5));
+    AddCR5(context.Document, std::move(cr5));
   }
-  AddCRC({category, "Y", "38"});
+  AddCRC(context.Document, {category, "Y", "38"});
 }
 
-void BuildOrderingProvider(const LineValues& value) {
+void BuildOrderingProvider(InterchangeContext& context, const LineValues& value) {
   const std::string provider = value("OrderingProviderID");
   if (ToWholeNumberOrZero(provider, "OrderingProviderID") <= 0) return;
-  InterchangeStatements& statements = *BuilderState().Statements;
+  InterchangeStatements& statements = *context.Statements;
   const platform::database::Recordset& row =
       statements.Lookup(statements.OrderingProvider, provider, true);
   if (row.IsEOF()) return;
@@ -75,22 +79,23 @@ void BuildOrderingProvider(const LineValues& value) {
   const ProviderIdentifiers id =
       IdentifyProvider(row.Field("OrdProvIDCode"), row.Field("OrdProvID"), row.Field("NPINumber"),
                        ReadsTrue(row.Field("UseNPI")));
-  AddNM1({"DK", row.Field("OrdProvEntityType"), last, first, middle, "", "", id.NM108, id.NM109});
-  AddN3({row.Field("OrdProvAddress1"), row.Field("OrdProvAddress2")});
-  AddN4({row.Field("OrdProvCity"), row.Field("OrdProvState"), row.Field("OrdProvZipCode")});
-  AddREF({id.REF01, id.REF02});
+  AddNM1(context.Document,
+         {"DK", row.Field("OrdProvEntityType"), last, first, middle, "", "", id.NM108, id.NM109});
+  AddN3(context.Document, {row.Field("OrdProvAddress1"), row.Field("OrdProvAddress2")});
+  AddN4(context.Document,
+        {row.Field("OrdProvCity"), row.Field("OrdProvState"), row.Field("OrdProvZipCode")});
+  AddREF(context.Document, {id.REF01, id.REF02});
   std::string contact = first;
   if (!middle.empty()) contact += " " + middle;
   contact += " " + last;
-  AddPER({"IC", contact.substr(0, 60), "TE", row.Field("OrdProvPhone")});
+  AddPER(context.Document, {"IC", contact.substr(0, 60), "TE", row.Field("OrdProvPhone")});
 }
 
 // One CAS per run of at most six adjustments of the same group.
-void BuildAdjustments(const std::string& line_id) {
-  X12BuilderState& state = BuilderState();
-  platform::database::Recordset rows = state.Statements->LineAdjustments.Open(
-      {platform::database::Value(static_cast<std::int64_t>(state.CurrentClaimID)),
-       KeyParameter(line_id)});
+void BuildAdjustments(InterchangeContext& context, const std::string& lineID) {
+  platform::database::Recordset rows = context.Statements->LineAdjustments.Open(
+      {platform::database::Value(static_cast<std::int64_t>(context.CurrentClaimID)),
+       KeyParameter(lineID)});
   while (!rows.IsEOF()) {
     const std::string group = rows.Field("GroupCode");
     X12Values cas(19);
@@ -100,7 +105,7 @@ void BuildAdjustments(const std::string& line_id) {
       cas[1 + 3 * k] = rows.Field("CodeValue");
       cas[2 + 3 * k] = rows.Field("Amount");
     }
-    AddCAS(std::move(cas));
+    AddCAS(context.Document, std::move(cas));
   }
 }
 
@@ -112,26 +117,27 @@ void CopyProcedureModifiers(const LineValues& value, X12Values& values, std::siz
   for (std::size_t i = 0; i < std::size(kModifiers); ++i) values[first + i] = value(kModifiers[i]);
 }
 
-void BuildOtherPayerAdjudication(const LineValues& value, const std::string& procedure) {
+void BuildOtherPayerAdjudication(InterchangeContext& context, const LineValues& value,
+                                 const std::string& procedure) {
   X12Values svd(11);
-  svd[0] = BuilderState().OtherPayerIdentifier;
+  svd[0] = context.OtherPayerIdentifier;
   svd[1] = value("v2430_SVD02");
   svd[2] = "HC";
   svd[3] = procedure;
   CopyProcedureModifiers(value, svd, 4);
   svd[10] = value("v2400_SV104");
-  AddSVD(std::move(svd));
-  BuildAdjustments(BuilderState().LineRecordset.Field("LineID"));
-  AddDTP({"573", "D8", value("v2430_DTP_573")});
+  AddSVD(context.Document, std::move(svd));
+  BuildAdjustments(context, context.LineRecordset.Field("LineID"));
+  AddDTP(context.Document, {"573", "D8", value("v2430_DTP_573")});
 }
 
-void BuildCertificateForm(const LineValues& value) {
+void BuildCertificateForm(InterchangeContext& context, const LineValues& value) {
   const std::string info = value("DMERCInfoID");
   if (info.empty() || ToWholeNumber(info, "DMERCInfoID") <= 0) return;
   platform::database::Recordset rows =
-      BuilderState().Statements->CertificateForm.Open({KeyParameter(info)});
+      context.Statements->CertificateForm.Open({KeyParameter(info)});
   if (rows.IsEOF()) return;
-  AddLQ({"UT", rows.Field("FormCode")});
+  AddLQ(context.Document, {"UT", rows.Field("FormCode")});
   for (; !rows.IsEOF(); rows.MoveNext()) {
     const std::string type = Trim(rows.Field("FieldType"));
     const std::string answer = rows.Field("FieldValue");
@@ -140,32 +146,30 @@ void BuildCertificateForm(const LineValues& value) {
     if (type == "2") frm = {frm[0], "", answer};
     if (type == "3") frm = {frm[0], "", "", ToX12Date(answer, "FieldValue")};
     if (type == "4") frm = {frm[0], "", "", "", answer};
-    AddFRM(std::move(frm));
+    AddFRM(context.Document, std::move(frm));
   }
 }
 
 }  // namespace
 
-void BuildServiceLines() {
-  X12BuilderState& state = BuilderState();
-  state.LineRecordset = state.Statements->Lines.Open(
-      {platform::database::Value(static_cast<std::int64_t>(state.CurrentClaimID))});
+void BuildServiceLines(InterchangeContext& context) {
+  context.LineRecordset = context.Statements->Lines.Open(
+      {platform::database::Value(static_cast<std::int64_t>(context.CurrentClaimID))});
   // Every claim's lines come from the same statement, with the same columns.
-  if (state.LineColumns.empty())
-    state.LineColumns = mX12Utils::BindFieldCatalogue(state.LineRecordset);
-  for (state.CurrentLineNo = 1; !state.LineRecordset.IsEOF(); ++state.CurrentLineNo) {
-    BuildServiceLine(state.CurrentLineNo);
-    state.LineRecordset.MoveNext();
+  if (context.LineColumns.empty())
+    context.LineColumns = mX12Utils::BindFieldCatalogue(context, context.LineRecordset);
+  for (context.CurrentLineNo = 1; !context.LineRecordset.IsEOF(); ++context.CurrentLineNo) {
+    BuildServiceLine(context, context.CurrentLineNo);
+    context.LineRecordset.MoveNext();
   }
 }
 
-void BuildServiceLine(long LineNo) {
-  const X12BuilderState& state = BuilderState();
-  const LineValues value(LineNo);
+void BuildServiceLine(InterchangeContext& context, long LineNo) {
+  const LineValues value(context, LineNo);
   const std::string procedure = value("v2400_SV101_02");
   if (IsBlank(procedure)) return;
 
-  AddLX({LineNo});
+  AddLX(context.Document, {LineNo});
   X12Values sv1(30);
   sv1[0] = "HC";
   sv1[1] = procedure;
@@ -183,42 +187,42 @@ void BuildServiceLine(long LineNo) {
   sv1[19] = value("v2400_SV111");
   sv1[20] = ToBoolean(value("v2400_SV112"), "FamilyPlan") ? "Y" : "";
   sv1[23] = value("v2400_SV115");
-  AddSV1(std::move(sv1));
+  AddSV1(context.Document, std::move(sv1));
 
   const bool dmerc = !value("AddDMERCInfo").empty();
   const std::string category = dmerc ? value("DMERCCategory") : std::string();
-  const long blood_test =
+  const long bloodTest =
       dmerc && category == "11" ? ToWholeNumber(value("DMERCBloodTest"), "DMERCBloodTest") : 0;
-  if (dmerc) BuildDmercSegments(value, procedure, category, blood_test);
+  if (dmerc) BuildDmercSegments(context, value, procedure, category, bloodTest);
 
-  AddDTP({"472", "RD8", value("v2400_DTP03_472")});
+  AddDTP(context.Document, {"472", "RD8", value("v2400_DTP03_472")});
   if (dmerc) {
-    AddDTP({"607", "D8", value("v2400_DTP03_607")});
-    AddDTP({"463", "D8", value("v2400_DTP03_463")});
-    AddDTP({"461", "D8", value("v2400_DTP03_461")});
+    AddDTP(context.Document, {"607", "D8", value("v2400_DTP03_607")});
+    AddDTP(context.Document, {"463", "D8", value("v2400_DTP03_463")});
+    AddDTP(context.Document, {"461", "D8", value("v2400_DTP03_461")});
     if (category == "11")
-      AddDTP({blood_test == 1 ? "480" : "481", "D8", value("DMERCBloodTestDate")});
+      AddDTP(context.Document, {bloodTest == 1 ? "480" : "481", "D8", value("DMERCBloodTestDate")});
   }
-  AddMEA({"TR", value("v2400_MEA102"), value("v2400_MEA103")});
-  AddMEA({"TR", value("v2400_MEA202"), value("v2400_MEA203")});
-  if (state.BilledToLaterPayer) AddCN1({"09", value("v2400_CN102")});
-  AddREF({"6R", value("v2400_REF02_6R")});
-  AddREF({"F4", value("v2400_REF02_F4")});
-  if (state.BilledToLaterPayer) AddAMT({"AAE", value("v2400_AMT02_AAE")});
-  AddNTE({"ADD", value("v2400_NTE02")});
-  AddPS1({value("v2400_PS101"), value("v2400_PS102")});
+  AddMEA(context.Document, {"TR", value("v2400_MEA102"), value("v2400_MEA103")});
+  AddMEA(context.Document, {"TR", value("v2400_MEA202"), value("v2400_MEA203")});
+  if (context.BilledToLaterPayer) AddCN1(context.Document, {"09", value("v2400_CN102")});
+  AddREF(context.Document, {"6R", value("v2400_REF02_6R")});
+  AddREF(context.Document, {"F4", value("v2400_REF02_F4")});
+  if (context.BilledToLaterPayer) AddAMT(context.Document, {"AAE", value("v2400_AMT02_AAE")});
+  AddNTE(context.Document, {"ADD", value("v2400_NTE02")});
+  AddPS1(context.Document, {value("v2400_PS101"), value("v2400_PS102")});
 
-  const std::string purchased_service = value("v2420B_REF01");
-  if (!purchased_service.empty()) {
-    AddNM1({"QB", "2", "@"});
-    AddREF({"1C", purchased_service});
+  const std::string purchasedService = value("v2420B_REF01");
+  if (!purchasedService.empty()) {
+    AddNM1(context.Document, {"QB", "2", "@"});
+    AddREF(context.Document, {"1C", purchasedService});
   }
-  AddNM1({value("v2420C_NM101"), "2", value("v2310C_NM103")});
-  AddN3({value("v2420C_N301"), value("v2420C_N302")});
-  AddN4({value("v2420C_N401"), value("v2420C_N402"), value("v2420C_N403")});
-  BuildOrderingProvider(value);
-  if (state.BilledToLaterPayer) BuildOtherPayerAdjudication(value, procedure);
-  if (dmerc) BuildCertificateForm(value);
+  AddNM1(context.Document, {value("v2420C_NM101"), "2", value("v2310C_NM103")});
+  AddN3(context.Document, {value("v2420C_N301"), value("v2420C_N302")});
+  AddN4(context.Document, {value("v2420C_N401"), value("v2420C_N402"), value("v2420C_N403")});
+  BuildOrderingProvider(context, value);
+  if (context.BilledToLaterPayer) BuildOtherPayerAdjudication(context, value, procedure);
+  if (dmerc) BuildCertificateForm(context, value);
 }
 
 }  // namespace halcyra::x12utils::m837Data

@@ -5,13 +5,13 @@
 
 #include "platform/AutomationError.h"
 #include "platform/database/Connection.h"
+#include "platform/database/ReadSnapshot.h"
 #include "x12utils/BillingProviderLoops.h"
 #include "x12utils/ClaimLoops.h"
 #include "x12utils/ClaimProviderLoops.h"
 #include "x12utils/InterchangeStatements.h"
 #include "x12utils/ProfileSettings.h"
 #include "x12utils/ServiceLineLoops.h"
-#include "x12utils/X12BuilderState.h"
 #include "x12utils/X12Conversions.h"
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
@@ -41,89 +41,79 @@ std::string TwoDigits(int value) {
 // The first row of a lookup, or the missing-record error naming the lookup.
 const platform::database::Recordset& Lookup(InterchangeStatements& statements,
                                             platform::database::Statement& statement,
-                                            const std::string& value, bool as_key,
+                                            const std::string& value, bool asKey,
                                             const std::string& what) {
-  const platform::database::Recordset& row = statements.Lookup(statement, value, as_key);
+  const platform::database::Recordset& row = statements.Lookup(statement, value, asKey);
   if (row.IsEOF()) platform::RaisePlatformError(platform::kNoCurrentRecord, kSource, what);
   return row;
 }
 
-// Clears the state that points into this call's recordsets and statements, however
+// Clears the context's pointers into this call's recordsets and statements, however
 // the call ends.
-struct StateScope {
-  X12BuilderState& state;
-  ~StateScope() {
-    state.ClaimRecordset = nullptr;
-    state.ClaimColumns.clear();
-    state.LineColumns.clear();
-    state.Statements = nullptr;
-    state.LineRecordset = platform::database::Recordset();
-    state.CurrentLineNo = 0;
+struct ContextScope {
+  InterchangeContext& context;
+  ~ContextScope() {
+    context.ClaimRecordset = nullptr;
+    context.ClaimColumns.clear();
+    context.LineColumns.clear();
+    context.Statements = nullptr;
+    context.LineRecordset = platform::database::Recordset();
+    context.CurrentLineNo = 0;
   }
 };
 
-// Every query of an interchange reads one snapshot of the database: the claims
-// counted are the claims built, and the file is locked once rather than once per
-// statement. Other connections keep writing meanwhile (the file is in WAL mode).
-class ReadSnapshot {
- public:
-  explicit ReadSnapshot(platform::database::Connection& connection) : connection_(connection) {
-    connection_.ExecuteScript("BEGIN");
-  }
-  ~ReadSnapshot() {
-    try {
-      End();
-    } catch (const platform::AutomationError&) {
-      // Closing the connection ends the snapshot anyway.
-    }
-  }
-  void End() {
-    if (open_) {
-      open_ = false;
-      connection_.ExecuteScript("COMMIT");
-    }
-  }
-  ReadSnapshot(const ReadSnapshot&) = delete;
-  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-
- private:
-  platform::database::Connection& connection_;
-  bool open_ = true;
-};
+// Only a batch that exists and is ready is generated, and that is known before a
+// control number is taken for it.
+void CheckBatchIsReady(platform::database::Connection& connection, long BatchID) {
+  platform::database::Recordset batch = connection.OpenRecordset(
+      "SELECT Status, IIf(Status = 'S', 1, 0) AS Ready FROM ClaimBatches WHERE BatchID = ?",
+      {BatchID});
+  if (batch.IsEOF())
+    throw platform::AutomationError(
+        platform::kNoCurrentRecord, kSource,
+        "There is no claim batch with BatchID " + std::to_string(BatchID));
+  if (batch.Field("Ready") != "1")
+    throw platform::AutomationError(platform::kBatchNotReady, kSource,
+                                    "The claim batch with BatchID " + std::to_string(BatchID) +
+                                        " is not ready to be generated: its status is '" +
+                                        batch.Field("Status") + "', not 'S'");
+}
 
 }  // namespace
 
-X12BuilderState& BuilderState() {
-  static X12BuilderState state;
-  return state;
-}
-
-const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, long BatchID,
+const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
+                                           const InterchangeProfile& Profile, long BatchID,
                                            std::string& ControlNumber) {
+  X12SegmentDocument& document = Context.Document;
   platform::database::Connection connection(Profile.ConnectionString);
+  // Every query of an interchange reads one snapshot of the database: the claims
+  // counted are the claims built, and the file is locked once rather than once per
+  // statement.
+  platform::database::ReadSnapshot snapshot(connection);
+  CheckBatchIsReady(connection, BatchID);
 
-  const std::string sender_qualifier = Profile.SenderQualifier;
-  const std::string sender_identifier = Profile.SenderIdentifier;
-  const std::string receiver_qualifier = Profile.ReceiverQualifier;
-  const std::string receiver_identifier = Profile.ReceiverIdentifier;
-  const std::string application_sender = Profile.ApplicationSenderCode;
+  const std::string senderQualifier = Profile.SenderQualifier;
+  const std::string senderIdentifier = Profile.SenderIdentifier;
+  const std::string receiverQualifier = Profile.ReceiverQualifier;
+  const std::string receiverIdentifier = Profile.ReceiverIdentifier;
+  const std::string applicationSender = Profile.ApplicationSenderCode;
   ControlNumber = Profile.TakeControlNumber();
-  const std::string control_number = ControlNumber;
-  const std::string group_control_number =
-      std::to_string(ToWholeNumber(control_number, "Interchange control number"));
+  const std::string controlNumber = ControlNumber;
+  const std::string groupControlNumber =
+      std::to_string(ToWholeNumber(controlNumber, "Interchange control number"));
   const platform::database::DateTime now =
       Profile.Now ? Profile.Now() : platform::database::LocalNow();
   const std::string date = std::to_string(now.year) + TwoDigits(now.month) + TwoDigits(now.day);
-  const std::string short_date = date.substr(2);
+  const std::string shortDate = date.substr(2);
   const std::string time = TwoDigits(now.hour) + TwoDigits(now.minute);
 
-  AddISA({"00", std::string(10, ' '), "00", std::string(10, ' '), sender_qualifier,
-          FixedWidth15(sender_identifier), receiver_qualifier, FixedWidth15(receiver_identifier),
-          short_date, time, "U", "00401", control_number, "1", "P", ":"});
-  AddGS({"HC", application_sender, receiver_identifier, date, time, group_control_number, "X",
-         kImplementationGuide});
+  AddISA(document,
+         {"00", std::string(10, ' '), "00", std::string(10, ' '), senderQualifier,
+          FixedWidth15(senderIdentifier), receiverQualifier, FixedWidth15(receiverIdentifier),
+          shortDate, time, "U", "00401", controlNumber, "1", "P", ":"});
+  AddGS(document, {"HC", applicationSender, receiverIdentifier, date, time, groupControlNumber, "X",
+                   kImplementationGuide});
 
-  ReadSnapshot snapshot(connection);
   // The claim rows are read as the loop moves, so a large batch is never held whole;
   // within the snapshot, counting the same query gives its number of rows.
   platform::database::Recordset claims = connection.OpenRecordset(kClaimQuery, {BatchID});
@@ -136,80 +126,82 @@ const X12SegmentDocument& BuildInterchange(const InterchangeProfile& Profile, lo
   count.Close();
 
   InterchangeStatements statements(connection);
-  X12BuilderState& state = BuilderState();
-  StateScope scope{state};
-  state.ClaimRecordset = &claims;
-  state.ClaimColumns = mX12Utils::BindFieldCatalogue(claims);
-  state.LineColumns.clear();
-  state.Statements = &statements;
+  ContextScope scope{Context};
+  Context.ClaimRecordset = &claims;
+  Context.ClaimColumns = mX12Utils::BindFieldCatalogue(Context, claims);
+  Context.LineColumns.clear();
+  Context.Statements = &statements;
 
-  long transaction_count = 0;
+  long transactionCount = 0;
   for (; !claims.IsEOF(); claims.MoveNext()) {
-    state.CurrentClaimID = std::stoll("0" + Trim(claims.Field("ClaimID")));
-    state.CurrentLineNo = 0;
-    ++transaction_count;
+    Context.CurrentClaimID = std::stoll("0" + Trim(claims.Field("ClaimID")));
+    Context.CurrentLineNo = 0;
+    ++transactionCount;
     char transaction[32];
-    std::snprintf(transaction, sizeof transaction, "%04ld", transaction_count);
+    std::snprintf(transaction, sizeof transaction, "%04ld", transactionCount);
 
-    AddST({"837", transaction});
-    SetSegmentCount(0);
+    AddST(document, {"837", transaction});
+    document.SetSegmentCount(0);
 
-    const std::string payer_info_id = claims.Field("PayerID");
+    const std::string payerInfoID = claims.Field("PayerID");
     const platform::database::Recordset& submitter =
-        Lookup(statements, statements.Submitter, sender_identifier, false,
+        Lookup(statements, statements.Submitter, senderIdentifier, false,
                "no Entities row (submitter) whose ETIN is the sender identifier '" +
-                   sender_identifier + "'");
+                   senderIdentifier + "'");
     const platform::database::Recordset& billing =
-        Lookup(statements, statements.BillingProvider, payer_info_id, true,
+        Lookup(statements, statements.BillingProvider, payerInfoID, true,
                "no billing provider (MasterProviders and PayerInfo rows) for the claim's "
                "PayerID " +
-                   payer_info_id);
+                   payerInfoID);
     const std::string username = claims.Field("Username");
     const platform::database::Recordset& contact =
         Lookup(statements, statements.Contact, username, false,
                "no Users row (submitter contact) for the claim's Username '" + username + "'");
     const platform::database::Recordset& receiver =
-        Lookup(statements, statements.ReceiverName, receiver_identifier, false,
+        Lookup(statements, statements.ReceiverName, receiverIdentifier, false,
                "no Entities row (receiver) whose ETIN is the receiver identifier '" +
-                   receiver_identifier + "'");
+                   receiverIdentifier + "'");
     const platform::database::Recordset& payer =
-        Lookup(statements, statements.Payer, payer_info_id, true,
-               "no payer (Entities and PayerInfo rows) for the claim's PayerID " + payer_info_id);
-    state.PayerName = payer.Field("LastName");
-    state.PayerIdentifier = payer.Field("ETIN");
-    state.BillingCLIANumber = billing.Field("CLIANumber");
-    state.BillingMammographyCert = billing.Field("MammographyCert");
-    state.RenderingLoopNeeded = IsRenderingLoopNeeded(billing);
+        Lookup(statements, statements.Payer, payerInfoID, true,
+               "no payer (Entities and PayerInfo rows) for the claim's PayerID " + payerInfoID);
+    Context.PayerName = payer.Field("LastName");
+    Context.PayerIdentifier = payer.Field("ETIN");
+    Context.BillingCLIANumber = billing.Field("CLIANumber");
+    Context.BillingMammographyCert = billing.Field("MammographyCert");
+    Context.RenderingLoopNeeded = IsRenderingLoopNeeded(Context, billing);
 
-    AddBHT({"0019", "00", transaction, date, time, "CH"});
-    AddREF({"87", kImplementationGuide});
-    AddNM1({"41", submitter.Field("EntityTypeID"), submitter.Field("LastName"),
-            submitter.Field("FirstName"), submitter.Field("MiddleName"), "", "", "46",
-            submitter.Field("ETIN")});
+    AddBHT(document, {"0019", "00", transaction, date, time, "CH"});
+    AddREF(document, {"87", kImplementationGuide});
+    AddNM1(document, {"41", submitter.Field("EntityTypeID"), submitter.Field("LastName"),
+                      submitter.Field("FirstName"), submitter.Field("MiddleName"), "", "", "46",
+                      submitter.Field("ETIN")});
     X12Values per{"IC", contact.Field("Name")};
     for (auto& value : ContactNumbers(contact.Field("Phone"), contact.Field("Email")))
       per.push_back(std::move(value));
-    AddPER(std::move(per));
-    AddNM1({"40", "2", receiver.Field("LastName"), "", "", "", "", "46", receiver_identifier});
+    AddPER(document, std::move(per));
+    AddNM1(document,
+           {"40", "2", receiver.Field("LastName"), "", "", "", "", "46", receiverIdentifier});
 
-    WriteBillingProviderLevel(billing, state.RenderingLoopNeeded);
-    BuildClaimLoops();
+    WriteBillingProviderLevel(Context, billing);
+    BuildClaimLoops(Context);
 
-    ResetCurrentParent();
-    AddSE({SegmentCount() + 2, transaction});
+    document.ResetCurrentParent();
+    AddSE(document, {document.SegmentCount() + 2, transaction});
   }
 
-  AddGE({transaction_count, group_control_number});
-  AddIEA({"1", control_number});
+  AddGE(document, {transactionCount, groupControlNumber});
+  AddIEA(document, {"1", controlNumber});
   claims.Close();
   snapshot.End();
   connection.Close();
 
-  Document().Finish();
-  return Document();
+  document.Finish();
+  return document;
 }
 
 InterchangeProfile ProfileFromSettings() {
+  // One consistent reading, even while another thread releases or changes the file.
+  const auto settings = SettingsFile();
   InterchangeProfile result;
   result.ConnectionString = ConnectionString();
   result.SenderQualifier = DefaultIdentifierType();
@@ -222,14 +214,15 @@ InterchangeProfile ProfileFromSettings() {
   return result;
 }
 
-const X12SegmentDocument& BuildInterchange(long BatchID, std::string& ControlNumber) {
-  return BuildInterchange(ProfileFromSettings(), BatchID, ControlNumber);
+const X12SegmentDocument& BuildInterchange(InterchangeContext& Context, long BatchID,
+                                           std::string& ControlNumber) {
+  return BuildInterchange(Context, ProfileFromSettings(), BatchID, ControlNumber);
 }
 
-void BuildClaimLoops() {
-  BuildSubscriberPatientAndClaimLoops();
-  BuildClaimProviderLoops();
-  BuildServiceLines();
+void BuildClaimLoops(InterchangeContext& Context) {
+  BuildSubscriberPatientAndClaimLoops(Context);
+  BuildClaimProviderLoops(Context);
+  BuildServiceLines(Context);
 }
 
 }  // namespace halcyra::x12utils::m837Data

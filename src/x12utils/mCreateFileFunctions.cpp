@@ -11,7 +11,8 @@ namespace halcyra::x12utils::mCreateFileFunctions {
 namespace {
 
 // When a segment is written, and which qualifiers are cleared when the value they
-// qualify is blank. Positions count from 0 in the builder's value list.
+// qualify is blank. Positions count from 0 in the builder's value list. A segment
+// without a rule is always written as it is.
 struct BuilderRule {
   std::vector<int> required;                        // must not be blank
   std::vector<std::pair<int, int>> clear_if_blank;  // {value, qualifier to clear}
@@ -75,78 +76,245 @@ void ClearAt(X12Values& values, int position) {
     values[static_cast<std::size_t>(position)].text().clear();
 }
 
-}  // namespace
+// A segment builder's ID and rule, found once per builder.
+struct Builder {
+  explicit Builder(const char* segmentID) : id(segmentID) {
+    const auto found = Rules().find(id);
+    rule = found == Rules().end() ? nullptr : &found->second;
+  }
+  std::string id;
+  const BuilderRule* rule;
+};
 
-X12SegmentDocument& Document() {
-  static X12SegmentDocument document;
-  return document;
-}
-
-void CreateX12Document(const std::string& UserName) {
-  Document().Create(UserName, AppInfo().AppName, AppInfo().AppVersion, platform::OsVersionText());
-}
-
-X12SegmentDocument::Node WriteSegment(const std::string& SegmentID, const X12Values& Values) {
-  return Document().WriteSegment(SegmentID, Values);
-}
-
-void TrimComposite(X12SegmentDocument::Node Element, int ComponentCount) {
-  Document().TrimComposite(Element, ComponentCount);
-}
-
-long SegmentCount() {
-  return Document().SegmentCount();
-}
-void SetSegmentCount(long count) {
-  Document().SetSegmentCount(count);
-}
-X12SegmentDocument::Node CurrentParent() {
-  return Document().CurrentParent();
-}
-void ResetCurrentParent() {
-  Document().ResetCurrentParent();
-}
-
-std::string FinishX12Document() {
-  Document().Finish();
-  return Document().Xml();
-}
-
-namespace {
-
-const BuilderRule* RuleOf(const std::string& SegmentID) {
-  const auto found = Rules().find(SegmentID);
-  return found == Rules().end() ? nullptr : &found->second;
-}
-
-void WriteByRule(const std::string& SegmentID, const BuilderRule* rule, X12Values Values) {
-  if (rule) {
+void WriteByRule(X12SegmentDocument& document, const Builder& builder, X12Values values) {
+  if (const BuilderRule* rule = builder.rule) {
     for (int position : rule->required)
-      if (IsBlankAt(Values, position)) return;
+      if (IsBlankAt(values, position)) return;
     // "0" is no amount, but "0.00" is written.
-    if (SegmentID == "AMT" && Trimmed(Values[1].text()) == "0") return;
+    if (builder.id == "AMT" && Trimmed(values[1].text()) == "0") return;
     // "@" asks for a name-less NM1.
-    if (SegmentID == "NM1" && Values[2].text() == "@") Values[2].text().clear();
+    if (builder.id == "NM1" && values[2].text() == "@") values[2].text().clear();
     for (auto [value, qualifier] : rule->clear_if_blank)
-      if (IsBlankAt(Values, value)) ClearAt(Values, qualifier);
+      if (IsBlankAt(values, value)) ClearAt(values, qualifier);
   }
-  WriteSegment(SegmentID, Values);
+  document.WriteSegment(builder.id, values);
 }
 
 }  // namespace
 
-void AddSegment(const std::string& SegmentID, X12Values Values) {
-  WriteByRule(SegmentID, RuleOf(SegmentID), std::move(Values));
+void CreateX12Document(X12SegmentDocument& Document, const std::string& UserName) {
+  const ProcessAppInfo app = AppInfo();
+  Document.Create(UserName, app.AppName, app.AppVersion, platform::OsVersionText());
 }
 
-// Each builder finds its rule once.
-#define HALCYRA_DEFINE_BUILDER(ID)                     \
-  void Add##ID(X12Values Values) {                     \
-    static const std::string id = #ID;                 \
-    static const BuilderRule* const rule = RuleOf(id); \
-    WriteByRule(id, rule, std::move(Values));          \
-  }
-HALCYRA_X12_SEGMENT_BUILDERS(HALCYRA_DEFINE_BUILDER)
-#undef HALCYRA_DEFINE_BUILDER
+X12SegmentDocument::Node WriteSegment(X12SegmentDocument& Document, const std::string& SegmentID,
+                                      const X12Values& Values) {
+  return Document.WriteSegment(SegmentID, Values);
+}
+
+void TrimComposite(X12SegmentDocument& Document, X12SegmentDocument::Node Element,
+                   int ComponentCount) {
+  Document.TrimComposite(Element, ComponentCount);
+}
+
+std::string FinishX12Document(X12SegmentDocument& Document) {
+  Document.Finish();
+  return Document.Xml();
+}
+
+void AddISA(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("ISA");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddIEA(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("IEA");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddGS(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("GS");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddGE(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("GE");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddST(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("ST");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddSE(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("SE");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddBHT(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("BHT");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddHL(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("HL");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddSBR(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("SBR");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddDMG(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("DMG");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddCLM(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("CLM");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddLX(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("LX");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddREF(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("REF");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddNM1(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("NM1");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddPER(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("PER");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddPRV(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("PRV");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddN3(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("N3");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddN4(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("N4");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddPAT(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("PAT");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddDTP(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("DTP");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddPWK(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("PWK");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddCN1(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("CN1");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddAMT(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("AMT");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddCR1(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("CR1");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddCR2(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("CR2");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddCR3(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("CR3");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddCRC(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("CRC");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddHI(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("HI");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddSV1(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("SV1");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddSV5(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("SV5");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddCR5(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("CR5");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddMEA(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("MEA");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddNTE(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("NTE");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddPS1(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("PS1");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddLQ(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("LQ");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddFRM(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("FRM");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddOI(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("OI");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddSVD(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("SVD");
+  WriteByRule(Document, builder, std::move(Values));
+}
+
+void AddCAS(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder builder("CAS");
+  WriteByRule(Document, builder, std::move(Values));
+}
 
 }  // namespace halcyra::x12utils::mCreateFileFunctions

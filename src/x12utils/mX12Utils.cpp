@@ -3,18 +3,17 @@
 #include <cctype>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/AutomationError.h"
-#include "x12utils/X12BuilderState.h"
+#include "x12utils/InterchangeContext.h"
 
 namespace halcyra::x12utils::mX12Utils {
 namespace {
 
-// Variables numbered in catalogue order, so a recordset's column indexes can be kept
-// in a vector.
 // Looked up by string_view, so a variable name needs no copy.
 struct NameHash {
   using is_transparent = void;
@@ -23,15 +22,28 @@ struct NameHash {
   }
 };
 
-struct Catalogue {
+}  // namespace
+
+// Variables numbered in catalogue order, so a recordset's column indexes can be kept
+// in a vector.
+class FieldCatalogue {
+ public:
   std::unordered_map<std::string, int, NameHash, std::equal_to<>> number;
   std::vector<std::string> column;
 };
 
+namespace {
+
 constexpr const char* kSource = "GetFieldValue";
 
-std::unique_ptr<Catalogue>& CatalogueSlot() {
-  static std::unique_ptr<Catalogue> catalogue;
+std::mutex& SlotLock() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// Used only under SlotLock().
+std::shared_ptr<const FieldCatalogue>& CatalogueSlot() {
+  static std::shared_ptr<const FieldCatalogue> catalogue;
   return catalogue;
 }
 
@@ -230,8 +242,8 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string ReadVariable(std::string_view name) {
-  const auto& catalogue = CatalogueSlot();
+std::string ReadVariable(const m837Data::InterchangeContext& context, std::string_view name) {
+  const FieldCatalogue* catalogue = context.Catalogue.get();
   if (!catalogue)
     throw platform::AutomationError(platform::kObjectNotSet, kSource,
                                     "The claim field catalogue has not been loaded");
@@ -243,13 +255,12 @@ std::string ReadVariable(std::string_view name) {
       number < 0 ? kNone : catalogue->column[static_cast<std::size_t>(number)];
   if (column == kNoColumn) return {};
 
-  auto& state = m837Data::BuilderState();
-  const bool line = state.CurrentLineNo > 0;
+  const bool line = context.CurrentLineNo > 0;
   const platform::database::Recordset* recordset =
-      line ? &state.LineRecordset : state.ClaimRecordset;
+      line ? &context.LineRecordset : context.ClaimRecordset;
   if (!recordset || !recordset->IsOpen())
     platform::RaisePlatformError(platform::kObjectNotSet, kSource);
-  const std::vector<int>& bound = line ? state.LineColumns : state.ClaimColumns;
+  const std::vector<int>& bound = line ? context.LineColumns : context.ClaimColumns;
   if (number >= 0 && !bound.empty()) {
     const int index = bound[static_cast<std::size_t>(number)];
     if (index >= 0) return recordset->Field(index);
@@ -260,20 +271,28 @@ std::string ReadVariable(std::string_view name) {
 }  // namespace
 
 void LoadFieldCatalogue() {
-  auto catalogue = std::make_unique<Catalogue>();
+  auto catalogue = std::make_shared<FieldCatalogue>();
   for (auto& [variable, column] : CatalogueContent()) {
     catalogue->number.emplace(std::move(variable), static_cast<int>(catalogue->column.size()));
     catalogue->column.push_back(std::move(column));
   }
+  std::lock_guard lock(SlotLock());
   CatalogueSlot() = std::move(catalogue);
 }
 
-std::size_t FieldCatalogueSize() {
-  return CatalogueSlot() ? CatalogueSlot()->number.size() : 0;
+std::shared_ptr<const FieldCatalogue> LoadedFieldCatalogue() {
+  std::lock_guard lock(SlotLock());
+  return CatalogueSlot();
 }
 
-std::vector<int> BindFieldCatalogue(const platform::database::Recordset& recordset) {
-  const auto& catalogue = CatalogueSlot();
+std::size_t FieldCatalogueSize() {
+  const auto catalogue = LoadedFieldCatalogue();
+  return catalogue ? catalogue->number.size() : 0;
+}
+
+std::vector<int> BindFieldCatalogue(const m837Data::InterchangeContext& Context,
+                                    const platform::database::Recordset& recordset) {
+  const FieldCatalogue* catalogue = Context.Catalogue.get();
   if (!catalogue) return {};
   std::unordered_map<std::string, int> columns;
   for (int i = 0; i < recordset.FieldCount(); ++i) columns[Lower(recordset.FieldName(i))] = i;
@@ -286,9 +305,10 @@ std::vector<int> BindFieldCatalogue(const platform::database::Recordset& records
   return indexes;
 }
 
-std::string GetFieldValue(std::string_view VariableName) {
+std::string GetFieldValue(const m837Data::InterchangeContext& Context,
+                          std::string_view VariableName) {
   std::string_view name = VariableName;
-  const long line = m837Data::BuilderState().CurrentLineNo;
+  const long line = Context.CurrentLineNo;
   if (line > 0) {
     // The line builders add "_" and the line number; as many characters go.
     std::size_t suffix = 2;
@@ -296,7 +316,7 @@ std::string GetFieldValue(std::string_view VariableName) {
     name = name.substr(0, name.size() > suffix ? name.size() - suffix : 0);
   }
   try {
-    return ReadVariable(name);
+    return ReadVariable(Context, name);
   } catch (const platform::AutomationError& error) {
     throw platform::AutomationError(error.number(), error.source(),
                                     error.description() + ". Variable Name: " + std::string(name));

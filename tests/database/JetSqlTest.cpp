@@ -27,6 +27,16 @@ TEST(JetDialect, RewritesOnlyWhatSqliteReadsDifferently) {
       {"SELECT T.Now, Now() FROM T", "SELECT T.Now, Now() FROM T"},
       {"SELECT IIf(IsNull(R.NextDate),-1,0)", "SELECT IIf(((R.NextDate) IS NULL),-1,0)"},
       {"SELECT Left(A, 2) FROM T LEFT JOIN U ON 1", "SELECT JetLeft(A, 2) FROM T LEFT JOIN U ON 1"},
+      // Text columns that a statement defines compare without regard to case.
+      {"CREATE TABLE T (A TEXT(50), B INTEGER, C varchar(2) NOT NULL, D MEMO, E TEXT COLLATE "
+       "BINARY)",
+       "CREATE TABLE T (A TEXT(50) COLLATE NOCASE, B INTEGER, C varchar(2) COLLATE NOCASE NOT "
+       "NULL, D MEMO COLLATE NOCASE, E TEXT COLLATE BINARY)"},
+      {"ALTER TABLE Claims ADD COLUMN PayMethod varchar(1)",
+       "ALTER TABLE Claims ADD COLUMN PayMethod varchar(1) COLLATE NOCASE"},
+      {"ALTER TABLE Claims ADD PaymentInfo VARCHAR(100)",
+       "ALTER TABLE Claims ADD PaymentInfo VARCHAR(100) COLLATE NOCASE"},
+      {"SELECT CAST(A AS TEXT), Text FROM T", "SELECT CAST(A AS TEXT), Text FROM T"},
   };
   for (const auto& c : cases) EXPECT_EQ(TranslateJetSql(c.jet), c.sqlite) << c.jet;
 }

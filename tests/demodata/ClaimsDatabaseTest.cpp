@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "ClaimQueries.h"
 #include "DemoFixture.h"
+#include "x12utils/InterchangeStatements.h"
 
 using namespace halcyra::platform;
 using namespace halcyra::demodata;
+using namespace halcyra::x12utils::m837Data;
 
 namespace {
 
@@ -19,10 +20,9 @@ struct ClaimsDatabase : ::testing::Test {
 
 TEST_F(ClaimsDatabase, AClaimWithBatchZeroIsNeverSelected) {
   connection.Execute("UPDATE Claims SET BatchID = 0 WHERE ClaimID = 1");
-  EXPECT_EQ(Count(connection, claim_queries::ConsistencyCount(0)), 1);
-  EXPECT_TRUE(connection.OpenRecordset(claim_queries::ClaimQuery(0)).IsEOF());
-  for (auto rows = connection.OpenRecordset(claim_queries::ClaimQuery(1)); !rows.IsEOF();
-       rows.MoveNext())
+  EXPECT_EQ(Count(connection, std::string(kClaimCountQuery), {0}), 1);
+  EXPECT_TRUE(connection.OpenRecordset(kClaimQuery, {0}).IsEOF());
+  for (auto rows = connection.OpenRecordset(kClaimQuery, {1}); !rows.IsEOF(); rows.MoveNext())
     EXPECT_NE(rows.Field("ClaimID"), "1");
 }
 

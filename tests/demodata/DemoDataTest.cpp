@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "ClaimQueries.h"
 #include "DemoFixture.h"
 #include "platform/AutomationError.h"
+#include "x12utils/InterchangeStatements.h"
 
 using namespace halcyra::platform;
 using namespace halcyra::demodata;
+using namespace halcyra::x12utils::m837Data;
 
 namespace {
 
@@ -23,10 +24,10 @@ void ExpectEveryClaimJoins(database::Connection& connection, const DemoDataSumma
   long joined = 0;
   for (int batch : summary.batch_ids) {
     long rows = 0;
-    for (auto claims = connection.OpenRecordset(claim_queries::ClaimQuery(batch)); !claims.IsEOF();
+    for (auto claims = connection.OpenRecordset(kClaimQuery, {batch}); !claims.IsEOF();
          claims.MoveNext())
       ++rows;
-    EXPECT_EQ(rows, Count(connection, claim_queries::ConsistencyCount(batch))) << "batch " << batch;
+    EXPECT_EQ(rows, Count(connection, std::string(kClaimCountQuery), {batch})) << "batch " << batch;
     joined += rows;
   }
   EXPECT_EQ(joined, summary.claims);
@@ -150,7 +151,7 @@ TEST(DemoData, TheBuilderQueriesReadTheGeneratedValues) {
   database::Connection connection(ConnectionStringFor(path));
 
   // The alias InsuredID (the member number) answers, not C.InsuredID.
-  auto claims = connection.OpenRecordset(claim_queries::ClaimQuery(1));
+  auto claims = connection.OpenRecordset(kClaimQuery, {1});
   const std::string claim_id = claims.Field("ClaimID");
   auto member = connection.OpenRecordset(
       "SELECT X.MemberNo FROM Claims C, PayerInfo P, MemberNoXPayers X WHERE C.ClaimID = ? AND "
@@ -160,23 +161,27 @@ TEST(DemoData, TheBuilderQueriesReadTheGeneratedValues) {
   EXPECT_EQ(claims.Field("InsuredBirthDate").size(), 8u);
   EXPECT_TRUE(claims.Field("SameBillRendID") == "1" || claims.Field("SameBillRendID") == "0");
 
-  // Every claim has one referring row (NULLs when there is none) and dated lines.
+  // A claim with a referring provider finds its row, one without finds none; every
+  // line is dated.
   for (auto all = connection.OpenRecordset("SELECT ClaimID, ReferringProviderID, SecondaryPayerID, "
                                            "PriPayerIDResp FROM Claims");
        !all.IsEOF(); all.MoveNext()) {
     const int id = std::stoi(all.Field("ClaimID"));
-    auto referring = connection.OpenRecordset(claim_queries::ReferringProviderQuery(id), {},
+    const int referring_id = std::stoi(all.Field("ReferringProviderID"));
+    auto referring = connection.OpenRecordset(kReferringProviderQuery, {referring_id},
                                               database::CursorType::kStatic);
-    ASSERT_EQ(referring.RecordCount(), 1);
-    EXPECT_EQ(referring.IsNull("RefProvLastName"), all.Field("ReferringProviderID") == "0");
-    for (auto lines = connection.OpenRecordset(claim_queries::LineQuery(id)); !lines.IsEOF();
+    ASSERT_EQ(referring.RecordCount(), referring_id == 0 ? 0 : 1) << id;
+    if (referring_id != 0) {
+      EXPECT_FALSE(referring.Field("RefProvLastName").empty());
+    }
+    for (auto lines = connection.OpenRecordset(kLinesQuery, {id}); !lines.IsEOF();
          lines.MoveNext()) {
       const std::string date = lines.Field("ServiceDate");
       EXPECT_EQ(date.size(), 17u) << date;
       const std::string info = lines.Field("DMERCInfoID");
       if (info != "0") {
         long fields = 0;
-        for (auto form = connection.OpenRecordset(claim_queries::CertificateQuery(info));
+        for (auto form = connection.OpenRecordset(kCertificateFormQuery, {KeyParameter(info)});
              !form.IsEOF(); form.MoveNext())
           ++fields;
         EXPECT_EQ(fields,
@@ -185,11 +190,11 @@ TEST(DemoData, TheBuilderQueriesReadTheGeneratedValues) {
       }
     }
     if (all.Field("SecondaryPayerID") != "0") {
-      auto other = connection.OpenRecordset(claim_queries::OtherPayerQuery(id));
+      auto other = connection.OpenRecordset(kOtherSubscriberQuery, {id});
       ASSERT_FALSE(other.IsEOF()) << id;
       EXPECT_FALSE(other.Field("PayerETIN").empty());
       if (all.Field("PriPayerIDResp") == "2") {
-        auto date = connection.OpenRecordset(claim_queries::AdjudicationDateQuery(id));
+        auto date = connection.OpenRecordset(kAdjudicationDateQuery, {id});
         EXPECT_EQ(date.Field(0).size(), 8u);
       }
     }

@@ -195,3 +195,66 @@ TEST_F(TransmissionFixture, AFailedStatusUpdateLeavesNoQueuedInterchange) {
   EXPECT_NE(error.description().find("refused"), std::string::npos) << error.description();
   EXPECT_EQ(DatabaseState(), before);
 }
+
+TEST_F(TransmissionFixture, ABatchThatIsMissingOrNotReadyIsRefusedBeforeANumberIsTaken) {
+  const long first = summary.batch_ids[0];
+  {
+    CUtils transmission;
+    transmission.GenerateXMLX12(first, BatchNumber(first), 1);
+  }
+  const std::string before = DatabaseState();
+  const std::string counter = CTWSettFile().GetTWSetting("InterchageControlNoIndex");
+  struct Case {
+    const char* name;
+    long batch;
+    std::int32_t number;
+    std::string message;
+  } cases[] = {
+      {"no such batch", 999, kNoCurrentRecord, "There is no claim batch with BatchID 999"},
+      {"generated already", first, kBatchNotReady,
+       "is not ready to be generated: its status is 'W', not 'S'"},
+  };
+  for (const auto& c : cases) {
+    CUtils transmission;
+    const AutomationError error = ErrorOf([&] { transmission.GenerateXMLX12(c.batch, "B", 1); });
+    EXPECT_EQ(error.number(), c.number) << c.name;
+    EXPECT_NE(error.description().find(c.message), std::string::npos) << error.description();
+    EXPECT_EQ(DatabaseState(), before) << c.name;
+    EXPECT_EQ(CTWSettFile().GetTWSetting("InterchageControlNoIndex"), counter) << c.name;
+  }
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Outbox WHERE DocNo = ?", {BatchNumber(first)}), 1);
+}
+
+TEST_F(TransmissionFixture, ABatchWithoutReadyClaimsIsNotQueued) {
+  const long batch = summary.batch_ids[0];
+  Db().Execute("UPDATE Claims SET Status = 'P' WHERE BatchID = ?", {batch});
+  const std::string before = DatabaseState();
+  CUtils transmission;
+  const AutomationError error =
+      ErrorOf([&] { transmission.GenerateXMLX12(batch, BatchNumber(batch), 1); });
+  EXPECT_EQ(error.number(), kBatchNotReady);
+  EXPECT_NE(error.description().find("has no claims ready"), std::string::npos)
+      << error.description();
+  EXPECT_EQ(DatabaseState(), before);
+}
+
+TEST_F(TransmissionFixture, TextComparesWithoutCaseAsInTheClaimsApplication) {
+  // The claims application saved one claim as 'FrontDesk' (the user is 'frontdesk')
+  // and wrote the statuses in lower case.
+  const long batch = summary.batch_ids[0];
+  Db().Execute(
+      "UPDATE Claims SET Username = 'FrontDesk' WHERE ClaimID = (SELECT MIN(ClaimID) FROM "
+      "Claims WHERE BatchID = ?)",
+      {batch});
+  Db().Execute("UPDATE Claims SET Status = 's' WHERE BatchID = ?", {batch});
+  Db().Execute("UPDATE ClaimBatches SET Status = 's' WHERE BatchID = ?", {batch});
+  CUtils transmission;
+  transmission.GenerateXMLX12(batch, BatchNumber(batch), 1);
+  const std::string body = Db().OpenRecordset("SELECT Body FROM Outbox").Field("Body");
+  EXPECT_NE(body.find("GE01=\"4\""), std::string::npos) << "every claim of the batch is built";
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Claims WHERE BatchID = ? AND Status = 'W' AND "
+                  "InterchangeControlNumber = (SELECT InterchangeControlNumber FROM "
+                  "ClaimBatches WHERE BatchID = ?)",
+                  {batch, batch}),
+            4);
+}

@@ -82,11 +82,11 @@ void ClaimsFixture::Sql(const std::string& statement) {
   db_.Execute(statement);
 }
 
-void ClaimsFixture::InsertClaim(long claim_id, const Row& changes) {
-  Row row{{"ClaimID", claim_id},
+void ClaimsFixture::InsertClaim(long claimID, const Row& changes) {
+  Row row{{"ClaimID", claimID},
           {"Status", "S"},
           {"BatchID", 1},
-          {"ClaimNumber", "PCN" + std::to_string(claim_id)},
+          {"ClaimNumber", "PCN" + std::to_string(claimID)},
           {"InsuredID", 500},
           {"PatientID", 500},
           {"PayerID", 1000},
@@ -124,18 +124,20 @@ m837Data::InterchangeProfile ClaimsFixture::Profile() {
   return profile;
 }
 
-std::string ClaimsFixture::Build(long batch_id) {
-  AppInfo().AppName = "Medora";
-  AppInfo().AppVersion = "7.2";
-  mCreateFileFunctions::CreateX12Document("harbor01");
+std::string ClaimsFixture::Build(long batchID) {
+  SetProcessAppName("Medora");
+  SetProcessAppVersion("7.2");
+  context_ = std::make_unique<m837Data::InterchangeContext>();
+  mCreateFileFunctions::CreateX12Document(context_->Document, "harbor01");
   control_number_used_.clear();
-  const auto& document = m837Data::BuildInterchange(Profile(), batch_id, control_number_used_);
+  const auto& document =
+      m837Data::BuildInterchange(*context_, Profile(), batchID, control_number_used_);
   return document.Xml();
 }
 
-pugi::xml_document ClaimsFixture::BuildDocument(long batch_id) {
+pugi::xml_document ClaimsFixture::BuildDocument(long batchID) {
   pugi::xml_document document;
-  document.load_string(Build(batch_id).c_str());
+  document.load_string(Build(batchID).c_str());
   return document;
 }
 

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,16 +33,18 @@ class ClaimsFixture {
   // A claim of batch 1 in status S: the subscriber is the patient, billed by and
   // rendered by provider 100 under enrolment 1000 with payer 10. `changes`
   // replace or add columns.
-  void InsertClaim(long claim_id, const Row& changes = {});
+  void InsertClaim(long claimID, const Row& changes = {});
 
   halcyra::x12utils::m837Data::InterchangeProfile Profile();
-  // Builds the batch into a fresh document and returns its XML text.
-  std::string Build(long batch_id = 1);
+  // Builds the batch into a fresh context and returns its document's XML text.
+  std::string Build(long batchID = 1);
   // The same, parsed.
-  pugi::xml_document BuildDocument(long batch_id = 1);
+  pugi::xml_document BuildDocument(long batchID = 1);
 
   std::string ControlNumberUsed() const { return control_number_used_; }
   int ControlNumbersTaken() const { return control_numbers_taken_; }
+  // The document of the last Build, as far as it got.
+  const halcyra::x12utils::X12SegmentDocument& Document() const { return context_->Document; }
 
  private:
   TempFolder folder_;
@@ -49,6 +52,7 @@ class ClaimsFixture {
   halcyra::platform::database::Connection db_;
   std::string control_number_used_;
   int control_numbers_taken_ = 0;
+  std::unique_ptr<halcyra::x12utils::m837Data::InterchangeContext> context_;
 };
 
 // The attribute values of a segment element, "<ID>01".. in order, "" for absent

@@ -2,8 +2,8 @@
 
 #include "ClaimsFixture.h"
 #include "platform/AutomationError.h"
+#include "x12utils/InterchangeContext.h"
 #include "x12utils/InterchangeStatements.h"
-#include "x12utils/X12BuilderState.h"
 #include "x12utils/mX12Utils.h"
 
 using namespace halcyra::platform;
@@ -12,7 +12,7 @@ using halcyra::x12utils::mX12Utils::GetFieldValue;
 
 namespace {
 
-// Positions the builder state on claim 7 of a small fixture and on its third line.
+// Positions a context on claim 7 of a small fixture and on its third line.
 class FieldCatalogueTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,21 +27,15 @@ class FieldCatalogueTest : public ::testing::Test {
                                    {}, database::CursorType::kStatic);
     lines.MoveNext();
     lines.MoveNext();
-    auto& state = m837Data::BuilderState();
-    state.ClaimRecordset = &claims;
-    state.LineRecordset = std::move(lines);
-    state.CurrentLineNo = 0;
-  }
-  void TearDown() override {
-    auto& state = m837Data::BuilderState();
-    state.ClaimRecordset = nullptr;
-    state.LineRecordset = database::Recordset();
-    state.CurrentLineNo = 0;
+    context.ClaimRecordset = &claims;
+    context.LineRecordset = std::move(lines);
+    context.CurrentLineNo = 0;
   }
 
   ClaimsFixture fixture;
   database::Recordset claims;
   database::Recordset lines;
+  m837Data::InterchangeContext context;
 };
 
 }  // namespace
@@ -69,19 +63,19 @@ TEST_F(FieldCatalogueTest, ReadsClaimAndLineColumns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variable);
-    m837Data::BuilderState().CurrentLineNo = c.line;
-    EXPECT_EQ(GetFieldValue(c.variable), c.expected);
+    context.CurrentLineNo = c.line;
+    EXPECT_EQ(GetFieldValue(context, c.variable), c.expected);
   }
 }
 
 TEST_F(FieldCatalogueTest, UnboundVariableNeedsNoRecordset) {
-  m837Data::BuilderState().ClaimRecordset = nullptr;
-  EXPECT_EQ(GetFieldValue("v2300_CLM12"), "");
+  context.ClaimRecordset = nullptr;
+  EXPECT_EQ(GetFieldValue(context, "v2300_CLM12"), "");
 }
 
 TEST_F(FieldCatalogueTest, FailureNamesTheVariable) {
   try {
-    GetFieldValue("v9999_XX01");
+    GetFieldValue(context, "v9999_XX01");
     FAIL() << "no error";
   } catch (const AutomationError& error) {
     EXPECT_EQ(error.number(), 3265);
@@ -91,16 +85,16 @@ TEST_F(FieldCatalogueTest, FailureNamesTheVariable) {
   }
   // A line variable read on the claim names a column the claim query lacks.
   try {
-    GetFieldValue("AddDMERCInfo");
+    GetFieldValue(context, "AddDMERCInfo");
     FAIL() << "no error";
   } catch (const AutomationError& error) {
     EXPECT_EQ(error.number(), 3265);
     EXPECT_NE(error.description().find("CMNType. Variable Name: AddDMERCInfo"), std::string::npos);
   }
   // A line lookup names the variable without its line suffix.
-  m837Data::BuilderState().CurrentLineNo = 12;
+  context.CurrentLineNo = 12;
   try {
-    GetFieldValue("v9999_XX01_12");
+    GetFieldValue(context, "v9999_XX01_12");
     FAIL() << "no error";
   } catch (const AutomationError& error) {
     EXPECT_NE(error.description().find(". Variable Name: v9999_XX01"), std::string::npos);

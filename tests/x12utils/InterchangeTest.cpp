@@ -199,7 +199,7 @@ TEST(Interchange, ClaimThatDoesNotJoinFailsTheBatchWithErrorOne) {
     EXPECT_EQ(fixture.ControlNumbersTaken(), 1);
     EXPECT_EQ(fixture.ControlNumberUsed(), "000000123");
     std::string written;
-    for (pugi::xml_node child : mCreateFileFunctions::Document().Root().children())
+    for (pugi::xml_node child : fixture.Document().Root().children())
       written += std::string(child.name()) + " ";
     EXPECT_EQ(written, "ISA GS ");
     auto statuses = fixture.Db().OpenRecordset("SELECT COUNT(*) FROM Claims WHERE Status = 'S'");

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "ScopedEnv.h"
 #include "TempFolder.h"
@@ -31,7 +34,7 @@ struct ProfileSettingsFixture : ::testing::Test {
   void TearDown() override { ReleaseSettingsFile(); }
 
   void Set(const std::string& key, const std::string& value) {
-    SettingsFile().SetTWSetting(key, value);
+    SettingsFile()->SetTWSetting(key, value);
   }
   // The stored value, read through a fresh object as another component would.
   std::optional<std::string> Stored(const std::string& key) {
@@ -126,6 +129,85 @@ TEST_F(ProfileSettingsFixture, SuccessiveInterchangesTakeSuccessiveNumbers) {
   EXPECT_EQ(InterchageControlNoIndex(true), "000000011");
 }
 
+// Two transmissions of one process take numbers at the same moment: the read, check
+// and advance of one never interleaves with the other's.
+TEST_F(ProfileSettingsFixture, TwoThreadsNeverTakeTheSameNumber) {
+  Set("ConnectionString", ConnectionStringFor(database));
+  constexpr int kEach = 25;
+  std::vector<std::string> taken[2];
+  {
+    std::jthread first([&] {
+      for (int i = 0; i < kEach; ++i) taken[0].push_back(InterchageControlNoIndex(true));
+    });
+    std::jthread second([&] {
+      for (int i = 0; i < kEach; ++i) {
+        taken[1].push_back(InterchageControlNoIndex(true));
+        // Reads of other keys go on meanwhile.
+        EXPECT_EQ(ConnectionString(), ConnectionStringFor(database));
+      }
+    });
+  }
+  std::set<std::string> distinct(taken[0].begin(), taken[0].end());
+  distinct.insert(taken[1].begin(), taken[1].end());
+  EXPECT_EQ(distinct.size(), 2u * kEach);
+  EXPECT_EQ(*distinct.begin(), "000000001");
+  EXPECT_EQ(*distinct.rbegin(), "000000050");
+  EXPECT_EQ(Stored("InterchageControlNoIndex"), "51");
+}
+
+TEST_F(ProfileSettingsFixture, NumbersRisePastEveryNumberTheDatabaseHasSeen) {
+  // A restored, copied or lost settings file must not bring back a number that was
+  // sent, even when no claim carries it any more (its batch was generated again).
+  struct Case {
+    const char* name;
+    std::optional<std::string> counter;
+    const char* rows;  // what the database holds
+    std::string returned;
+  } cases[] = {
+      {"a batch row", "3",
+       "INSERT INTO ClaimBatches (BatchID, Status, InterchangeControlNumber) VALUES (1, 'W', "
+       "'000000007')",
+       "000000008"},
+      {"the newest queued interchange", "3",
+       "INSERT INTO Outbox (DocID, Body) VALUES (1, '<DATA><ISA ISA13=\"000000030\" /></DATA>');"
+       "INSERT INTO Outbox (DocID, Body) VALUES (1, '<DATA><ISA ISA13=\"000000020\" /></DATA>')",
+       "000000021"},
+      {"the newest sent interchange", "3",
+       "INSERT INTO Message (DocID, IncMsg, Body) VALUES (1, 0, '<ISA ISA13=\"000000040\" />');"
+       "INSERT INTO Message (DocID, IncMsg, Body) VALUES (1, 1, '<ISA ISA13=\"000000090\" />')",
+       "000000041"},
+      {"the settings file lost", std::nullopt,
+       "INSERT INTO Claims (ClaimID, Status, BatchID, InterchangeControlNumber) VALUES (1, 'W', "
+       "1, '000000012')",
+       "000000013"},
+      {"a counter above them all", "50",
+       "INSERT INTO ClaimBatches (BatchID, Status, InterchangeControlNumber) VALUES (1, 'W', "
+       "'000000049')",
+       "000000050"},
+      {"text that is no control number", "3",
+       "INSERT INTO ClaimBatches (BatchID, Status, InterchangeControlNumber) VALUES (1, 'W', "
+       "'ABC'), (2, 'W', '12345')",
+       "000000003"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    TempFolder case_home;
+    ScopedEnv case_env{"HALCYRA_HOME", case_home.path()};
+    const std::string case_database = case_home.File("claims.db");
+    CreateClaimsDatabase(case_database);
+    database::Connection(ConnectionStringFor(case_database)).ExecuteScript(c.rows);
+    EnsureSettingsFile();
+    Set("ConnectionString", ConnectionStringFor(case_database));
+    if (c.counter) Set("InterchageControlNoIndex", *c.counter);
+
+    EXPECT_EQ(InterchageControlNoIndex(false), c.returned);
+    EXPECT_EQ(InterchageControlNoIndex(true), c.returned);
+    EXPECT_EQ(Stored("InterchageControlNoIndex"), std::to_string(std::stol(c.returned) + 1));
+    ReleaseSettingsFile();
+  }
+}
+
 TEST_F(ProfileSettingsFixture, DocProcAttemptsDefaultsToThree) {
   struct Case {
     std::optional<std::string> value;
@@ -138,7 +220,7 @@ TEST_F(ProfileSettingsFixture, DocProcAttemptsDefaultsToThree) {
     if (c.value)
       Set("DocProcAttempts", *c.value);
     else
-      SettingsFile().DelTWSetting("DocProcAttempts");
+      SettingsFile()->DelTWSetting("DocProcAttempts");
     EXPECT_EQ(DocProcAttempts(), c.returned) << c.value.value_or("(missing)");
     EXPECT_EQ(Stored("DocProcAttempts"), c.stored) << c.value.value_or("(missing)");
   }
@@ -154,7 +236,7 @@ TEST_F(ProfileSettingsFixture, CHIdentifierAndQualifierDefaults) {
   EXPECT_EQ(Stored("CHIdentifierQual"), "");
 
   // With the clearinghouse's entity row, its IdentifierType is taken.
-  SettingsFile().DelTWSetting("CHIdentifierQual");
+  SettingsFile()->DelTWSetting("CHIdentifierQual");
   Set("CHIdentifier", "CH'0042");
   {
     database::Connection connection(ConnectionStringFor(database));

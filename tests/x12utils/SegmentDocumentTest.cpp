@@ -18,9 +18,9 @@ std::string ElementXml(pugi::xml_node node) {
 }
 
 // The XML of everything written under the root since CreateX12Document.
-std::string WrittenSegments() {
+std::string WrittenSegments(const X12SegmentDocument& doc) {
   std::string text;
-  for (pugi::xml_node child : Document().Root().children()) text += ElementXml(child);
+  for (pugi::xml_node child : doc.Root().children()) text += ElementXml(child);
   return text;
 }
 
@@ -37,185 +37,188 @@ X12Values Join(std::initializer_list<X12Values> parts) {
 }  // namespace
 
 TEST(SegmentBuilders, WriteConditionsAndAdjustments) {
+  X12SegmentDocument doc;
   struct Case {
     std::string name;
     std::function<void()> build;
     std::string expected;  // "" when nothing is written
   } cases[] = {
       {"NM1 @ gives a name-less segment",
-       [] {
-         AddNM1({"QB", "2", "@"});
+       [&] {
+         AddNM1(doc, {"QB", "2", "@"});
        },
        R"(<NM1 NM100="NM1" NM101="QB" NM102="2"/>)"},
       {"NM1 blank NM109 clears NM108",
-       [] {
-         AddNM1({"85", "2", "CITY CLINIC", "", "", "", "", "XX", ""});
+       [&] {
+         AddNM1(doc, {"85", "2", "CITY CLINIC", "", "", "", "", "XX", ""});
        },
        R"(<NM1 NM100="NM1" NM101="85" NM102="2" NM103="CITY CLINIC"/>)"},
       {"NM1 NM109 of spaces clears NM108 but is kept",
-       [] {
-         AddNM1({"85", "2", "CITY CLINIC", "", "", "", "", "XX", "  "});
+       [&] {
+         AddNM1(doc, {"85", "2", "CITY CLINIC", "", "", "", "", "XX", "  "});
        },
        R"(<NM1 NM100="NM1" NM101="85" NM102="2" NM103="CITY CLINIC" NM104="" NM105="" )"
        R"(NM106="" NM107="" NM108="" NM109="  "/>)"},
       {"NM1 with NPI",
-       [] {
-         AddNM1({"85", "2", "CITY CLINIC", "", "", "", "", "XX", "1234567890"});
+       [&] {
+         AddNM1(doc, {"85", "2", "CITY CLINIC", "", "", "", "", "XX", "1234567890"});
        },
        R"(<NM1 NM100="NM1" NM101="85" NM102="2" NM103="CITY CLINIC" NM104="" NM105="" )"
        R"(NM106="" NM107="" NM108="XX" NM109="1234567890"/>)"},
       {"NM1 blank name",
-       [] {
-         AddNM1({"85", "2", " ", "", "", "", "", "XX", "1"});
+       [&] {
+         AddNM1(doc, {"85", "2", " ", "", "", "", "", "XX", "1"});
        },
        ""},
       {"AMT zero",
-       [] {
-         AddAMT({"F5", "0"});
+       [&] {
+         AddAMT(doc, {"F5", "0"});
        },
        ""},
       {"AMT zero with blanks",
-       [] {
-         AddAMT({"F5", " 0 "});
+       [&] {
+         AddAMT(doc, {"F5", " 0 "});
        },
        ""},
       {"AMT 0.00",
-       [] {
-         AddAMT({"F5", "0.00"});
+       [&] {
+         AddAMT(doc, {"F5", "0.00"});
        },
        R"(<AMT AMT00="AMT" AMT01="F5" AMT02="0.00"/>)"},
       {"AMT number",
-       [] {
-         AddAMT({"F5", 12.5});
+       [&] {
+         AddAMT(doc, {"F5", 12.5});
        },
        R"(<AMT AMT00="AMT" AMT01="F5" AMT02="12.5"/>)"},
       {"PER without number",
-       [] {
-         AddPER({"IC", "JANE"});
+       [&] {
+         AddPER(doc, {"IC", "JANE"});
        },
        ""},
       {"PER clears qualifiers of missing numbers",
-       [] {
-         AddPER({"IC", "JANE", "TE", "5551234", "EX", "", "FX", ""});
+       [&] {
+         AddPER(doc, {"IC", "JANE", "TE", "5551234", "EX", "", "FX", ""});
        },
        R"(<PER PER00="PER" PER01="IC" PER02="JANE" PER03="TE" PER04="5551234"/>)"},
       {"PAT always written, qualifiers cleared",
-       [] {
-         AddPAT({"01", "", "", "", "D8", "", "01", "150"});
+       [&] {
+         AddPAT(doc, {"01", "", "", "", "D8", "", "01", "150"});
        },
        R"(<PAT PAT00="PAT" PAT01="01" PAT02="" PAT03="" PAT04="" PAT05="" PAT06="" PAT07="01" )"
        R"(PAT08="150"/>)"},
       {"REF blank",
-       [] {
-         AddREF({"EI", ""});
+       [&] {
+         AddREF(doc, {"EI", ""});
        },
        ""},
       {"MEA needs three",
-       [] {
-         AddMEA({"TR", "R1", ""});
+       [&] {
+         AddMEA(doc, {"TR", "R1", ""});
        },
        ""},
       {"CAS needs group and reason",
-       [] {
-         AddCAS({"CO", "", "10"});
+       [&] {
+         AddCAS(doc, {"CO", "", "10"});
        },
        ""},
       {"NTE with a blank note",
-       [] {
-         AddNTE({"ADD", "   "});
+       [&] {
+         AddNTE(doc, {"ADD", "   "});
        },
        ""},
       {"REF spaces after value kept",
-       [] {
-         AddREF({"EI", "123", "  "});
+       [&] {
+         AddREF(doc, {"EI", "123", "  "});
        },
        R"(<REF REF00="REF" REF01="EI" REF02="123" REF03="  "/>)"},
       {"CLM keeps an empty middle component",
-       [] {
-         AddCLM(Join({{"PCN1", "100"}, Empties(2), {"11", "", "1"}, {"Y", "A", "Y", "Y", "B"}}));
+       [&] {
+         AddCLM(doc,
+                Join({{"PCN1", "100"}, Empties(2), {"11", "", "1"}, {"Y", "A", "Y", "Y", "B"}}));
        },
        R"(<CLM CLM00="CLM" CLM01="PCN1" CLM02="100" CLM03="" CLM04="" CLM05_01="11" )"
        R"(CLM05_02="" CLM05_03="1" CLM06="Y" CLM07="A" CLM08="Y" CLM09="Y" CLM10="B"/>)"},
       {"CLM blank composite in the middle leaves its first component",
-       [] {
-         AddCLM(Join({{"P", "1", "", ""}, Empties(3), {"Y"}}));
+       [&] {
+         AddCLM(doc, Join({{"P", "1", "", ""}, Empties(3), {"Y"}}));
        },
        R"(<CLM CLM00="CLM" CLM01="P" CLM02="1" CLM03="" CLM04="" CLM05_01="" CLM06="Y"/>)"},
       {"CLM second composite and later elements",
-       [] {
-         AddCLM(Join({{"P", "1"}, Empties(10), {"AA", "", "", "NY", ""}, {"", "", "Z"}}));
+       [&] {
+         AddCLM(doc, Join({{"P", "1"}, Empties(10), {"AA", "", "", "NY", ""}, {"", "", "Z"}}));
        },
        R"(<CLM CLM00="CLM" CLM01="P" CLM02="1" CLM03="" CLM04="" CLM05_01="" CLM06="" )"
        R"(CLM07="" CLM08="" CLM09="" CLM10="" CLM11_01="AA" CLM11_02="" CLM11_03="" )"
        R"(CLM11_04="NY" CLM12="" CLM13="" CLM14="Z"/>)"},
       {"HI example",
-       [] {
-         AddHI(Join({{"BK", "4019"}, Empties(5), {"BF", "25000"}, Empties(5)}));
+       [&] {
+         AddHI(doc, Join({{"BK", "4019"}, Empties(5), {"BF", "25000"}, Empties(5)}));
        },
        R"(<HI HI00="HI" HI01_01="BK" HI01_02="4019" HI02_01="BF" HI02_02="25000"/>)"},
       {"HI qualifiers without codes are cleared",
-       [] {
+       [&] {
          X12Values values = Join({{"BK", "4019"}, Empties(5), {"BF", "25000"}, Empties(5)});
          for (int composite = 2; composite < 8; ++composite) {
            X12Values next = {"BF", ""};
            next.resize(7);
            values = Join({values, next});
          }
-         AddHI(values);
+         AddHI(doc, values);
        },
        R"(<HI HI00="HI" HI01_01="BK" HI01_02="4019" HI02_01="BF" HI02_02="25000"/>)"},
       {"HI blank first code",
-       [] {
-         AddHI({"BK", " "});
+       [&] {
+         AddHI(doc, {"BK", " "});
        },
        ""},
       {"HI08 components run to the end",
-       [] {
-         AddHI(Join({{"BK", "1"}, Empties(47), {"BF", "2", "x"}}));
+       [&] {
+         AddHI(doc, Join({{"BK", "1"}, Empties(47), {"BF", "2", "x"}}));
        },
        R"(<HI HI00="HI" HI01_01="BK" HI01_02="1" HI02_01="" HI03_01="" HI04_01="" HI05_01="" )"
        R"(HI06_01="" HI07_01="" HI08_01="BF" HI08_02="2" HI08_03="x"/>)"},
       {"SV1 composites",
-       [] {
-         AddSV1({"HC", "99213", "25", "", "", "", "", 80, "UN", 1, "", "", 1, 2, "", ""});
+       [&] {
+         AddSV1(doc, {"HC", "99213", "25", "", "", "", "", 80, "UN", 1, "", "", 1, 2, "", ""});
        },
        R"(<SV1 SV100="SV1" SV101_01="HC" SV101_02="99213" SV101_03="25" SV102="80" )"
        R"(SV103="UN" SV104="1" SV105="" SV106="" SV107_01="1" SV107_02="2"/>)"},
       {"SV5 composite",
-       [] {
-         AddSV5({"HC", "E0114", "DA", 1, 50});
+       [&] {
+         AddSV5(doc, {"HC", "E0114", "DA", 1, 50});
        },
        R"(<SV5 SV500="SV5" SV501_01="HC" SV501_02="E0114" SV502="DA" SV503="1" SV504="50"/>)"},
       {"SVD composite",
-       [] {
-         AddSVD({"PAYER1", "55.5", "HC", "99213", "", "", "", "", "", "", 1});
+       [&] {
+         AddSVD(doc, {"PAYER1", "55.5", "HC", "99213", "", "", "", "", "", "", 1});
        },
        R"(<SVD SVD00="SVD" SVD01="PAYER1" SVD02="55.5" SVD03_01="HC" SVD03_02="99213" )"
        R"(SVD04="" SVD05="1"/>)"},
   };
   for (const auto& c : cases) {
-    CreateX12Document("user");
-    SetSegmentCount(0);
+    CreateX12Document(doc, "user");
+    doc.SetSegmentCount(0);
     c.build();
-    EXPECT_EQ(WrittenSegments(), c.expected) << c.name;
-    EXPECT_EQ(SegmentCount(), c.expected.empty() ? 0 : 1) << c.name;
+    EXPECT_EQ(WrittenSegments(doc), c.expected) << c.name;
+    EXPECT_EQ(doc.SegmentCount(), c.expected.empty() ? 0 : 1) << c.name;
   }
 }
 
 TEST(SegmentDocument, HlNestingAndSegmentCount) {
-  CreateX12Document("user");
-  AddISA({"00"});
-  AddST({"837", "0001"});
-  SetSegmentCount(0);
-  AddHL({"1", "", "20", "1"});
-  AddNM1({"85", "2", "CLINIC"});
-  AddHL({"2", "1", "22", "0"});
-  AddSBR({"P", "18"});
-  for (int i = 0; i < 31; ++i) AddDTP({"472", "D8", "20260101"});
-  ResetCurrentParent();
-  AddSE({SegmentCount() + 2, "0001"});
+  X12SegmentDocument doc;
+  CreateX12Document(doc, "user");
+  AddISA(doc, {"00"});
+  AddST(doc, {"837", "0001"});
+  doc.SetSegmentCount(0);
+  AddHL(doc, {"1", "", "20", "1"});
+  AddNM1(doc, {"85", "2", "CLINIC"});
+  AddHL(doc, {"2", "1", "22", "0"});
+  AddSBR(doc, {"P", "18"});
+  for (int i = 0; i < 31; ++i) AddDTP(doc, {"472", "D8", "20260101"});
+  doc.ResetCurrentParent();
+  AddSE(doc, {doc.SegmentCount() + 2, "0001"});
 
-  pugi::xml_node root = Document().Root();
+  pugi::xml_node root = doc.Root();
   pugi::xml_node billing = root.child("HL");
   ASSERT_TRUE(billing);
   EXPECT_STREQ(billing.first_child().name(), "NM1");
@@ -229,20 +232,21 @@ TEST(SegmentDocument, HlNestingAndSegmentCount) {
 }
 
 TEST(SegmentDocument, RootAttributesAndFinishing) {
-  AppInfo().AppName = "Medora Prof.";
-  AppInfo().AppVersion = "7.1";
-  CreateX12Document("o'neil & <co>");
-  pugi::xml_node root = Document().Root();
+  X12SegmentDocument doc;
+  SetProcessAppName("Medora Prof.");
+  SetProcessAppVersion("7.1");
+  CreateX12Document(doc, "o'neil & <co>");
+  pugi::xml_node root = doc.Root();
   EXPECT_STREQ(root.name(), "data");
   EXPECT_STREQ(root.attribute("UserName").value(), "o'neil & <co>");
   EXPECT_STREQ(root.first_attribute().name(), "UserName");
   EXPECT_STREQ(root.last_attribute().name(), "OSVersion");
-  AddNM1({"PR", "2", "smith & sons", "", "", "", "", "pi", "jos\xC3\xA9"});
-  AddHL({"1", "", "20", "1"});
-  AddREF({"ei", "x<y"});
+  AddNM1(doc, {"PR", "2", "smith & sons", "", "", "", "", "pi", "jos\xC3\xA9"});
+  AddHL(doc, {"1", "", "20", "1"});
+  AddREF(doc, {"ei", "x<y"});
 
   pugi::xml_document parsed;
-  ASSERT_TRUE(parsed.load_string(FinishX12Document().c_str()));
+  ASSERT_TRUE(parsed.load_string(FinishX12Document(doc).c_str()));
   pugi::xml_node data = parsed.child("DATA");
   ASSERT_TRUE(data);
   EXPECT_STREQ(data.attribute("UserName").value(), "O'NEIL & <CO>");
@@ -256,26 +260,27 @@ TEST(SegmentDocument, RootAttributesAndFinishing) {
 // The document writes its XML text itself; it must be the text pugixml writes for
 // the same elements, escapes included, before and after finishing.
 TEST(SegmentDocument, XmlTextIsWhatPugixmlWrites) {
+  X12SegmentDocument doc;
   std::string every_byte;
   for (int c = 1; c < 256; ++c) every_byte += static_cast<char>(c);
-  CreateX12Document("o'neil & <co> \"q\"\t" + every_byte);
-  AddISA({"00", "  ", "zz", every_byte});
-  AddHL({"1", "", "20", "1"});
-  AddNM1({"85", "2", "a&b<c>d\"e'f\r\n", "", "", "", "", "XX", "1"});
-  AddHL({"2", "1", "22", "0"});
-  AddCLM({"PCN", "10", "", "", "11", "", "1", "Y", "", "", "", "", "AA", " ", "", "", ""});
-  AddREF({"EI", std::string("cut\0off", 7)});
-  ResetCurrentParent();
-  AddSE({3, "0001"});
-  AddIEA({});
+  CreateX12Document(doc, "o'neil & <co> \"q\"\t" + every_byte);
+  AddISA(doc, {"00", "  ", "zz", every_byte});
+  AddHL(doc, {"1", "", "20", "1"});
+  AddNM1(doc, {"85", "2", "a&b<c>d\"e'f\r\n", "", "", "", "", "XX", "1"});
+  AddHL(doc, {"2", "1", "22", "0"});
+  AddCLM(doc, {"PCN", "10", "", "", "11", "", "1", "Y", "", "", "", "", "AA", " ", "", "", ""});
+  AddREF(doc, {"EI", std::string("cut\0off", 7)});
+  doc.ResetCurrentParent();
+  AddSE(doc, {3, "0001"});
+  AddIEA(doc, {});
 
-  auto pugixml_text = [] {
+  auto pugixml_text = [&] {
     std::ostringstream out;
-    Document().Root().print(out, "", pugi::format_raw);
+    doc.Root().print(out, "", pugi::format_raw);
     return out.str();
   };
-  EXPECT_EQ(Document().Xml(), pugixml_text());
-  Document().Finish();
-  EXPECT_EQ(Document().Xml(), pugixml_text());
-  EXPECT_EQ(Document().Xml().find("cut\0off"), std::string::npos) << "a value ends at a NUL";
+  EXPECT_EQ(doc.Xml(), pugixml_text());
+  doc.Finish();
+  EXPECT_EQ(doc.Xml(), pugixml_text());
+  EXPECT_EQ(doc.Xml().find("cut\0off"), std::string::npos) << "a value ends at a NUL";
 }

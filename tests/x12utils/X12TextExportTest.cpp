@@ -8,7 +8,6 @@
 #include "demodata/ClaimsSchema.h"
 #include "demodata/DemoData.h"
 #include "platform/AutomationError.h"
-#include "x12utils/ProcessAppInfo.h"
 #include "x12utils/ProfileSettings.h"
 #include "x12utils/X12TextExport.h"
 #include "x12utils/m837Data.h"
@@ -43,18 +42,19 @@ std::vector<std::vector<std::string>> Segments(const std::string& text) {
 }  // namespace
 
 TEST(X12TextExport, SeparatorsNestingAndComponents) {
-  CreateX12Document("user");
-  AddISA({"00", "          ", "00", "          ", "ZZ", "S", "ZZ", "R", "261216", "0905", "U",
-          "00401", "000000007", "1", "P", "^"});
-  AddHL({"1", "", "20", "1"});
-  AddNM1({"85", "2", "Smith & Sons", "", "", "", "", "XX", "1234567890"});
-  AddHL({"2", "1", "22", "0"});
-  AddCLM({"PCN", "10", "", "", "11", "", "1", "Y", "", "", "", "", "AA", "", "", "NH"});
-  AddHI({"BK", "4019", "", "", "", "", "", "", "", "", "", "", "", "", "BF", "25000"});
-  ResetCurrentParent();
-  AddIEA({"1", "000000007"});
-  FinishX12Document();
-  EXPECT_EQ(X12TextFromDocument(Document()),
+  X12SegmentDocument doc;
+  CreateX12Document(doc, "user");
+  AddISA(doc, {"00", "          ", "00", "          ", "ZZ", "S", "ZZ", "R", "261216", "0905", "U",
+               "00401", "000000007", "1", "P", "^"});
+  AddHL(doc, {"1", "", "20", "1"});
+  AddNM1(doc, {"85", "2", "Smith & Sons", "", "", "", "", "XX", "1234567890"});
+  AddHL(doc, {"2", "1", "22", "0"});
+  AddCLM(doc, {"PCN", "10", "", "", "11", "", "1", "Y", "", "", "", "", "AA", "", "", "NH"});
+  AddHI(doc, {"BK", "4019", "", "", "", "", "", "", "", "", "", "", "", "", "BF", "25000"});
+  doc.ResetCurrentParent();
+  AddIEA(doc, {"1", "000000007"});
+  FinishX12Document(doc);
+  EXPECT_EQ(X12TextFromDocument(doc),
             "ISA*00*          *00*          *ZZ*S*ZZ*R*261216*0905*U*00401*000000007*1*P*^~\n"
             "HL*1**20*1~\n"
             "NM1*85*2*SMITH & SONS*****XX*1234567890~\n"
@@ -63,7 +63,7 @@ TEST(X12TextExport, SeparatorsNestingAndComponents) {
             "HI*BK^4019**BF^25000~\n"
             "IEA*1*000000007~\n");
   // The outbox holds the XML text; the export reads it the same way.
-  EXPECT_EQ(X12TextFromXml(Document().Xml()), X12TextFromDocument(Document()));
+  EXPECT_EQ(X12TextFromXml(doc.Xml()), X12TextFromDocument(doc));
   EXPECT_THROW(X12TextFromXml("not xml <"), AutomationError);
 }
 
@@ -71,8 +71,8 @@ TEST(X12TextExport, SeparatorsNestingAndComponents) {
 // transmission builds it, keeps every envelope count and control number consistent.
 TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
   TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
-  ScopedEnv app_data_env{"LocalAppData", home.path()};
+  ScopedEnv homeEnv{"HALCYRA_HOME", home.path()};
+  ScopedEnv appDataEnv{"LocalAppData", home.path()};
   const std::string database = home.File("claims.db");
   DemoDataOptions options;
   options.seed = 7;
@@ -83,21 +83,24 @@ TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
 
   ReleaseSettingsFile();
   EnsureSettingsFile();
-  auto& settings = SettingsFile();
-  settings.SetTWSetting("ConnectionString", ConnectionStringFor(database));
-  settings.SetTWSetting("DefaultIdentifier", summary.practice_identifier);
-  settings.SetTWSetting("DefaultIdentifierType", summary.practice_identifier_type);
-  settings.SetTWSetting("DefaultApplicationID", summary.application_id);
-  settings.SetTWSetting("CHIdentifier", summary.clearinghouse_identifier);
-  settings.SetTWSetting("InterchageControlNoIndex", "41");
+  {
+    const auto settings = SettingsFile();
+    settings->SetTWSetting("ConnectionString", ConnectionStringFor(database));
+    settings->SetTWSetting("DefaultIdentifier", summary.practice_identifier);
+    settings->SetTWSetting("DefaultIdentifierType", summary.practice_identifier_type);
+    settings->SetTWSetting("DefaultApplicationID", summary.application_id);
+    settings->SetTWSetting("CHIdentifier", summary.clearinghouse_identifier);
+    settings->SetTWSetting("InterchageControlNoIndex", "41");
+  }
 
   mX12Utils::LoadFieldCatalogue();
-  CreateX12Document("demo");
-  std::string control_number;
-  const auto& document = m837Data::BuildInterchange(summary.batch_ids[0], control_number);
+  m837Data::InterchangeContext context;
+  CreateX12Document(context.Document, "demo");
+  std::string controlNumber;
+  const auto& document = m837Data::BuildInterchange(context, summary.batch_ids[0], controlNumber);
   const std::string text = X12TextFromDocument(document);
-  EXPECT_EQ(control_number, "000000041");
-  EXPECT_EQ(settings.GetTWSetting("InterchageControlNoIndex"), "42");
+  EXPECT_EQ(controlNumber, "000000041");
+  EXPECT_EQ(SettingsFile()->GetTWSetting("InterchageControlNoIndex"), "42");
   ReleaseSettingsFile();
 
   const auto segments = Segments(text);
@@ -106,7 +109,7 @@ TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
   ASSERT_EQ(isa.size(), 17u);
   EXPECT_EQ(isa[6], summary.practice_identifier +
                         std::string(15 - summary.practice_identifier.size(), ' '));
-  EXPECT_EQ(isa[13], control_number);
+  EXPECT_EQ(isa[13], controlNumber);
   const auto& gs = segments[1];
   const auto& ge = segments[segments.size() - 2];
   const auto& iea = segments.back();
@@ -115,12 +118,12 @@ TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
   EXPECT_EQ(iea[2], isa[13]);
   EXPECT_EQ(ge[2], gs[6]);
 
-  int transaction_sets = 0;
+  int transactionSets = 0;
   long counted = 0;
   std::string control;
   for (const auto& segment : segments) {
     if (segment[0] == "ST") {
-      ++transaction_sets;
+      ++transactionSets;
       counted = 0;
       control = segment[2];
     }
@@ -130,8 +133,8 @@ TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
       EXPECT_EQ(segment[2], control);
     }
   }
-  EXPECT_EQ(transaction_sets, summary.claims);
-  EXPECT_EQ(ge[1], std::to_string(transaction_sets));
+  EXPECT_EQ(transactionSets, summary.claims);
+  EXPECT_EQ(ge[1], std::to_string(transactionSets));
   // The generated claims reach every kind of loop.
   for (const char* kind : {"\nSV5*", "\nCR3*", "\nCR5*", "\nCAS*", "\nLQ*", "\nNM1*DK*",
                            "\nNM1*QB*2~", "\nNM1*82*", "\nOI*", "\nHL*3*"})

@@ -15,6 +15,15 @@ namespace detail {
 struct Session;
 }
 
+enum class TransactionKind {
+  // Takes the write lock at once (waiting for other writers), so it never fails
+  // halfway for a lock.
+  kWrite,
+  // Reads one snapshot of the database, fixed at its first read; other connections
+  // keep writing meanwhile (the file is in WAL mode). Not for writing.
+  kReadSnapshot,
+};
+
 // A connection to a claims database. Statements are written in the Jet dialect
 // (TOP n, text "+", Format, IIf, ...), and every value from outside the system is a
 // "?" parameter. The file is opened in WAL mode with a busy timeout, so a second
@@ -46,11 +55,15 @@ class Connection {
                           CursorType cursor = CursorType::kForwardOnly);
   Statement Prepare(std::string_view sql);
 
-  // One transaction at a time; it takes the write lock at once (waiting for other
-  // writers), so it never fails halfway for a lock.
-  void BeginTrans();
+  // One transaction at a time. Prefer the Transaction and ReadSnapshot guards, which
+  // end the transaction however their scope is left. After an error that made the
+  // engine roll the transaction back itself (a full disk, an I/O error), statements
+  // fail until the transaction is ended, RollbackTrans succeeds quietly and
+  // CommitTrans raises; so the first error is the one reported.
+  void BeginTrans(TransactionKind kind = TransactionKind::kWrite);
   void CommitTrans();
   void RollbackTrans();
+  // True from BeginTrans to its commit or rollback, whatever its kind.
   bool InTransaction() const;
 
   // Runs a script of SQLite statements as it is (no Jet translation, no

@@ -30,7 +30,15 @@ StatementPtr PrepareOne(Session& session, const std::string& jet_sql) {
   return statement;
 }
 
+void CheckTransaction(Session& session) {
+  if (session.in_transaction && sqlite3_get_autocommit(session.handle))
+    RaiseDatabaseError(
+        "The transaction was rolled back after an earlier error; end it before going on");
+}
+
 void BindAll(Session& session, sqlite3_stmt* statement, const std::vector<Value>& parameters) {
+  // Every statement binds (with no values at least) just before it runs.
+  CheckTransaction(session);
   const int expected = sqlite3_bind_parameter_count(statement);
   if (expected != static_cast<int>(parameters.size()))
     RaiseDatabaseError("The statement has " + std::to_string(expected) + " parameters but " +
@@ -114,7 +122,8 @@ void Connection::Open(const std::string& connection_string) {
 void Connection::Close() {
   if (!session_) return;
   if (session_->in_transaction) {
-    sqlite3_exec(session_->handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(session_->handle))
+      sqlite3_exec(session_->handle, "ROLLBACK", nullptr, nullptr, nullptr);
     session_->in_transaction = false;
   }
   session_.reset();
@@ -157,11 +166,12 @@ Statement Connection::Prepare(std::string_view sql) {
   return detail::MakeStatement(session_, detail::PrepareOne(session, std::string(sql)));
 }
 
-void Connection::BeginTrans() {
+void Connection::BeginTrans(TransactionKind kind) {
   auto& session = Session();
   if (session.in_transaction)
     RaiseDatabaseError("A transaction is already in progress on this connection");
-  const int code = sqlite3_exec(session.handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  const char* sql = kind == TransactionKind::kWrite ? "BEGIN IMMEDIATE" : "BEGIN";
+  const int code = sqlite3_exec(session.handle, sql, nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) RaiseEngineError(session.handle, code, "Could not begin a transaction");
   session.in_transaction = true;
 }
@@ -169,8 +179,14 @@ void Connection::BeginTrans() {
 void Connection::CommitTrans() {
   auto& session = Session();
   if (!session.in_transaction) RaiseDatabaseError("No transaction is active (CommitTrans)");
+  detail::CheckTransaction(session);
   const int code = sqlite3_exec(session.handle, "COMMIT", nullptr, nullptr, nullptr);
-  if (code != SQLITE_OK) RaiseEngineError(session.handle, code, "Could not commit the transaction");
+  if (code != SQLITE_OK) {
+    // A failed commit may have been rolled back by the engine already; if not, the
+    // transaction stays open for RollbackTrans.
+    if (sqlite3_get_autocommit(session.handle)) session.in_transaction = false;
+    RaiseEngineError(session.handle, code, "Could not commit the transaction");
+  }
   session.in_transaction = false;
 }
 
@@ -178,6 +194,8 @@ void Connection::RollbackTrans() {
   auto& session = Session();
   if (!session.in_transaction) RaiseDatabaseError("No transaction is active (RollbackTrans)");
   session.in_transaction = false;
+  // Already rolled back by the engine after an error: nothing is left to undo.
+  if (sqlite3_get_autocommit(session.handle)) return;
   const int code = sqlite3_exec(session.handle, "ROLLBACK", nullptr, nullptr, nullptr);
   if (code != SQLITE_OK)
     RaiseEngineError(session.handle, code, "Could not roll back the transaction");
@@ -189,13 +207,9 @@ bool Connection::InTransaction() const {
 
 void Connection::ExecuteScript(const std::string& sql) {
   auto& session = Session();
-  char* message = nullptr;
-  const int code = sqlite3_exec(session.handle, sql.c_str(), nullptr, nullptr, &message);
-  if (code != SQLITE_OK) {
-    const std::string text = message ? message : sqlite3_errstr(code);
-    sqlite3_free(message);
-    RaiseDatabaseError("The script failed: " + text);
-  }
+  detail::CheckTransaction(session);
+  const int code = sqlite3_exec(session.handle, sql.c_str(), nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK) RaiseEngineError(session.handle, code, "The script failed");
 }
 
 void Connection::CreateDatabaseFile(const std::string& path) {

@@ -126,10 +126,55 @@ bool RightOperandIsText(const std::vector<Token>& tokens, long index) {
   return IsTextFunction(At(tokens, index)) && after >= 0 && At(tokens, after).text == "(";
 }
 
+bool IsTextType(const Token& token) {
+  static const char* const kNames[] = {"TEXT", "VARCHAR",  "CHAR",     "NTEXT", "NVARCHAR", "NCHAR",
+                                       "MEMO", "LONGTEXT", "LONGCHAR", "NOTE",  "STRING"};
+  for (const char* name : kNames)
+    if (Is(token, name)) return true;
+  return false;
+}
+
+// CREATE [TEMP] TABLE or ALTER TABLE: text columns defined here compare without
+// regard to case, as Jet's text columns do.
+bool DefinesColumns(const std::vector<Token>& tokens) {
+  const long first = Next(tokens, -1);
+  if (first < 0) return false;
+  long second = Next(tokens, first);
+  if (second >= 0 && (Is(At(tokens, second), "TEMP") || Is(At(tokens, second), "TEMPORARY")))
+    second = Next(tokens, second);
+  return (Is(At(tokens, first), "CREATE") || Is(At(tokens, first), "ALTER")) && second >= 0 &&
+         Is(At(tokens, second), "TABLE");
+}
+
+// Adds COLLATE NOCASE after each text type of a column definition (a name after
+// "(", "," or ADD [COLUMN]) that names no collation of its own.
+void CollateTextColumns(std::vector<Token>& tokens) {
+  const long count = static_cast<long>(tokens.size());
+  for (long i = 0; i < count; ++i) {
+    if (!IsTextType(At(tokens, i))) continue;
+    const long column = Previous(tokens, i);
+    const long before = column >= 0 ? Previous(tokens, column) : -1;
+    if (column < 0 || At(tokens, column).kind != Kind::kName || before < 0) continue;
+    const Token& lead = At(tokens, before);
+    if (lead.text != "(" && lead.text != "," && !Is(lead, "ADD") && !Is(lead, "COLUMN")) continue;
+    long last = i;  // the type, or the ")" of its size
+    const long open = Next(tokens, i);
+    if (open >= 0 && At(tokens, open).text == "(") {
+      last = open;
+      while (last < count && At(tokens, last).text != ")") ++last;
+      if (last == count) continue;
+    }
+    const long after = Next(tokens, last);
+    if (after >= 0 && Is(At(tokens, after), "COLLATE")) continue;
+    tokens[static_cast<std::size_t>(last)].text += " COLLATE NOCASE";
+  }
+}
+
 }  // namespace
 
 std::string TranslateJetSql(std::string_view sql) {
   std::vector<Token> tokens = Tokenize(sql);
+  if (DefinesColumns(tokens)) CollateTextColumns(tokens);
   const long count = static_cast<long>(tokens.size());
   // LIMIT clauses waiting for the end of their SELECT, by parenthesis depth.
   std::vector<std::pair<int, std::string>> pending_limits;

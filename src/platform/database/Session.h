@@ -28,8 +28,15 @@ struct Session {
   Session& operator=(const Session&) = delete;
 
   sqlite3* handle;
+  // The transaction this connection began, if any. The engine may end it on its own
+  // after an error (a full disk, an I/O error): see CheckTransaction.
   bool in_transaction = false;
 };
+
+// Raises when the connection began a transaction that the engine has since rolled
+// back after an error: a statement run now would commit on its own, outside the
+// transaction its caller believes in.
+void CheckTransaction(Session& session);
 
 struct StatementDeleter {
   void operator()(sqlite3_stmt* statement) const;
