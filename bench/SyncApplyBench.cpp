@@ -61,8 +61,8 @@ Result Measure(const std::string& files, SYNC_TASKS task, bool last_month) {
     if (!mkdtemp(folder)) _exit(1);
     setenv("HALCYRA_HOME", folder, 1);
     const std::string database = std::string(folder) + "/claims.db";
-    demodata::CreateClaimsDatabase(database);
-    CTWSettFile().SetTWSetting("ConnectionString", demodata::ConnectionStringFor(database));
+    halcyra::demodata::CreateClaimsDatabase(database);
+    CTWSettFile().SetTWSetting("ConnectionString", halcyra::demodata::ConnectionStringFor(database));
     CSyncData sync;
     const std::string path = std::string(folder) + "/codes.xml";
     if (last_month) {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "connector/envelope/QvlEnvelope.h"
@@ -65,6 +67,23 @@ std::string FormattedToken(const std::string& segment) {
     return {};
   std::string token = segment.substr(prefix.size(), 36);
   return ValidToken(token) ? token : std::string();
+}
+
+// The client writes every byte that is not a letter or digit, "[" included, as
+// "[iNNN]" with NNN below 256; a chunk holding anything else was not written by it.
+bool WellFormedChunk(std::string_view encoded) {
+  for (std::size_t at = encoded.find('['); at != std::string_view::npos;
+       at = encoded.find('[', at + 1)) {
+    const std::size_t end = encoded.find(']', at);
+    if (end == std::string_view::npos || encoded.compare(at, 2, "[i") != 0) return false;
+    const std::string_view digits = encoded.substr(at + 2, end - at - 2);
+    if (digits.empty() || digits.size() > 3 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos ||
+        std::stoi(std::string(digits)) > 255)
+      return false;
+    at = end;
+  }
+  return true;
 }
 
 }  // namespace
@@ -173,13 +192,15 @@ std::string FileReceipt::FormattedChunk(const std::string& account, const std::s
   long chunk = 0;
   if (!ParseNumber(root.attribute("Chunk").as_string(), chunk) || chunk < 1)
     return "ERROR: Invalid chunk number";
+  const std::string encoded = root.text().as_string();
+  if (!WellFormedChunk(encoded)) return "ERROR: Invalid chunk encoding";
   fs::create_directories(formatted_folder_);
   const std::string part = formatted_folder_ + "/" + token + ".part";
   if (chunk == 1)
     halcyra::platform::WriteFileBytes(part, "");
   else if (!halcyra::platform::FileExists(part))
     return "ERROR: Chunk " + std::to_string(chunk) + " of an unknown body";
-  AppendBytes(part, halcyra::connector::mTransferText::DecodeChunk(root.text().as_string()));
+  AppendBytes(part, halcyra::connector::mTransferText::DecodeChunk(encoded));
   if (root.attribute("Commit").as_int() == 1) {
     std::error_code error;
     fs::rename(part, formatted_folder_ + "/" + token + ".dat", error);

@@ -201,7 +201,7 @@ TEST_F(SyncFixture, SettingsComeFromTheFirstRecordOnlyAndNeverTheAccount) {
   EXPECT_EQ(Setting("B"), "two");
   EXPECT_FALSE(HasSetting("C"));
   EXPECT_EQ(Setting("sServer"), sim.Host());
-  EXPECT_EQ(Setting("ConnectionString"), demodata::ConnectionStringFor(database));
+  EXPECT_EQ(Setting("ConnectionString"), halcyra::demodata::ConnectionStringFor(database));
   EXPECT_EQ(Percents(*log, "task U 4 "), (std::vector<std::string>{"25", "50", "75", "100"}));
 }
 
