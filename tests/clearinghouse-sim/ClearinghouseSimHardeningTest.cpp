@@ -172,7 +172,13 @@ TEST(ClearinghouseSimHardening, OnlyAuthenticatedRequestsAreReadAndRecordedUpToT
   EXPECT_EQ(too_large.err_no, 413) << too_large.body;
   EXPECT_TRUE(sim.Received().empty());
   EXPECT_TRUE(ReceivedLogNumbers(sim.StateFolder()).empty());
-  EXPECT_LT(PeakMemoryKb(sim.Pid()) - memory_before, 40 * 1024) << "kB more at the peak";
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer's shadow memory and quarantine alone add tens of megabytes per thread.
+  constexpr long kPeakGrowthKb = 160 * 1024;
+#else
+  constexpr long kPeakGrowthKb = 40 * 1024;
+#endif
+  EXPECT_LT(PeakMemoryKb(sim.Pid()) - memory_before, kPeakGrowthKb) << "kB more at the peak";
 
   Answer accepted = Post(sim, kDocuments, "<Rq UN=\"practice1\"/>");
   EXPECT_TRUE(accepted.ok) << accepted.body;
