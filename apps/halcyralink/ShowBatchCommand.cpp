@@ -45,9 +45,9 @@ void ShowBatch(const ShowBatchOptions& options) {
   mX12Utils::LoadFieldCatalogue();
   m837Data::InterchangeContext context;
   mCreateFileFunctions::CreateX12Document(context.Document, options.user);
-  std::string controlNumber;
+  std::string control_number;
   const auto& document =
-      m837Data::BuildInterchange(context, settings, options.batch, controlNumber);
+      m837Data::BuildInterchange(context, settings, options.batch, control_number);
   ReleaseSettingsFile();
   if (options.x12)
     std::cout << X12TextFromDocument(document);
