@@ -66,6 +66,8 @@ namespace msgbox_error {
 inline constexpr std::int32_t kServerUnavailable = static_cast<std::int32_t>(0x800706BAu);
 // A value outside its range, for example a progress above 100.
 inline constexpr std::int32_t kInvalidPropertyValue = 380;
+// A server that draws offscreen refused a client that wants a window on the screen.
+inline constexpr std::int32_t kNoVisibleWindow = 0x0A01;
 }  // namespace msgbox_error
 
 }  // namespace halcyra

@@ -1,6 +1,7 @@
 #include "msgbox/client/ConsoleMsgBox.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +50,14 @@ const char* Mark(std::int32_t qualifier) {
   }
 }
 
+// Characters a text takes on the terminal: one per UTF-8 sequence.
+std::size_t DisplayWidth(const std::string& text) {
+  std::size_t width = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+  return width;
+}
+
 // The progress a line's state stands for; -1 leaves the bar as it is.
 double ProgressFor(std::int32_t qualifier) {
   switch (qualifier) {
@@ -74,7 +83,8 @@ class ConsoleMsgBox::Window {
   explicit Window(const Options& options)
       : out_(options.out ? *options.out : std::cerr),
         ansi_(options.ansi),
-        catchInterrupt_(options.catchInterrupt) {
+        catchInterrupt_(options.catchInterrupt),
+        terminalFd_(options.terminalFd) {
     if (catchInterrupt_) {
       struct sigaction action {};
       action.sa_handler = OnInterrupt;
@@ -185,7 +195,8 @@ class ConsoleMsgBox::Window {
   void PrintLine(std::int32_t number) {
     const Line& line = lines_[number - 1];
     ClearProgressLine();
-    if (ansi_ && number == printedLine_) out_ << "\033[1A\r\033[K";
+    // A line longer than the terminal took several rows: all of them go.
+    if (ansi_ && number == printedLine_) out_ << "\033[" << printedRows_ << "A\r\033[J";
     out_ << Mark(line.qualifier);
     if (line.bold && ansi_)
       out_ << "\033[1m" << line.text << "\033[0m";
@@ -193,7 +204,18 @@ class ConsoleMsgBox::Window {
       out_ << line.text;
     out_ << '\n';
     printedLine_ = number;
+    const std::size_t columns = Columns();
+    const std::size_t width = DisplayWidth(Mark(line.qualifier)) + DisplayWidth(line.text);
+    printedRows_ = width == 0 ? 1 : (width + columns - 1) / columns;
     DrawProgressLine();
+  }
+
+  // The terminal's width; 80 when it cannot be told.
+  std::size_t Columns() const {
+    winsize size{};
+    if (terminalFd_ >= 0 && ioctl(terminalFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+      return size.ws_col;
+    return 80;
   }
 
   void SetProgressValue(double percent) {
@@ -208,11 +230,15 @@ class ConsoleMsgBox::Window {
 
   void DrawProgressLine() {
     if (ansi_ && shown_ && !closed_) {
-      constexpr int kWidth = 30;
-      int filled = static_cast<int>(std::lround(progress_ * kWidth / 100));
-      out_ << "[" << std::string(static_cast<std::size_t>(filled), '#')
-           << std::string(static_cast<std::size_t>(kWidth - filled), '-') << "] "
-           << std::lround(progress_) << "%";
+      // "[" bar "] 100%" kept short of the last column, so the terminal never wraps it.
+      const long columns = static_cast<long>(Columns());
+      const long barWidth = std::min(30L, columns - 9);
+      if (barWidth >= 5) {
+        long filled = std::lround(progress_ * static_cast<double>(barWidth) / 100);
+        out_ << "[" << std::string(static_cast<std::size_t>(filled), '#')
+             << std::string(static_cast<std::size_t>(barWidth - filled), '-') << "] ";
+      }
+      out_ << std::lround(progress_) << "%";
       progressDrawn_ = true;
     }
     out_.flush();
@@ -240,6 +266,8 @@ class ConsoleMsgBox::Window {
   std::ostream& out_;
   bool ansi_;
   bool catchInterrupt_;
+  int terminalFd_;
+  std::size_t printedRows_ = 1;
   struct sigaction previousInterrupt_ {};
   std::vector<Line> lines_;
   std::string details_;

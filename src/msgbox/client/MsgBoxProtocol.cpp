@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/AutomationError.h"
 #include "msgbox/client/MsgBoxInterface.h"
+#include "platform/AutomationError.h"
 
 namespace halcyra::msgbox_protocol {
 
@@ -147,8 +147,16 @@ std::string SocketFolder() {
   return folder;
 }
 
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
 std::string SocketPath() {
-  return SocketFolder() + "/TWMsgBox.sock";
+  return SocketFolder() + (HasDisplay() ? "/TWMsgBox.sock" : "/TWMsgBox-offscreen.sock");
 }
 
 std::string LockPath(const std::string& socketPath) {

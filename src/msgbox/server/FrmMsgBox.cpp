@@ -50,7 +50,8 @@ FrmMsgBox::FrmMsgBox(QWidget* parent)
   lvMsgBox_->setSelectionMode(QAbstractItemView::NoSelection);
   lvMsgBox_->setFocusPolicy(Qt::NoFocus);
   lvMsgBox_->setIconSize(QSize(16, 16));
-  // The column is sized to the list; a long line is cut short rather than scrolled.
+  // The column is sized to the list; a long line is cut short rather than scrolled
+  // (its tooltip holds the whole text).
   lvMsgBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lvMsgBox_->setTextElideMode(Qt::ElideRight);
   lvMsgBox_->header()->setStretchLastSection(false);
@@ -109,11 +110,14 @@ int FrmMsgBox::AddMsg(const QString& strMessage, int icQualifier, int lngPos) {
   if (lngPos > 0 && lngPos <= count) {
     QTreeWidgetItem* item = lvMsgBox_->topLevelItem(lngPos - 1);
     item->setText(0, strMessage);
+    item->setToolTip(0, strMessage);
     item->setIcon(0, StateIcon(icQualifier));
     item->setData(0, kQualifierRole, icQualifier);
     result = lngPos;
   } else {
     auto* item = new QTreeWidgetItem(lvMsgBox_, QStringList{strMessage});
+    // A line too long for the list is cut short; hovering shows all of it.
+    item->setToolTip(0, strMessage);
     item->setData(0, kQualifierRole, icQualifier);
     if (icQualifier == 0) {
       QFont bold = item->font(0);

@@ -72,8 +72,8 @@ bool PeerIsThisUser(QLocalSocket* socket) {
 
 }  // namespace
 
-MsgBoxServer::MsgBoxServer(QString socketPath, bool testHooks)
-    : socketPath_(std::move(socketPath)), testHooks_(testHooks) {
+MsgBoxServer::MsgBoxServer(QString socketPath, bool testHooks, bool offscreen)
+    : socketPath_(std::move(socketPath)), testHooks_(testHooks), offscreen_(offscreen) {
   connect(&server_, &QLocalServer::newConnection, this, &MsgBoxServer::OnNewConnection);
   QTimer::singleShot(kStartupGraceMs, this, [this] {
     startupOver_ = true;
@@ -170,6 +170,11 @@ void MsgBoxServer::Handle(const Request& request) {
   const std::string& method = fields[1];
   try {
     if (method == "Hello") {
+      if (offscreen_ && fields.size() > 3 && fields[3] == protocol::kVisible) {
+        ReplyError(request, msgbox_error::kNoVisibleWindow,
+                   "This message window server draws offscreen and cannot show a window");
+        return;
+      }
       clients_[request.socket.data()].attached = true;
       everAttached_ = true;
       Form();
@@ -311,7 +316,8 @@ int MsgBoxServer::AttachedCount() const {
 void MsgBoxServer::QuitIfDone() {
   if (quitting_ || busy_) return;
   if (AttachedCount() > 0 || (!everAttached_ && !startupOver_)) return;
-  if (form_ && form_->isVisible()) return;
+  // Offscreen, a "shown" window is one nobody can see or close.
+  if (!offscreen_ && form_ && form_->isVisible()) return;
   quitting_ = true;
   server_.close();
   if (shutdown_) shutdown_();
