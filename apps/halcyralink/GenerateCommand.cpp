@@ -1,12 +1,18 @@
 // Generates and queues claim batches, as the claims application does.
 #include <iostream>
 
-#include "settings/CTWSettFile.h"
-#include "x12utils/CUtils.h"
 #include "Commands.h"
-#include "platform/database/Connection.h"
+#include "ExitCodes.h"
+#include "Installation.h"
+#include "InterruptGuard.h"
 #include "MessageWindowChoice.h"
+#include "platform/AutomationError.h"
+#include "platform/Wait.h"
+#include "platform/database/Connection.h"
+#include "x12utils/CUtils.h"
 #include "x12utils/ProcessAppInfo.h"
+#include "x12utils/UnjoinedClaims.h"
+#include "x12utils/m837Data.h"
 
 namespace halcyralink {
 
@@ -23,53 +29,159 @@ struct GenerateOptions {
 struct Batch {
   long id;
   std::string number;
+  // Why the batch cannot even be tried (an unknown BatchID).
+  std::string unknown;
 };
 
-std::vector<Batch> SelectBatches(const GenerateOptions& options) {
-  CTWSettFile settings;
-  db::Connection connection(settings.GetTWSetting("ConnectionString"));
+// What became of one batch.
+struct Outcome {
+  enum State { kNotGenerated, kQueued, kFailed } state = kNotGenerated;
+  std::string control_number;
+  std::string claims;
+  std::string error;
+};
+
+std::string Name(const Batch& batch) {
+  return (batch.number.empty() ? "batch" : "batch " + batch.number) + " (ID " +
+         std::to_string(batch.id) + ")";
+}
+
+std::vector<Batch> SelectBatches(db::Connection& connection, const GenerateOptions& options) {
   std::vector<Batch> selected;
   if (options.all_ready) {
     db::Recordset rows = connection.OpenRecordset(
         "SELECT BatchID, BatchNumber FROM ClaimBatches WHERE Status = 'S' ORDER BY BatchID");
     for (; !rows.IsEOF(); rows.MoveNext())
-      selected.push_back({std::stol(rows.Field("BatchID")), rows.Field("BatchNumber")});
+      selected.push_back({std::stol(rows.Field("BatchID")), rows.Field("BatchNumber"), {}});
     return selected;
   }
   db::Statement lookup =
       connection.Prepare("SELECT BatchNumber FROM ClaimBatches WHERE BatchID = ?");
   for (long id : options.batches) {
     db::Recordset row = lookup.Open({id});
-    if (row.IsEOF()) throw std::runtime_error("there is no batch " + std::to_string(id));
-    selected.push_back({id, row.Field("BatchNumber")});
+    if (row.IsEOF())
+      selected.push_back({id, {}, "there is no batch " + std::to_string(id)});
+    else
+      selected.push_back({id, row.Field("BatchNumber"), {}});
   }
   return selected;
+}
+
+std::shared_ptr<CUtils> StartTransmission() {
+  auto transmission = CreateObjectAs<CUtils>(CUtils::kProgId);
+  transmission->SetAppName("HalcyraLink");
+  transmission->SetAppTitle("HalcyraLink");
+  transmission->SetAppVersion(HALCYRALINK_VERSION);
+  return transmission;
+}
+
+// What the queued batch got: its control number and the claims it carries.
+void ReadQueued(db::Connection& connection, long id, Outcome& outcome) {
+  db::Recordset batch = connection.OpenRecordset(
+      "SELECT InterchangeControlNumber FROM ClaimBatches WHERE BatchID = ?", {id});
+  outcome.control_number = batch.IsEOF() ? "" : batch.Field(0);
+  db::Recordset claims = connection.OpenRecordset(
+      "SELECT COUNT(*) FROM Claims WHERE BatchID = ? AND InterchangeControlNumber = ?",
+      {id, outcome.control_number});
+  outcome.claims = claims.Field(0);
+}
+
+std::string Failure(db::Connection& connection, const Batch& batch, const AutomationError& error) {
+  std::string text = error.description().empty() ? error.what() : error.description();
+  if (error.number() == m837Data::kInconsistentBatch) {
+    try {
+      const std::string unjoined = m837Data::DescribeUnjoinedClaims(connection, batch.id);
+      if (!unjoined.empty()) text += " (" + unjoined + ")";
+    } catch (const std::exception&) {
+      // The message stands without the detail.
+    }
+  }
+  return text;
 }
 
 void Generate(const GenerateOptions& options) {
   if (options.batches.empty() && !options.all_ready)
     throw CLI::ValidationError("generate", "name batches with --batch, or use --all-ready");
-  const std::vector<Batch> batches = SelectBatches(options);
+  db::Connection lookups(ClaimsConnectionString());
+  const std::vector<Batch> batches = SelectBatches(lookups, options);
   if (batches.empty()) {
-    std::cout << "no batch to generate\n";
+    std::cerr << "halcyralink: no batch to generate\n";
     return;
   }
-  UseMessageWindow(options.window);
-  // The names are process-wide: set before the window opens, its title shows them.
-  AppInfo().AppTitle = "HalcyraLink";
-  auto transmission = CreateObjectAs<CUtils>(CUtils::kProgId);
-  transmission->SetAppName("HalcyraLink");
-  transmission->SetAppTitle("HalcyraLink");
-  transmission->SetAppVersion("1.0");
-  const long count = static_cast<long>(batches.size());
-  for (const Batch& batch : batches) {
-    transmission->GenerateXMLX12(batch.id, batch.number, count);
-    if (transmission->Cancelled()) {
-      std::cout << "cancelled\n";
-      return;
+
+  InterruptGuard interrupts;
+  std::vector<Outcome> outcomes(batches.size());
+  bool cancelled = false;
+  {
+    auto window = UseMessageWindow(options.window);
+    // The names are process-wide: set before the window opens, its title shows them.
+    AppInfo().AppTitle = "HalcyraLink";
+    std::shared_ptr<CUtils> transmission;
+    long batchCount = 0;
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+      const Batch& batch = batches[i];
+      Outcome& outcome = outcomes[i];
+      // A cancel (Ctrl+C, or the window's Cancel or Close) stops the run before the
+      // next batch: no batch is started, and no window opened again, after it.
+      DoEvents();
+      if (InterruptGuard::Requested() || (transmission && transmission->Cancelled())) {
+        cancelled = true;
+        break;
+      }
+      if (!batch.unknown.empty()) {
+        outcome = {Outcome::kFailed, {}, {}, batch.unknown};
+        continue;
+      }
+      if (!transmission) {
+        transmission = StartTransmission();
+        // Each transmission counts the batches it was started for.
+        batchCount = static_cast<long>(batches.size() - i);
+      }
+      try {
+        transmission->GenerateXMLX12(batch.id, batch.number, batchCount);
+      } catch (const AutomationError& error) {
+        outcome = {Outcome::kFailed, {}, {}, Failure(lookups, batch, error)};
+        // A failed batch may have closed the window, which cancels its transmission
+        // (the close is heard at the next DoEvents): the batches after it get a
+        // transmission of their own.
+        DoEvents();
+        if (transmission->Cancelled() && !InterruptGuard::Requested()) transmission.reset();
+        continue;
+      }
+      if (transmission->Cancelled()) {
+        cancelled = true;
+        break;
+      }
+      outcome.state = Outcome::kQueued;
+      ReadQueued(lookups, batch.id, outcome);
+    }
+    // Released here, before the results: the terminal window ends its progress line.
+  }
+
+  std::size_t queued = 0;
+  std::string failed, notGenerated;
+  for (std::size_t i = 0; i < batches.size(); ++i) {
+    const Outcome& outcome = outcomes[i];
+    if (outcome.state == Outcome::kQueued) {
+      ++queued;
+      std::cout << "queued " << Name(batches[i]) << ": control number " << outcome.control_number
+                << ", " << outcome.claims << " claim(s)\n";
+    } else if (outcome.state == Outcome::kFailed) {
+      std::cerr << "halcyralink: " << Name(batches[i]) << " failed: " << OneLine(outcome.error)
+                << "\n";
+      failed += (failed.empty() ? "" : ", ") + Name(batches[i]);
+    } else {
+      notGenerated += (notGenerated.empty() ? "" : ", ") + Name(batches[i]);
     }
   }
-  std::cout << "queued " << count << " batch(es)\n";
+  std::cout.flush();
+  const std::string summary =
+      "queued " + std::to_string(queued) + " of " + std::to_string(batches.size()) + " batch(es)";
+  if (cancelled)
+    throw CommandExit{kExitCancelled, "cancelled: " + summary + "; not generated: " + notGenerated +
+                                          (failed.empty() ? "" : "; failed: " + failed)};
+  if (!failed.empty()) throw CommandExit{kExitFailed, summary + "; failed: " + failed};
+  std::cerr << "halcyralink: " << summary << "\n";
 }
 
 }  // namespace
@@ -83,6 +195,10 @@ void AddGenerateCommand(CLI::App& app) {
                                 "Every batch whose claims are ready to generate");
   ids->excludes(all);
   AddMessageWindowOptions(*command, options->window);
+  command->footer(
+      "Prints one line per queued batch on standard output; progress and failures go to "
+      "standard error. Ctrl+C stops after the batch in hand (a second one at once).\n"
+      "Exit status: 0 all queued, 1 a batch failed, 2 bad usage, 3 cancelled.");
   command->callback([options] { Generate(*options); });
 }
 

@@ -5,24 +5,56 @@
 #include <iostream>
 
 #include "msgbox/client/ConsoleMsgBox.h"
+#include "platform/AutomationError.h"
+#include "platform/OsServices.h"
 
 namespace halcyralink {
 
+namespace {
+
+bool HasDisplay() {
+  return !halcyra::GetEnvironment("DISPLAY").empty() ||
+         !halcyra::GetEnvironment("WAYLAND_DISPLAY").empty();
+}
+
+void UseTerminal() {
+  halcyra::ConsoleMsgBox::Options console;
+  // Standard output carries the results only.
+  console.out = &std::cerr;
+  const bool terminal = isatty(STDERR_FILENO) != 0;
+  console.ansi = terminal;
+  console.terminalFd = terminal ? STDERR_FILENO : -1;
+  // Ctrl+C is the command's own (InterruptGuard).
+  console.catchInterrupt = false;
+  halcyra::RegisterConsoleMsgBox(console);
+}
+
+}  // namespace
+
 void AddMessageWindowOptions(CLI::App& command, MessageWindowOptions& options) {
   auto* console =
-      command.add_flag("--console", options.console, "Show progress as lines in this terminal");
+      command.add_flag("--console", options.console, "Show progress as lines on standard error");
   auto* window = command.add_flag("--window", options.window, "Show progress in the status window");
   console->excludes(window);
 }
 
-void UseMessageWindow(const MessageWindowOptions& options) {
-  if (options.window) return;
-  if (options.console || halcyra::ConsoleMsgBoxSuits()) {
-    halcyra::ConsoleMsgBox::Options console;
-    console.out = &std::cout;
-    console.ansi = isatty(STDOUT_FILENO) != 0;
-    console.catchInterrupt = true;
-    halcyra::RegisterConsoleMsgBox(console);
+std::shared_ptr<halcyra::_CMsgBox> UseMessageWindow(const MessageWindowOptions& options) {
+  if (options.console || (!options.window && !HasDisplay())) {
+    UseTerminal();
+    return nullptr;
+  }
+  try {
+    return halcyra::CreateObjectAs<halcyra::_CMsgBox>(halcyra::_CMsgBox::kProgId);
+  } catch (const halcyra::AutomationError& error) {
+    // The reason, without the wrapping of a failed CreateObject.
+    std::string reason = error.description();
+    const std::string wrapped = std::string(halcyra::_CMsgBox::kProgId) + " (";
+    if (auto at = reason.find(wrapped); at != std::string::npos && reason.back() == ')')
+      reason = reason.substr(at + wrapped.size(), reason.size() - at - wrapped.size() - 1);
+    std::cerr << "halcyralink: warning: no status window (" << reason
+              << "); progress goes to this terminal\n";
+    UseTerminal();
+    return nullptr;
   }
 }
 

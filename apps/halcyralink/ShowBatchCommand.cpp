@@ -2,8 +2,13 @@
 #include <memory>
 
 #include "Commands.h"
+#include "ExitCodes.h"
+#include "Installation.h"
+#include "platform/AutomationError.h"
+#include "platform/database/Connection.h"
 #include "x12utils/ProcessAppInfo.h"
 #include "x12utils/ProfileSettings.h"
+#include "x12utils/UnjoinedClaims.h"
 #include "x12utils/X12TextExport.h"
 #include "x12utils/m837Data.h"
 #include "x12utils/mCreateFileFunctions.h"
@@ -26,11 +31,13 @@ struct ShowBatchOptions {
 // folder (--home), only to look at it: the control number is the next one without
 // advancing the counter, and nothing is queued or marked.
 void ShowBatch(const ShowBatchOptions& options) {
+  RequireInstallation();
+  const std::string connectionString =
+      options.database.empty() ? ClaimsConnectionString() : "Data Source=" + options.database;
   profile::EnsureSettingsFile();
 
   m837Data::InterchangeProfile settings;
-  settings.ConnectionString =
-      options.database.empty() ? profile::ConnectionString() : "Data Source=" + options.database;
+  settings.ConnectionString = connectionString;
   settings.SenderQualifier = profile::DefaultIdentifierType();
   settings.SenderIdentifier = profile::DefaultIdentifier();
   settings.ReceiverQualifier = profile::CHIdentifierQual();
@@ -44,7 +51,17 @@ void ShowBatch(const ShowBatchOptions& options) {
   mX12Utils::LoadFieldCatalogue();
   mCreateFileFunctions::CreateX12Document(options.user);
   std::string controlNumber;
-  const auto& document = m837Data::BuildInterchange(settings, options.batch, controlNumber);
+  const X12SegmentDocument* built = nullptr;
+  try {
+    built = &m837Data::BuildInterchange(settings, options.batch, controlNumber);
+  } catch (const AutomationError& error) {
+    profile::ReleaseSettingsFile();
+    if (error.number() != m837Data::kInconsistentBatch) throw;
+    db::Connection connection(connectionString);
+    throw UserError("Inconsistent batch " + std::to_string(options.batch) + ": " +
+                    m837Data::DescribeUnjoinedClaims(connection, options.batch));
+  }
+  const auto& document = *built;
   profile::ReleaseSettingsFile();
   if (options.x12)
     std::cout << x12::X12TextFromDocument(document);

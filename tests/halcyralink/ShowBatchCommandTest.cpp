@@ -2,17 +2,18 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
-#include "settings/CTWSettFile.h"
-#include "demodata/ClaimsSchema.h"
-#include "platform/database/Connection.h"
-#include "demodata/DemoData.h"
-#include "demodata/DemoSettings.h"
 #include "RunProgram.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "demodata/ClaimsSchema.h"
+#include "demodata/DemoData.h"
+#include "demodata/DemoSettings.h"
+#include "platform/database/Connection.h"
+#include "settings/CTWSettFile.h"
 
 using namespace halcyra;
 
@@ -88,6 +89,16 @@ TEST_F(ShowBatchCommand, ReportsAnInconsistentBatch) {
   connection.Execute("DELETE FROM MemberNoXPayers");
   const ProgramRun run = RunProgram("--home " + Quoted(home.path()) + " show-batch --batch " +
                                     std::to_string(summary.batch_ids.at(0)));
-  EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.output.find("halcyralink:"), std::string::npos) << run.output;
+  EXPECT_EQ(run.status, 1);
+  // Each claim that does not join, and what it lacks, on one line.
+  EXPECT_NE(run.err.find("halcyralink: Inconsistent batch " +
+                         std::to_string(summary.batch_ids.at(0)) + ": claim "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(": no member number of the patient with the payer (MemberNoXPayers), "
+                         "no member number of the insured with the payer (MemberNoXPayers); "
+                         "claim "),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
