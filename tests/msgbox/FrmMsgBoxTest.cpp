@@ -89,6 +89,8 @@ class FrmMsgBoxTest : public QObject {
     form.AddMsg(text + " (2)", 4, 2);
     QCOMPARE(list->topLevelItem(1)->toolTip(0), text + " (2)");
     QCOMPARE(list->topLevelItem(0)->toolTip(0), QString("short"));
+    // Also while another window is the active one.
+    QVERIFY(form.testAttribute(Qt::WA_AlwaysShowToolTips));
   }
 
   void automaticProgressFollowsTheLineState_data() {

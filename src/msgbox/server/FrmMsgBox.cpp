@@ -39,6 +39,9 @@ FrmMsgBox::FrmMsgBox(QWidget* parent)
   setWindowTitle(kDefaultTitle);
   setWindowIcon(WindowIcon());
   setModal(false);
+  // The window is rarely the active one (the user works in the program it reports
+  // for); a cut line's tooltip must show all the same.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   Paint(this, QPalette::Window, kBackColor);
 
   lvMsgBox_->setObjectName("lvMsgBox");
