@@ -147,6 +147,9 @@ void Generate(const GenerateOptions& options) {
         DoEvents();
         if (transmission->Cancelled() && !InterruptGuard::Requested()) transmission.reset();
         continue;
+      } catch (const std::exception& error) {
+        outcome = {Outcome::kFailed, {}, {}, error.what()};
+        continue;
       }
       if (transmission->Cancelled()) {
         cancelled = true;
