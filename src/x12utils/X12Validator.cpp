@@ -190,6 +190,7 @@ const ElementRule kElementRules[] = {
     {"CR3", 3, 0, kR, 1, 15, true},
     {"CR5", 1, 0, kID, 1, 1, true, "I R S"},
     {"CR5", 2, 0, kR, 1, 15, true},
+    {"CR5", 12, 0, kID, 1, 1, false, "E R S"},
     {"MEA", 1, 0, kID, 2, 2, true, "OG TR"},
     {"MEA", 2, 0, kID, 1, 3, true, "HT R1 R2 R3 R4"},
     {"MEA", 3, 0, kR, 1, 20, true},
@@ -416,7 +417,7 @@ class Checker {
   std::optional<long long> claim_charge_;
   long long line_charges_ = 0;
   bool line_charges_known_ = true;
-  long diagnoses_ = 0;
+  std::uint32_t diagnoses_ = 0;  // bit n: HI0n holds a diagnosis
   long lines_ = 0;
   bool accident_ = false, accident_date_ = false;
   std::string claim_loop_;
@@ -831,8 +832,8 @@ void Checker::CheckSegmentRules() {
         last.size() == 8 && last > std::string_view(interchange_date_))
       Problem("DTP03", "'" + std::string(value) + "' is after the interchange date");
   } else if (id == "HI") {
-    for (std::size_t n = 1; n < elements_.size(); ++n)
-      if (!Element(n).empty()) diagnoses_ = static_cast<long>(n);
+    for (std::size_t n = 1; n < elements_.size() && n < 32; ++n)
+      if (!Component(n, 2).empty()) diagnoses_ |= 1u << n;
   } else if (id == "LX") {
     ++lines_;
     if (Element(1) != std::to_string(lines_))
@@ -847,8 +848,8 @@ void Checker::CheckSegmentRules() {
     for (std::size_t c = 1; c <= 4; ++c) {
       const std::string_view pointer = Component(7, c);
       if (pointer.empty()) continue;
-      if (!AllDigits(pointer) || std::stol(std::string(pointer)) < 1 ||
-          std::stol(std::string(pointer)) > diagnoses_)
+      const long at = AllDigits(pointer) && pointer.size() <= 2 ? std::stol(std::string(pointer)) : 0;
+      if (at < 1 || at > 31 || (diagnoses_ & (1u << at)) == 0)
         Problem(Name(7, static_cast<int>(c)),
                 "diagnosis pointer " + std::string(pointer) + " points at no diagnosis in HI");
     }

@@ -2,8 +2,15 @@
 
 #include <string>
 
+#include "TempFolder.h"
+#include "demodata/ClaimsSchema.h"
+#include "demodata/DemoData.h"
 #include "x12utils/X12Validator.h"
+#include "x12utils/m837Data.h"
+#include "x12utils/mCreateFileFunctions.h"
+#include "x12utils/mX12Utils.h"
 
+using namespace halcyra::demodata;
 using namespace halcyra::x12utils;
 
 namespace {
@@ -129,4 +136,58 @@ TEST(X12Validator, TextThatIsNoInterchange) {
   const std::string lines = Lines(ValidateX12(text.substr(0, text.find("SE*"))));
   EXPECT_NE(lines.find("no SE"), std::string::npos) << lines;
   EXPECT_NE(lines.find("does not end with IEA"), std::string::npos) << lines;
+}
+
+namespace {
+
+// Every batch of a generated database, built and checked; the problem lines.
+std::string DemoProblems(const DemoDataOptions& options) {
+  TempFolder folder;
+  const std::string path = folder.File("claims.db");
+  const DemoDataSummary summary = GenerateDemoDatabase(path, options);
+  m837Data::InterchangeProfile profile;
+  profile.ConnectionString = ConnectionStringFor(path);
+  profile.SenderQualifier = summary.practice_identifier_type;
+  profile.SenderIdentifier = summary.practice_identifier;
+  profile.ReceiverQualifier = summary.clearinghouse_identifier_type;
+  profile.ReceiverIdentifier = summary.clearinghouse_identifier;
+  profile.ApplicationSenderCode = summary.application_id;
+  profile.TakeControlNumber = [] { return std::string("000000001"); };
+  mX12Utils::LoadFieldCatalogue();
+  std::string lines;
+  for (const int batch : summary.batch_ids) {
+    m837Data::InterchangeContext context;
+    mCreateFileFunctions::CreateX12Document(context.Document, "demo");
+    std::string control_number;
+    const auto& document = m837Data::BuildInterchange(context, profile, batch, control_number);
+    for (const X12Problem& problem : ValidateX12(document))
+      lines += "batch " + std::to_string(batch) + ": " + problem.Line() + "\n";
+  }
+  return lines;
+}
+
+}  // namespace
+
+// The demo database is what a sound practice sends: nothing for a payer to reject.
+TEST(X12Validator, GeneratedDemoDataPasses) {
+  for (const std::uint64_t seed : {1u, 7u, 42u, 1234u}) {
+    SCOPED_TRACE(seed);
+    DemoDataOptions options;
+    options.seed = seed;
+    options.claims = 300;
+    options.claims_per_batch = 150;
+    const std::string problems = DemoProblems(options);
+    EXPECT_EQ(problems.substr(0, 4000), "");
+  }
+}
+
+// The shapes that are wrong on purpose are found.
+TEST(X12Validator, InvalidDemoShapesAreFound) {
+  DemoDataOptions options;
+  options.seed = 7;
+  options.claims = 300;
+  options.claims_per_batch = 300;
+  options.invalid_shapes = true;
+  const std::string problems = DemoProblems(options);
+  EXPECT_NE(problems.find("LX01"), std::string::npos) << problems.substr(0, 4000);
 }
