@@ -12,7 +12,7 @@ namespace halcyralink {
 // the counter, and nothing is queued or marked. The document lives in `context`. An
 // inconsistent batch is a UserError naming the claims that do not join.
 const halcyra::x12utils::X12SegmentDocument& PreviewBatch(
-    halcyra::x12utils::m837Data::InterchangeContext& context,
-    const std::string& connection_string, long batch, const std::string& user);
+    halcyra::x12utils::m837Data::InterchangeContext& context, const std::string& connection_string,
+    long batch, const std::string& user);
 
 }  // namespace halcyralink

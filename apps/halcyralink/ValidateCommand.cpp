@@ -62,8 +62,8 @@ void Validate(const ValidateOptions& options) {
     RequireInstallation();
     database::Connection connection(ClaimsConnectionString());
     if (options.outbox > 0) {
-      database::Recordset row = connection.OpenRecordset(
-          "SELECT Body FROM Outbox WHERE MsgID = ?", {options.outbox});
+      database::Recordset row =
+          connection.OpenRecordset("SELECT Body FROM Outbox WHERE MsgID = ?", {options.outbox});
       if (row.IsEOF())
         throw UserError("there is no outbox document " + std::to_string(options.outbox));
       problems += Report("outbox " + std::to_string(options.outbox),

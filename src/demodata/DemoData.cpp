@@ -91,9 +91,9 @@ const std::array<const char*, 12> kLastNames = {"O'Neil",  "Garcia",   "Nguyen",
 const std::array<const char*, 12> kFirstNames = {"Mary", "James", "Aisha", "Liam", "Sofía", "Chen",
                                                  "Noah", "Grace", "Omar",  "Zoë",  "Raj",   "José"};
 const std::array<const char*, 5> kMiddleNames = {"", "A", "Lee", "", "J"};
-const std::array<const char*, 6> kStreets = {"12 Harbor Way", "400 Elm St & 2nd Ave", "9 Birch Ln",
-                                             "77 Canal Rd",   "B: Rear~Door 1500 Main St",
-                                             "3 Hillside Ct"};
+const std::array<const char*, 6> kStreets = {
+    "12 Harbor Way", "400 Elm St & 2nd Ave",      "9 Birch Ln",
+    "77 Canal Rd",   "B: Rear~Door 1500 Main St", "3 Hillside Ct"};
 const std::array<const char*, 4> kCities = {"Springfield", "Riverton", "Lakeside", "Fairview"};
 const std::array<const char*, 4> kStates = {"IL", "WI", "MN", "IA"};
 const std::array<const char*, 10> kDiagnoses = {"4011", "25000", "7245", "4659", "78650",
@@ -144,8 +144,7 @@ const std::array<Provider, 13> kProviders = {{
     {10, "1", "Sato", "Ken", "", "24", "366789012", 1, "1841293651", "5555550199"},
     {11, "1", "Dubois", "Claire", "P", "34", "345678901", 0, "", ""},
     {12, "2", "Northside Anesthesia Associates", "", "", "24", "367890123", 1, "1234567893", ""},
-    {13, "2", "Lakeside Community Health Center", "", "", "24", "368901234", 1, "1679576722",
-     ""},
+    {13, "2", "Lakeside Community Health Center", "", "", "24", "368901234", 1, "1679576722", ""},
 }};
 
 // Rendering and referring providers a claim may name.
@@ -307,8 +306,8 @@ struct Household {
   int subscriber;
   int dependent;
   int payer;
-  int other_payer;              // -1 when none
-  bool organisation = false;    // the subscriber is no person (an employer's trust)
+  int other_payer;            // -1 when none
+  bool organisation = false;  // the subscriber is no person (an employer's trust)
 };
 
 std::vector<Household> WriteMembers(platform::database::Connection& connection,
@@ -337,7 +336,8 @@ std::vector<Household> WriteMembers(platform::database::Connection& connection,
           .Set("MiddleName", person ? random.Pick(kMiddleNames) : "");
       members.Set("AddressLine1", street).Set("AddressLine2", random.Percent(20) ? "Apt 2" : "");
       members.Set("City", city).Set("State", state).Set("ZipCode", zip);
-      members.Set("BirthDate", role == 0 ? BirthDate(calendar, random, 30, 80) : BirthDate(calendar, random, 2, 17));
+      members.Set("BirthDate", role == 0 ? BirthDate(calendar, random, 30, 80)
+                                         : BirthDate(calendar, random, 2, 17));
       members.Set("Sex", female ? "F" : "M");
       members.Set("SSN", random.Percent(70) ? Digits(random, 9) : "");
       members.Set("Weight", random.Percent(15) ? std::to_string(60 + random.Below(60)) : "");
@@ -355,9 +355,10 @@ std::vector<Household> WriteMembers(platform::database::Connection& connection,
         // payer (its secondary payer type); the other payer's is its own kind.
         const std::string filing = p.filing;
         const bool billed = payer == household.payer;
-        numbers.Set("InsuranceTypeCode", billed ? (filing == "MB" ? "12" : "C1")
-                                         : filing == "MB" || filing == "MC" ? filing
-                                                                            : "C1")
+        numbers
+            .Set("InsuranceTypeCode", billed ? (filing == "MB" ? "12" : "C1")
+                                      : filing == "MB" || filing == "MC" ? filing
+                                                                         : "C1")
             .Insert();
       }
     }
@@ -382,16 +383,19 @@ void WriteCertificate(RowWriter& values, const Calendar& calendar, Random& rando
 
 }  // namespace
 
-DemoDataSummary FillDemoData(platform::database::Connection& connection, const DemoDataOptions& options) {
+DemoDataSummary FillDemoData(platform::database::Connection& connection,
+                             const DemoDataOptions& options) {
   if (options.claims < 0 || options.claims_per_batch < 1)
-    platform::database::RaiseDatabaseError("The number of claims and claims per batch must be positive");
+    platform::database::RaiseDatabaseError(
+        "The number of claims and claims per batch must be positive");
   DemoDataSummary summary;
   Random random(options.seed);
   const Calendar calendar(options.today);
   // One transaction: one sync of the file, and no half-filled database.
   platform::database::Transaction transaction(connection);
   WriteReferenceRows(connection, calendar, summary);
-  const auto households = WriteMembers(connection, calendar, random, std::max(4, options.claims / 3 + 1));
+  const auto households =
+      WriteMembers(connection, calendar, random, std::max(4, options.claims / 3 + 1));
 
   RowWriter batches(connection, "ClaimBatches");
   RowWriter claims(connection, "Claims");
@@ -409,7 +413,8 @@ DemoDataSummary FillDemoData(platform::database::Connection& connection, const D
       // The third batch's number carries an apostrophe, as users type them.
       batch_number = (batch_id == 3 ? "B'" : "B") + Padded(batch_id, 4);
       batches.Set("BatchID", batch_id).Set("BatchNumber", batch_number).Set("Status", "S");
-      batches.Set("StatusDate", calendar.After(batch_id)).Set("CreationDate", calendar.After(batch_id));
+      batches.Set("StatusDate", calendar.After(batch_id))
+          .Set("CreationDate", calendar.After(batch_id));
       batches.Insert();
       summary.batch_ids.push_back(batch_id);
     }
@@ -445,7 +450,8 @@ DemoDataSummary FillDemoData(platform::database::Connection& connection, const D
     claims.Set("RendProvPayerInfo", rendering_payer_info);
     claims.Set("BillingProviderID", billing).Set("RenderingProviderID", rendering);
     claims.Set("ReferringProviderID", random.Percent(40) ? random.Pick(kReferringProviders) : 0);
-    claims.Set("Username", random.Pick(kUsernames)).Set("CreationDate", calendar.After(batch_id - 2));
+    claims.Set("Username", random.Pick(kUsernames))
+        .Set("CreationDate", calendar.After(batch_id - 2));
     claims.Set("FilingIndicator", payer.filing);
     const bool tertiary = billed_to_later && random.Percent(20);
     claims.Set("PriPayerIDResp", tertiary ? 3 : billed_to_later ? 2 : 1);
@@ -487,7 +493,8 @@ DemoDataSummary FillDemoData(platform::database::Connection& connection, const D
       claims.Set("DateOfCurrent", calendar.After(-10 - random.Below(30)));
     if (random.Percent(10)) claims.Set("SimiliarIllnessDate", calendar.After(-200));
     if (random.Percent(8))
-      claims.Set("UnableToWorkStartDate", calendar.After(-20)).Set("UnableToWorkEndDate", calendar.After(-5));
+      claims.Set("UnableToWorkStartDate", calendar.After(-20))
+          .Set("UnableToWorkEndDate", calendar.After(-5));
     if (random.Percent(6))
       claims.Set("HospitalizationStartDate", calendar.After(-15))
           .Set("HospitalizationEndDate", calendar.After(-12));
@@ -522,8 +529,10 @@ DemoDataSummary FillDemoData(platform::database::Connection& connection, const D
     if (spinal) {
       claims.Set("SpinalConditionCode", "M").Set("SpinalCondDesc", "Lumbar subluxation");
       claims.Set("SpinalXRays", random.Percent(50) ? "0" : "1");
-      claims.Set("SpinalAcuteDate", calendar.After(-30)).Set("SpinalInitTreatDate", calendar.After(-28));
-      claims.Set("SpinalLastXRayDate", calendar.After(-29)).Set("SpinalLastSeenDate", calendar.After(-7));
+      claims.Set("SpinalAcuteDate", calendar.After(-30))
+          .Set("SpinalInitTreatDate", calendar.After(-28));
+      claims.Set("SpinalLastXRayDate", calendar.After(-29))
+          .Set("SpinalLastSeenDate", calendar.After(-7));
     }
     claims.Set("HomeBoundInd", homebound ? 1 : 0);
     claims.Set("PayMethod", "0");
@@ -555,8 +564,7 @@ DemoDataSummary FillDemoData(platform::database::Connection& connection, const D
       lines.Set("PlaceOfService", ambulance ? "41" : "11");
       lines.Set("DiagnosisCodeID", 1);
       for (std::size_t p = 2; p <= 4 && p <= written.size(); ++p)
-        if (random.Percent(50))
-          lines.Set("DiagnosisCodeID" + std::to_string(p), written[p - 1]);
+        if (random.Percent(50)) lines.Set("DiagnosisCodeID" + std::to_string(p), written[p - 1]);
       lines.Set("Emergency", ambulance ? 1 : 0).Set("FamilyPlan", random.Percent(3) ? 1 : 0);
       const int day = -random.Below(20);
       lines.Set("ServiceDateFrom", calendar.After(day)).Set("ServiceDateTo", calendar.After(day));
@@ -605,8 +613,8 @@ DemoDataSummary FillDemoData(platform::database::Connection& connection, const D
         // Contractual and patient-responsibility adjustments; now and then more
         // than six of one group, which takes two CAS segments.
         const long long contractual_total = quarters - allowed;
-        const long long contractual = std::min<long long>(
-            contractual_total, random.Percent(10) ? 8 : 1 + random.Below(2));
+        const long long contractual =
+            std::min<long long>(contractual_total, random.Percent(10) ? 8 : 1 + random.Below(2));
         for (long long a = 0; a < contractual; ++a) {
           const long long share = contractual_total / contractual +
                                   (a == contractual - 1 ? contractual_total % contractual : 0);

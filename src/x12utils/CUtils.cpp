@@ -139,7 +139,6 @@ void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long Batch
     for (std::size_t i = 0; i < problems.size() && i < kMostDetails; ++i)
       msg_box_->AddDetail("Batch " + BatchNo + ": " + problems[i].Line(), msgbox::icqWarn);
   }
-
 }
 
 void CUtils::QueueInterchange(long BatchID, const std::string& BatchNo, const std::string& body,

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "x12utils/InterchangeContext.h"
 #include "x12utils/InconsistentClaim.h"
+#include "x12utils/InterchangeContext.h"
 #include "x12utils/InterchangeStatements.h"
 #include "x12utils/ProviderIdentifiers.h"
 #include "x12utils/X12Conversions.h"
@@ -211,8 +211,9 @@ void BuildClaimProviderLoops(InterchangeContext& context) {
     BuildOtherPayer(context);
   else if (context.BilledToLaterPayer)
     // The later payer needs the earlier one's adjudication (2320, 2330A/B, SVD).
-    RaiseInconsistentClaim(context, "billed to a later payer without other-payer data "
-                                    "(SecondaryPayerID)");
+    RaiseInconsistentClaim(context,
+                           "billed to a later payer without other-payer data "
+                           "(SecondaryPayerID)");
 }
 
 }  // namespace halcyra::x12utils::m837Data

@@ -20,10 +20,10 @@ constexpr std::array<bool, 256> kValueCharacters = [] {
 
 // Unaccented forms of U+00C0..U+00FF ("" for a character that is no letter).
 constexpr std::array<const char*, 64> kLatin1{
-    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E",  "E",  "E", "I", "I", "I", "I",
-    "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U",  "U",  "U", "U", "Y", "TH", "SS",
-    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E",  "E",  "E", "I", "I", "I", "I",
-    "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U",  "U",  "U", "U", "Y", "TH", "Y"};
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",
+    "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "SS",
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",
+    "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "Y"};
 
 // Latin Extended-A (U+0100..U+017F) by runs: each run's first code point and letter.
 struct LetterRun {
@@ -31,9 +31,9 @@ struct LetterRun {
   const char* letter;
 };
 constexpr std::array<LetterRun, 22> kExtendedA{{
-    {0x100, "A"}, {0x106, "C"},  {0x10E, "D"}, {0x112, "E"},  {0x11C, "G"}, {0x124, "H"},
-    {0x128, "I"}, {0x132, "IJ"}, {0x134, "J"}, {0x136, "K"},  {0x139, "L"}, {0x143, "N"},
-    {0x14C, "O"}, {0x152, "OE"}, {0x154, "R"}, {0x15A, "S"},  {0x162, "T"}, {0x168, "U"},
+    {0x100, "A"}, {0x106, "C"},  {0x10E, "D"}, {0x112, "E"}, {0x11C, "G"}, {0x124, "H"},
+    {0x128, "I"}, {0x132, "IJ"}, {0x134, "J"}, {0x136, "K"}, {0x139, "L"}, {0x143, "N"},
+    {0x14C, "O"}, {0x152, "OE"}, {0x154, "R"}, {0x15A, "S"}, {0x162, "T"}, {0x168, "U"},
     {0x174, "W"}, {0x176, "Y"},  {0x179, "Z"}, {0x17F, "S"},
 }};
 

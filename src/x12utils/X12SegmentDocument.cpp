@@ -346,8 +346,7 @@ pugi::xml_node X12SegmentDocument::Root() const {
   return view_.document_element();
 }
 
-void X12SegmentDocument::AppendX12(Node node, char component_separator,
-                                   std::string& text) const {
+void X12SegmentDocument::AppendX12(Node node, char component_separator, std::string& text) const {
   for (Node child = segments_[node].first_child; child != kNone;
        child = segments_[child].next_sibling) {
     const Segment& segment = segments_[child];

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -69,8 +69,7 @@ const ElementRule kElementRules[] = {
     {"REF", 1, 0, kID, 2, 3, true, "0B 1B 1C 1D 1H EI G2 LU N5 SY X5", "2310B 2420A"},
     {"REF", 1, 0, kID, 2, 3, true, "0B 1A 1B 1C 1D 1G 1H G2 LU N5 TJ X4 X5", "2310D 2420C"},
     {"REF", 1, 0, kID, 2, 3, true, "1W 23 IG SY", "2010BA 2010CA 2330A"},
-    {"NM1", 1, 0, kID, 2, 3, true,
-     "40 41 45 77 82 85 87 DK DN DQ FA IL LI PR PW QB QC TL"},
+    {"NM1", 1, 0, kID, 2, 3, true, "40 41 45 77 82 85 87 DK DN DQ FA IL LI PR PW QB QC TL"},
     {"NM1", 1, 0, kID, 2, 3, true, "77 FA LI TL", "2310D 2420C"},
     {"NM1", 2, 0, kID, 1, 1, true, "1 2"},
     {"NM1", 3, 0, kAN, 1, 35, false},
@@ -228,10 +227,13 @@ struct LoopRule {
   const char* segments;
 };
 constexpr LoopRule kLoopRules[] = {
-    {"1000A", "NM1 PER"}, {"1000B", "NM1"},   {"2010AA", "NM1 N3 N4"}, {"2000B", "HL SBR"},
-    {"2010BA", "NM1"},    {"2010BB", "NM1"},  {"2000C", "HL PAT"},     {"2010CA", "NM1 N3 N4 DMG"},
-    {"2300", "CLM HI"},   {"2320", "SBR OI"}, {"2330A", "NM1"},        {"2330B", "NM1"},
-    {"2400", "LX SV1 DTP"}, {"2430", "SVD DTP"},
+    {"1000A", "NM1 PER"},    {"1000B", "NM1"},
+    {"2010AA", "NM1 N3 N4"}, {"2000B", "HL SBR"},
+    {"2010BA", "NM1"},       {"2010BB", "NM1"},
+    {"2000C", "HL PAT"},     {"2010CA", "NM1 N3 N4 DMG"},
+    {"2300", "CLM HI"},      {"2320", "SBR OI"},
+    {"2330A", "NM1"},        {"2330B", "NM1"},
+    {"2400", "LX SV1 DTP"},  {"2430", "SVD DTP"},
 };
 
 // Each CRC category's own condition codes.
@@ -259,8 +261,8 @@ bool InList(std::string_view list, std::string_view code) {
 }
 
 bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(),
-                                      [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool IsDate(std::string_view text) {
@@ -276,8 +278,7 @@ bool IsDate(std::string_view text) {
 }
 
 bool IsTime(std::string_view text) {
-  if ((text.size() != 4 && text.size() != 6 && text.size() != 8) || !AllDigits(text))
-    return false;
+  if ((text.size() != 4 && text.size() != 6 && text.size() != 8) || !AllDigits(text)) return false;
   return std::stoi(std::string(text.substr(0, 2))) < 24 &&
          std::stoi(std::string(text.substr(2, 2))) < 60;
 }
@@ -368,11 +369,13 @@ class Checker {
   };
 
   void Problem(std::string_view element, std::string what) {
-    problems_.push_back({claim_, loop_, std::string(elements_[0]) + " (" + std::to_string(number_) + ")",
+    problems_.push_back({claim_, loop_,
+                         std::string(elements_[0]) + " (" + std::to_string(number_) + ")",
                          std::string(element), std::move(what)});
   }
   void ProblemAt(std::string claim, std::string loop, std::string segment, std::string what) {
-    problems_.push_back({std::move(claim), std::move(loop), std::move(segment), {}, std::move(what)});
+    problems_.push_back(
+        {std::move(claim), std::move(loop), std::move(segment), {}, std::move(what)});
   }
 
   std::string_view Element(std::size_t n) const {
@@ -410,7 +413,7 @@ class Checker {
   std::unordered_map<std::string, std::string> hl_levels_;
   long last_hl_ = 0;
   std::map<std::string, bool> hl_children_;  // HL01 -> HL04 says "1"
-  std::set<std::string> hl_parents_;          // the HL01s named by an HL02
+  std::set<std::string> hl_parents_;         // the HL01s named by an HL02
 
   // The claim's figures.
   bool in_claim_ = false;
@@ -469,8 +472,8 @@ bool Checker::CheckEnvelope(std::string_view text) {
     if (at + width >= text.size() || (i + 1 < kWidths.size() && text[at + width] != after)) {
       char name[8];
       std::snprintf(name, sizeof name, "ISA%02zu", i + 1);
-      problems_.push_back({{}, "ISA", "ISA (1)", name,
-                           "must be exactly " + std::to_string(width) + " characters"});
+      problems_.push_back(
+          {{}, "ISA", "ISA (1)", name, "must be exactly " + std::to_string(width) + " characters"});
       return false;
     }
     at += width + 1;
@@ -571,19 +574,32 @@ void Checker::EnterLoop() {
     const bool in_line = loop_.starts_with("24");
     const bool other_payer = loop_.starts_with("2320") || loop_.starts_with("2330");
     std::string name;
-    if (qualifier == "41") name = "1000A";
-    else if (qualifier == "40") name = "1000B";
-    else if (qualifier == "85") name = "2010AA";
-    else if (qualifier == "87") name = "2010AB";
-    else if (qualifier == "IL") name = other_payer ? "2330A" : "2010BA";
-    else if (qualifier == "PR") name = other_payer ? "2330B" : "2010BB";
-    else if (qualifier == "QC") name = "2010CA";
-    else if (qualifier == "DN" || qualifier == "DQ") name = "2310A";
-    else if (qualifier == "82") name = in_line ? "2420A" : "2310B";
-    else if (qualifier == "QB") name = in_line ? "2420B" : "2310C";
-    else if (InList("77 FA LI TL", qualifier)) name = in_line ? "2420C" : "2310D";
-    else if (qualifier == "DK") name = "2420E";
-    else name = loop_;
+    if (qualifier == "41")
+      name = "1000A";
+    else if (qualifier == "40")
+      name = "1000B";
+    else if (qualifier == "85")
+      name = "2010AA";
+    else if (qualifier == "87")
+      name = "2010AB";
+    else if (qualifier == "IL")
+      name = other_payer ? "2330A" : "2010BA";
+    else if (qualifier == "PR")
+      name = other_payer ? "2330B" : "2010BB";
+    else if (qualifier == "QC")
+      name = "2010CA";
+    else if (qualifier == "DN" || qualifier == "DQ")
+      name = "2310A";
+    else if (qualifier == "82")
+      name = in_line ? "2420A" : "2310B";
+    else if (qualifier == "QB")
+      name = in_line ? "2420B" : "2310C";
+    else if (InList("77 FA LI TL", qualifier))
+      name = in_line ? "2420C" : "2310D";
+    else if (qualifier == "DK")
+      name = "2420E";
+    else
+      name = loop_;
     if (name != loop_ || qualifier == "IL" || qualifier == "PR") OpenLoop(name);
   }
   if (!loops_.empty()) loops_.back().segments += " " + std::string(id) + " ";
@@ -643,7 +659,8 @@ void Checker::CheckElements() {
       default:
         break;
     }
-    if (length < static_cast<std::size_t>(rule->min) || length > static_cast<std::size_t>(rule->max))
+    if (length < static_cast<std::size_t>(rule->min) ||
+        length > static_cast<std::size_t>(rule->max))
       Problem(name, "'" + std::string(value) + "' is " + std::to_string(length) +
                         " characters long, not " + std::to_string(rule->min) +
                         (rule->min == rule->max ? "" : "-" + std::to_string(rule->max)));
@@ -664,8 +681,8 @@ void Checker::EndClaim() {
   if (!in_claim_) return;
   // The claim's own loops first, while the claim is named.
   std::size_t depth = loops_.size();
-  while (depth > 0 && (loops_[depth - 1].name.starts_with("23") ||
-                       loops_[depth - 1].name.starts_with("24")))
+  while (depth > 0 &&
+         (loops_[depth - 1].name.starts_with("23") || loops_[depth - 1].name.starts_with("24")))
     --depth;
   CloseLoop(depth);
   if (lines_ == 0) ProblemAt(claim_, "2300", "LX", "the claim has no service line");
@@ -827,7 +844,8 @@ void Checker::CheckSegmentRules() {
       Problem("DTP03", "'" + std::string(value) + "' is not a date (CCYYMMDD)");
     }
     if (Element(1) == "439") accident_date_ = true;
-    const std::string_view last = value.substr(value.find('-') == std::string_view::npos ? 0 : value.find('-') + 1);
+    const std::string_view last =
+        value.substr(value.find('-') == std::string_view::npos ? 0 : value.find('-') + 1);
     if (!interchange_date_.empty() && InList("472 439 431 454 304 573", Element(1)) &&
         last.size() == 8 && last > std::string_view(interchange_date_))
       Problem("DTP03", "'" + std::string(value) + "' is after the interchange date");
@@ -848,7 +866,8 @@ void Checker::CheckSegmentRules() {
     for (std::size_t c = 1; c <= 4; ++c) {
       const std::string_view pointer = Component(7, c);
       if (pointer.empty()) continue;
-      const long at = AllDigits(pointer) && pointer.size() <= 2 ? std::stol(std::string(pointer)) : 0;
+      const long at =
+          AllDigits(pointer) && pointer.size() <= 2 ? std::stol(std::string(pointer)) : 0;
       if (at < 1 || at > 31 || (diagnoses_ & (1u << at)) == 0)
         Problem(Name(7, static_cast<int>(c)),
                 "diagnosis pointer " + std::string(pointer) + " points at no diagnosis in HI");

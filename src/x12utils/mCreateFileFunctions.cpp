@@ -18,7 +18,7 @@ namespace {
 struct BuilderRule {
   std::vector<int> required;                        // must not be blank
   std::vector<std::pair<int, int>> clear_if_blank;  // {value, qualifier to clear}
-  std::vector<int> any_of;                          // at least one not blank
+  std::vector<int> any_of = {};                     // at least one not blank
 };
 
 // The HI qualifiers HI02_01..HI08_01 go with the codes HI02_02..HI08_02.

@@ -50,11 +50,11 @@ TEST(BuilderFaults, ValuesAreCleaned) {
       {"JOSÉ NÚÑEZ", "JOSE NUNEZ"},
       {"josé", "josE"},  // upper case comes with the document's finish
       {"Straße Œuvre Łódź", "StraSSe OEuvre LODZ"},
-      {"E\xCC\x81MILE", "EMILE"},        // a combining accent is dropped
-      {"caf\xE9", "caf"},                // not UTF-8: the byte becomes a space
+      {"E\xCC\x81MILE", "EMILE"},  // a combining accent is dropped
+      {"caf\xE9", "caf"},          // not UTF-8: the byte becomes a space
       {"SMITH & SONS <O'HARA>", "SMITH & SONS <O'HARA>"},
       {"^`\x7F", ""},
-      {"\xE2\x82\xAC 5", "5"},           // a symbol outside the sets
+      {"\xE2\x82\xAC 5", "5"},  // a symbol outside the sets
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CleanX12Value(c.value), c.clean) << c.value;
@@ -75,7 +75,10 @@ TEST(BuilderFaults, DelimitersInValuesKeepSegmentsWhole) {
        {"NM1*IL*1*NUNEZ*JOSE*M***MI*ACM500\n"},
        {},
        "UPDATE Members SET LastName = 'Núñez', FirstName = 'José' WHERE MemberID = 500"},
-      {"a note with line breaks", {{"Remarks", "CALL FIRST\r\n\tTHEN FAX"}}, {"NTE*ADD*CALL FIRST   THEN FAX\n"}, {}},
+      {"a note with line breaks",
+       {{"Remarks", "CALL FIRST\r\n\tTHEN FAX"}},
+       {"NTE*ADD*CALL FIRST   THEN FAX\n"},
+       {}},
       {"a note of control characters only", {{"Remarks", "\r\n"}}, {}, {"NTE"}},
   };
   for (const auto& c : cases) CheckSegmentCase(c);
@@ -121,9 +124,15 @@ TEST(BuilderFaults, SegmentsThatWouldBreakTheirSyntaxAreLeftOut) {
        {"N4*PORTLAND*ME*04102\nREF*SY"},
        {"DMG"},
        "UPDATE Members SET BirthDate = NULL, Sex = NULL WHERE MemberID = 500"},
-      {"SV5 without its quantity", {}, {"SV1*HC:E0601", "PWK*CT*NS"}, {"SV5"},
+      {"SV5 without its quantity",
+       {},
+       {"SV1*HC:E0601", "PWK*CT*NS"},
+       {"SV5"},
        sv5_without_quantity.c_str()},
-      {"a form answer of unknown type", {}, {"LQ*UT*484.2\nFRM*01*Y\n"}, {"FRM*05"},
+      {"a form answer of unknown type",
+       {},
+       {"LQ*UT*484.2\nFRM*01*Y\n"},
+       {"FRM*05"},
        unknown_form_type.c_str()},
   };
   for (const auto& c : cases) CheckSegmentCase(c);
@@ -155,8 +164,7 @@ TEST(BuilderFaults, ClaimsWithoutTheirPayersAreInconsistent) {
        "other payer or other subscriber"},
       {"responsibility 4", {{"PriPayerIDResp", 4}}, "payer responsibility 4"},
       {"responsibility 0", {{"PriPayerIDResp", 0}}, "payer responsibility 0"},
-      {"other payer's responsibility 7",
-       With(kOtherPayer, {{"SecPayerIDResp", 7}}),
+      {"other payer's responsibility 7", With(kOtherPayer, {{"SecPayerIDResp", 7}}),
        "other payer responsibility 7"},
   };
   for (const auto& c : cases) {
