@@ -95,7 +95,7 @@ const ElementRule kElementRules[] = {
     {"HL", 2, 0, kAN, 1, 12, false},
     {"HL", 3, 0, kID, 1, 2, true, "20 22 23"},
     {"HL", 4, 0, kID, 1, 1, false, "0 1"},
-    {"PRV", 1, 0, kID, 2, 2, true, "BI PE PT"},
+    {"PRV", 1, 0, kID, 2, 2, true, "BI PE PT RF"},
     {"PRV", 2, 0, kID, 2, 3, true, "ZZ"},
     {"PRV", 3, 0, kAN, 1, 30, true},
     {"SBR", 1, 0, kID, 1, 1, true, "P S T"},
@@ -446,12 +446,10 @@ std::string_view Checker::Component(std::size_t n, std::size_t c) const {
 }
 
 std::string Checker::Name(int element, int component) const {
-  char name[16];
-  if (component > 0)
-    std::snprintf(name, sizeof name, "%s%02d-%d", std::string(elements_[0]).c_str(), element,
-                  component);
-  else
-    std::snprintf(name, sizeof name, "%s%02d", std::string(elements_[0]).c_str(), element);
+  std::string name(elements_[0]);
+  if (element < 10) name += '0';
+  name += std::to_string(element);
+  if (component > 0) name += "-" + std::to_string(component);
   return name;
 }
 
@@ -470,8 +468,7 @@ bool Checker::CheckEnvelope(std::string_view text) {
     const auto width = static_cast<std::size_t>(kWidths[i]);
     const char after = i + 1 < kWidths.size() ? element_separator_ : terminator_;
     if (at + width >= text.size() || (i + 1 < kWidths.size() && text[at + width] != after)) {
-      char name[8];
-      std::snprintf(name, sizeof name, "ISA%02zu", i + 1);
+      const std::string name = (i + 1 < 10 ? "ISA0" : "ISA") + std::to_string(i + 1);
       problems_.push_back(
           {{}, "ISA", "ISA (1)", name, "must be exactly " + std::to_string(width) + " characters"});
       return false;

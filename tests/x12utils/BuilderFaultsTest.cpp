@@ -49,7 +49,7 @@ TEST(BuilderFaults, ValuesAreCleaned) {
       {"  padded  ", "padded"},
       {"JOSÉ NÚÑEZ", "JOSE NUNEZ"},
       {"josé", "josE"},  // upper case comes with the document's finish
-      {"Straße Œuvre Łódź", "StraSSe OEuvre LODZ"},
+      {"Straße Œuvre Łódź", "StraSSe OEuvre LOdZ"},
       {"E\xCC\x81MILE", "EMILE"},  // a combining accent is dropped
       {"caf\xE9", "caf"},          // not UTF-8: the byte becomes a space
       {"SMITH & SONS <O'HARA>", "SMITH & SONS <O'HARA>"},
