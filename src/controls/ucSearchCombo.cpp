@@ -18,16 +18,17 @@ namespace {
 
 namespace database = platform::database;
 
-// Sets the flag for one scope, however the scope is left.
+// Sets the flag for one scope and puts back what it was, however the scope is left.
 class QuietScope {
  public:
-  explicit QuietScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~QuietScope() { flag_ = false; }
+  explicit QuietScope(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
+  ~QuietScope() { flag_ = before_; }
   QuietScope(const QuietScope&) = delete;
   QuietScope& operator=(const QuietScope&) = delete;
 
  private:
   bool& flag_;
+  bool before_;
 };
 
 std::string Std(const QString& text) {
