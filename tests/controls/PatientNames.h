@@ -21,10 +21,10 @@ inline constexpr const char* kInactiveName = "Smith, Hidden";
 
 // Kept at the front of the table: identifiers 1 to 7.
 inline const std::vector<std::string>& SpecialNames() {
-  static const std::vector<std::string> names = {
+  static const std::vector<std::string> kNames = {
       "O'Brien, Patrick", "OBrien, Decoy",    "100% Cotton, Ltd", "1000 Acres, Farm",
       "Under_Score, Ann", "UnderXScore, Bob", "Zoe's Clinic, The"};
-  return names;
+  return kNames;
 }
 
 inline std::vector<std::string> ActiveNames() {
