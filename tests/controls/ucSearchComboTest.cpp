@@ -122,6 +122,19 @@ class ucSearchComboTest : public QObject {
     QCOMPARE(Items().size(), 1 + 10);
   }
 
+  // Typing before FillData fetches every row, not only those the first text finds.
+  void typingBeforeFillDataHoldsEveryRow() {
+    QWidget form;
+    auto* combo = new ucSearchCombo(&form);
+    Configure(*combo);
+    QTest::keyClicks(combo->txtKeyLog(), "smith");
+    QCOMPARE(combo->cmbDrop()->model()->rowCount(), 1 + 500);
+    combo->txtKeyLog()->selectAll();
+    QTest::keyClicks(combo->txtKeyLog(), "lee");
+    QCOMPARE(combo->cmbDrop()->model()->rowCount(), 1 + Containing("lee").size());
+    QCOMPARE(Containing("lee").size(), 500);
+  }
+
   void quotesAndWildcardsAreFoundLiterally_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("found");
