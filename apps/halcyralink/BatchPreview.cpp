@@ -32,6 +32,8 @@ const X12SegmentDocument& PreviewBatch(m837Data::InterchangeContext& context,
   SetProcessAppName("halcyralink");
   SetProcessAppVersion(HALCYRALINK_VERSION);
   mX12Utils::LoadFieldCatalogue();
+  // The context may have been made before the catalogue was loaded.
+  context.Catalogue = mX12Utils::LoadedFieldCatalogue();
   mCreateFileFunctions::CreateX12Document(context.Document, user);
   std::string control_number;
   try {
