@@ -34,6 +34,7 @@ class CatalogJob {
   std::int64_t bytes_read = 0;
   std::int64_t filtered_bytes = 0;  // counted by the first reading
   std::int64_t sent_bytes = 0;
+  std::int64_t resent_bytes = 0;  // read by the second reading
   std::unique_ptr<CatalogRowFilter> filter;
   std::string pending;  // filtered bytes not yet sent
   bool input_done = false;
@@ -159,6 +160,8 @@ void CCatalog::Step() {
           job.callback->RaiseOnFilterProgress(job.bytes_read, percent, cancel);
           break;
         }
+        if (job.bytes_read != job.total_bytes)
+          return Fail("The catalog file " + job.path + " changed while it was sent");
         job.filter->Finish(filtered);
         job.filtered_bytes += static_cast<std::int64_t>(filtered.size());
         if (job.filtered_bytes == 0)
@@ -179,8 +182,15 @@ void CCatalog::Step() {
         std::string piece;
         while (job.pending.size() < kBlockBytes && !job.input_done) {
           if (ReadPiece(job, piece)) {
+            job.resent_bytes += static_cast<std::int64_t>(piece.size());
             job.filter->Feed(piece, job.pending);
           } else {
+            // Rows added meanwhile would be archived unsent with the file.
+            std::error_code error;
+            const auto size = std::filesystem::file_size(job.path, error);
+            if (error || static_cast<std::int64_t>(size) != job.total_bytes ||
+                job.resent_bytes != job.total_bytes)
+              return Fail("The catalog file " + job.path + " changed while it was sent");
             job.filter->Finish(job.pending);
             job.input_done = true;
           }
