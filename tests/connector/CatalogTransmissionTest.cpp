@@ -11,6 +11,7 @@
 #include "connector/catalog/CCatalogCallback.h"
 #include "connector/catalog/CatalogRowFilter.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/OsServices.h"
 #include "platform/Wait.h"
 
 using namespace halcyra::platform;
@@ -351,6 +352,7 @@ TEST_F(CatalogFixture, FailuresAndCancelsLeaveTheFileForTheNextPass) {
 TEST_F(CatalogFixture, ABusyTransmissionLeavesNewFilesForItsNextPass) {
   Write(catalog_out + "/a.txt", "A\r\n");
   auto log = std::make_shared<CatalogLog>();
+  log->cancel_at = "Sent a.txt";  // not read: the file has left the folder
   CFileTransfer transfer;
   transfer.SetEventHandler(log);
   transfer.SendCatalogs();
@@ -372,4 +374,37 @@ TEST_F(CatalogFixture, TheComponentIsCreatedByItsIdentifier) {
   auto callback = CreateObjectAs<CCatalogCallback>(CCatalogCallback::kProgId);
   ASSERT_TRUE(component && callback);
   EXPECT_EQ(ErrorOf([&] { component->SendFile("x", 1, "2", nullptr); }).number(), kObjectNotSet);
+}
+
+TEST_F(CatalogFixture, TheSimulatorJoinsBlocksInOrderAndEachOnce) {
+  const std::string token = NewUuid();
+  auto block = [&](long number, long offset, const std::string& base64, long length,
+                   const std::string& of = "") {
+    return "<CatalogBlock Token=\"" + (of.empty() ? token : of) +
+           "\" DocID=\"7\" FileName=\"f.txt\" RowDelimiter=\"2\" Block=\"" +
+           std::to_string(number) + "\" BlockTotal=\"3\" Offset=\"" + std::to_string(offset) +
+           "\" Length=\"" + std::to_string(length) + "\" Size=\"9\">" + base64 + "</CatalogBlock>";
+  };
+  CFileTransfer transfer;
+  std::string error;
+  auto post = [&](const std::string& body) {
+    return transfer.PostRequest(CFileTransfer::kCatalogPage, body, error);
+  };
+  EXPECT_FALSE(post(block(2, 0, "QUJD", 3, NewUuid()))) << "a block of an unknown catalog";
+  EXPECT_TRUE(post(block(1, 0, "QUJD", 3)));  // "ABC"
+  EXPECT_TRUE(post(block(1, 0, "QUJD", 3))) << "the same block again is taken";
+  EXPECT_FALSE(post(block(3, 3, "R0hJ", 3))) << "a block out of order";
+  EXPECT_FALSE(post(block(2, 3, "REVG", 4))) << "a length that is not the bytes'";
+  EXPECT_FALSE(post(block(2, 2, "REVG", 3))) << "an offset that is not the bytes joined";
+  EXPECT_TRUE(post(block(2, 3, "REVG", 3)));  // "DEF"
+  auto catalogs = sim.ReceivedCatalogs();
+  ASSERT_EQ(catalogs.size(), 1u);
+  EXPECT_FALSE(catalogs[0].complete);
+  EXPECT_TRUE(post(block(3, 6, "R0hJ", 3)));  // "GHI"
+  catalogs = sim.ReceivedCatalogs();
+  ASSERT_EQ(catalogs.size(), 1u);
+  EXPECT_TRUE(catalogs[0].complete);
+  EXPECT_EQ(catalogs[0].blocks, 3);
+  EXPECT_EQ(sim.ReceivedCatalogContent(token), "ABCDEFGHI");
+  EXPECT_FALSE(post("<CatalogBlock Token=\"../../x\" Block=\"1\" BlockTotal=\"1\"/>"));
 }

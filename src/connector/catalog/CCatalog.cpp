@@ -93,6 +93,8 @@ void CCatalog::SendFile(const std::string& FilePath, long DocID, const std::stri
                         std::shared_ptr<CCatalogCallback> Callback) {
   if (!Callback)
     platform::RaisePlatformError(platform::kObjectNotSet, "DOVedezar.CCatalog.SendFile");
+  // The OnError of an earlier file may release this component.
+  std::shared_ptr<CCatalog> self = shared_from_this();
   if (job_) Fail("Another catalog file was started before this one was sent");
   auto job = std::make_unique<CatalogJob>();
   job->path = FilePath;
@@ -104,7 +106,7 @@ void CCatalog::SendFile(const std::string& FilePath, long DocID, const std::stri
   if (hook_id_ == 0) {
     std::weak_ptr<CCatalog> weak = weak_from_this();
     hook_id_ = platform::AddDoEventsHook([weak] {
-      if (auto self = weak.lock()) self->Step();
+      if (auto catalog = weak.lock()) catalog->Step();
     });
   }
 }
