@@ -20,7 +20,7 @@ namespace halcyra::connector::catalog {
 // The file under way.
 class CatalogJob {
  public:
-  enum class Phase { Open, Filter, Send, Done };
+  enum class Phase { kOpen, kFilter, kSend, kDone };
 
   std::string path;
   std::string file_name;
@@ -28,7 +28,7 @@ class CatalogJob {
   std::string row_delimiter;
   std::shared_ptr<CCatalogCallback> callback;
 
-  Phase phase = Phase::Open;
+  Phase phase = Phase::kOpen;
   std::ifstream in;
   std::int64_t total_bytes = 0;
   std::int64_t bytes_read = 0;
@@ -134,7 +134,7 @@ void CCatalog::Step() {
   bool cancel = false;
   try {
     switch (job.phase) {
-      case CatalogJob::Phase::Open: {
+      case CatalogJob::Phase::kOpen: {
         std::error_code error;
         const auto size = std::filesystem::file_size(job.path, error);
         job.in.open(job.path, std::ios::binary);
@@ -145,11 +145,11 @@ void CCatalog::Step() {
         job.total_bytes = static_cast<std::int64_t>(size);
         job.filter =
             std::make_unique<CatalogRowFilter>(CatalogRowFilter::Delimiter(job.row_delimiter));
-        job.phase = CatalogJob::Phase::Filter;
+        job.phase = CatalogJob::Phase::kFilter;
         job.callback->RaiseOnStartFilter(job.total_bytes, cancel);
         break;
       }
-      case CatalogJob::Phase::Filter: {
+      case CatalogJob::Phase::kFilter: {
         std::string piece, filtered;
         if (ReadPiece(job, piece)) {
           job.bytes_read += static_cast<std::int64_t>(piece.size());
@@ -176,11 +176,11 @@ void CCatalog::Step() {
         job.in.seekg(0);
         job.filter =
             std::make_unique<CatalogRowFilter>(CatalogRowFilter::Delimiter(job.row_delimiter));
-        job.phase = CatalogJob::Phase::Send;
+        job.phase = CatalogJob::Phase::kSend;
         job.callback->RaiseOnFilterCompletion(job.bytes_read);
         break;
       }
-      case CatalogJob::Phase::Send: {
+      case CatalogJob::Phase::kSend: {
         std::string piece;
         while (job.pending.size() < kBlockBytes && !job.input_done) {
           if (ReadPiece(job, piece)) {
@@ -209,11 +209,11 @@ void CCatalog::Step() {
         job.pending.erase(0, length);
         const std::string xml = BlockXml(job, block);
         job.sent_bytes += static_cast<std::int64_t>(length);
-        if (last) job.phase = CatalogJob::Phase::Done;
+        if (last) job.phase = CatalogJob::Phase::kDone;
         job.callback->RaiseSendChunk(xml, job.block_number, job.block_total, cancel);
         break;
       }
-      case CatalogJob::Phase::Done: {
+      case CatalogJob::Phase::kDone: {
         std::shared_ptr<CCatalogCallback> callback = job.callback;
         job_.reset();
         callback->RaiseSendComplete();
