@@ -205,7 +205,7 @@ std::optional<TestMessage> BuildTestMessage(const pugi::xml_node& request,
                     "*X*004010X093A1",
                 "ST*" + set + "*0001",
                 "BHT*0010*08*" + acknowledged + "*" + kLongDate + "*" + kTime + "*DG", "HL*1**20*1",
-                "NM1*PR*2*MEDICARE PART B FLORIDA*****PI*00590", "SE*4*0001", "GE*1*" + group, iea},
+                "NM1*PR*2*MEDICARE PART B FLORIDA*****PI*00590", "SE*5*0001", "GE*1*" + group, iea},
                request, account, control);
   }
   return std::nullopt;
