@@ -9,7 +9,7 @@
 #include "platform/Utf8.h"
 #include "platform/database/Recordset.h"
 
-namespace halcyra::sync::NotificationStore {
+namespace halcyra::sync::notification_store {
 namespace {
 
 constexpr const char* kSource = "SaveNotificationErrors";
@@ -157,4 +157,4 @@ long SaveFileReport(platform::database::Connection& connection, const FileReport
   return batch_id;
 }
 
-}  // namespace halcyra::sync::NotificationStore
+}  // namespace halcyra::sync::notification_store

@@ -9,7 +9,7 @@
 
 #include "platform/database/Connection.h"
 
-namespace halcyra::sync::NotificationStore {
+namespace halcyra::sync::notification_store {
 
 // The sentence that marks a duplicate claim in an error message (any letter case).
 inline constexpr std::string_view kDuplicateClaimSentence =
@@ -68,4 +68,4 @@ std::optional<FileReport> FindFileReport(const pugi::xml_node& ReportDocument);
 // written, or 0.
 long SaveFileReport(platform::database::Connection& connection, const FileReport& report);
 
-}  // namespace halcyra::sync::NotificationStore
+}  // namespace halcyra::sync::notification_store

@@ -212,13 +212,14 @@ bool ReceiveExchange::HandleMessage(const pugi::xml_node& message) {
   return HandleInterchange();
 }
 
-bool ReceiveExchange::StoreAndAnnounce(const std::vector<NotificationStore::ErrorItem>& items,
-                                       const std::optional<NotificationStore::FileReport>& report) {
+bool ReceiveExchange::StoreAndAnnounce(
+    const std::vector<notification_store::ErrorItem>& items,
+    const std::optional<notification_store::FileReport>& report) {
   if (!items.empty() || report) {
     platform::database::Connection& database = Database();
     platform::database::Transaction transaction(database);
-    NotificationStore::SaveNotificationErrors(database, items);
-    if (report) NotificationStore::SaveFileReport(database, *report);
+    notification_store::SaveNotificationErrors(database, items);
+    if (report) notification_store::SaveFileReport(database, *report);
     transaction.Commit();
   }
   // Listeners move claim statuses on their own connections: only after the commit,
@@ -236,15 +237,15 @@ bool ReceiveExchange::HandleNotification() {
   if (Cancelled([&](CReceiveFilesEvents& l, bool& c) { l.OnFileReceived(control, "QVL", c); }))
     return false;
   // Everything is read (and checked) before anything is written.
-  const auto items = NotificationStore::ReadErrorItems(envelope_->ErrorsNode());
-  const auto report = NotificationStore::FindFileReport(envelope_->NotifData());
+  const auto items = notification_store::ReadErrorItems(envelope_->ErrorsNode());
+  const auto report = notification_store::FindFileReport(envelope_->NotifData());
   return StoreAndAnnounce(items, report);
 }
 
 bool ReceiveExchange::HandleInterchange() {
   const long errors = envelope_->ErrorCount();
   if (errors > 0 &&
-      !StoreAndAnnounce(NotificationStore::ReadErrorItems(envelope_->ErrorsNode()), std::nullopt))
+      !StoreAndAnnounce(notification_store::ReadErrorItems(envelope_->ErrorsNode()), std::nullopt))
     return false;
 
   const auto& segments = envelope_->Body().Segments();

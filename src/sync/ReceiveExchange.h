@@ -42,8 +42,8 @@ class ReceiveExchange {
   bool HandleInterchange();
   // Writes one message's rows and report in one transaction, then raises
   // OnNotification for its items; false when a listener cancelled.
-  bool StoreAndAnnounce(const std::vector<NotificationStore::ErrorItem>& items,
-                        const std::optional<NotificationStore::FileReport>& report);
+  bool StoreAndAnnounce(const std::vector<notification_store::ErrorItem>& items,
+                        const std::optional<notification_store::FileReport>& report);
   platform::database::Connection& Database();
 
   std::shared_ptr<CReceiveFilesEvents> listener_;
