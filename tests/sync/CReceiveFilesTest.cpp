@@ -448,6 +448,25 @@ TEST_F(ReceiveFixture, AnItemWithoutARequiredValueFailsTheCallAndWritesNothingOf
   EXPECT_EQ(sim.WaitingMessages(kSyncUser).size(), 1u);
 }
 
+TEST_F(ReceiveFixture, AnErrorInAListenerEndsTheCallAndLeavesTheMessageWaiting) {
+  struct Failing : Listener {
+    void OnFxAcknowledgement(const std::string&, bool&) override {
+      throw AutomationError(kObjectNotSet, "Listener", "no batch object");
+    }
+  };
+  auto failing = std::make_shared<Failing>();
+  Queue("<FA Interchange=\"000000123\" ControlNumber=\"000000909\"/>");
+  CReceiveFiles receiver;
+  receiver.SetEventHandler(failing);
+  long count = 0;
+  const AutomationError error = ErrorOf([&] { receiver.ReceiveFiles(count); });
+  EXPECT_EQ(error.number(), kObjectNotSet);
+  EXPECT_EQ(error.source(), "Listener->ReceiveFiles");
+  EXPECT_EQ(error.description(), "no batch object");
+  EXPECT_FALSE(FileExists(RecFile("997_000000909.TXT")));
+  EXPECT_EQ(sim.WaitingMessages(kSyncUser).size(), 1u);
+}
+
 TEST_F(ReceiveFixture, ServerFailuresReachTheCallerWithTheirNumbers) {
   struct Case {
     std::map<std::string, std::string> faults;
