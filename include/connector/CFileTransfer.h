@@ -157,6 +157,7 @@ class CFileTransfer : public platform::AutomationObject {
   std::optional<ReceivedFiles> RunReceive(ReceiveJob& job, long& FileCount);
   bool ReceiveMessage(ReceiveJob& job, const pugi::xml_node& message);
   void SaveMessage(ReceiveJob& job, ReceivedMessage& received);
+  void FlushWritten(ReceiveJob& job);
   void ReportErrors(ReceiveJob& job, ReceivedMessage& received);
   void UploadReceived(ReceiveJob& job, const ReceivedMessage& received);
   std::string ChooseFileName(const std::string& folder, const std::string& name_template,

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "connector/ftp/CFtpClient.h"
 #include "errviewer/CErrViewer.h"
 #include "platform/AutomationError.h"
+#include "platform/ProgramFolder.h"
 #include "platform/StopPoint.h"
 #include "platform/Wait.h"
 
@@ -129,6 +131,8 @@ struct CFileTransfer::ReceiveJob {
   pugi::xml_node in_flight;
   std::vector<std::string> temporaries;
   std::vector<std::string> placed;
+  // Folders written since the last flush.
+  std::set<std::string> written;
 };
 
 // What one message is and where it goes.
@@ -175,6 +179,7 @@ std::optional<ReceivedFiles> CFileTransfer::ReceiveFiles(long& FileCount) {
     if (job.listed > 0 && job.pending.Count() > 0 && job.root) {
       try {
         if (job.sent_list) job.root.remove_child(job.sent_list);
+        FlushWritten(job);
         job.sent_list = job.pending.AppendTo(job.root);
         std::string body = XmlText(job.request);
         int error_number = 0;
@@ -213,6 +218,7 @@ std::optional<ReceivedFiles> CFileTransfer::RunReceive(ReceiveJob& job, long& Fi
     if (cancel) return std::nullopt;
 
     job.step = "2";
+    if (job.pending.Count() > 0) FlushWritten(job);
     job.sent_list = job.pending.AppendTo(job.root);
     std::string reply = XmlText(job.request);
     int error_number = 0;
@@ -416,13 +422,21 @@ bool CFileTransfer::ReceiveMessage(ReceiveJob& job, const pugi::xml_node& messag
   job.step = "7.13";
   job.files.push_back(std::shared_ptr<CReceivedFile>(
       new CReceivedFile(received.input_path, received.file_name, received.standard)));
+  // On disk the entry stays as recorded before the move: loading confirms it the same
+  // way, so one write per message is enough.
   job.pending.Confirm(job.in_flight);
-  job.pending.Save();
   job.in_flight = pugi::xml_node();
   job.temporaries.clear();
   job.placed.clear();
   platform::StopPoint("receive-listed");
   return true;
+}
+
+// Nothing is acknowledged before the files it stands for are on disk.
+void CFileTransfer::FlushWritten(ReceiveJob& job) {
+  job.written.insert(platform::ComponentFolder());
+  inbound_folder::FlushToDisk(job.written);
+  job.written.clear();
 }
 
 // Writes the message (and its error report) under temporary names, records them in
@@ -440,7 +454,10 @@ void CFileTransfer::SaveMessage(ReceiveJob& job, ReceivedMessage& received) {
     job.viewer->CreateNotifFile(envelope, received.input_path, file.temp,
                                 settings_->ErrorReportFmt());
   // A report format that writes nothing leaves nothing to move.
-  if (!inbound_folder::Taken(received.input_path, file.temp)) file.temp.clear();
+  if (inbound_folder::Taken(received.input_path, file.temp))
+    file.size = fs::file_size(received.input_path + file.temp);
+  else
+    file.temp.clear();
 
   job.step = "7.10";
   std::optional<PendingAcknowledgements::Placement> report;
@@ -461,9 +478,12 @@ void CFileTransfer::SaveMessage(ReceiveJob& job, ReceivedMessage& received) {
                                            ChooseFileName(folder, report_template, received, true)};
     job.temporaries.push_back(folder + report->temp);
     job.viewer->SaveErrorFile(envelope, folder + report->temp);
+    report->size = fs::file_size(folder + report->temp);
   }
   platform::StopPoint("receive-written");
 
+  job.written.insert(received.input_path);
+  if (report) job.written.insert(report->folder);
   job.in_flight = job.pending.BeginSave(received.id, file, report ? &*report : nullptr);
   job.pending.Save();
   platform::StopPoint("receive-recorded");

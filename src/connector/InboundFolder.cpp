@@ -67,6 +67,17 @@ std::string MoveIntoPlace(const std::string& folder, const std::string& temp,
   platform::RaisePlatformError(platform::kFileAlreadyExists, "MoveIntoPlace", folder + name);
 }
 
+void FlushToDisk(const std::set<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) platform::RaiseFileError(errno, "FlushToDisk", folder);
+    const int result = ::syncfs(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0) platform::RaiseFileError(error, "FlushToDisk", folder);
+  }
+}
+
 void RemoveTemporaries(const std::string& folder) {
   std::error_code error;
   for (fs::directory_iterator entry(folder, error), end; !error && entry != end;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 // Placing received files in an inbound folder. A file is written under a hidden
@@ -20,6 +21,10 @@ bool Inside(const std::string& folder, const std::string& name);
 // name when it is taken; returns the name used. File errors are raised.
 std::string MoveIntoPlace(const std::string& folder, const std::string& temp,
                           const std::string& name);
+
+// Puts everything written to the file systems of these folders on disk (and the
+// installation folder's), so nothing is acknowledged that a power loss could take.
+void FlushToDisk(const std::set<std::string>& folders);
 
 // Removes the temporaries that a receiver stopped mid-message left in the folder.
 // Only while no other receiver of the installation runs (ReceiveLock).

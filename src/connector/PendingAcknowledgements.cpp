@@ -1,8 +1,12 @@
 #include "connector/PendingAcknowledgements.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "connector/InboundFolder.h"
+#include "platform/AutomationError.h"
 #include "platform/FileIo.h"
 #include "platform/ProgramFolder.h"
 
@@ -11,8 +15,15 @@ namespace {
 
 constexpr const char* kSaving = "Saving";
 // Attributes of an entry whose save is under way; never sent to the server.
-constexpr const char* kWorkAttributes[] = {kSaving,      "Path",       "Temp",
-                                           "ReportPath", "ReportTemp", "ReportName"};
+constexpr const char* kWorkAttributes[] = {kSaving,      "Path",       "Temp",       "Size",
+                                           "ReportPath", "ReportTemp", "ReportName", "ReportSize"};
+
+// The temporary is there whole, as it was when the entry was written.
+bool Whole(const std::string& path, const pugi::xml_attribute& size) {
+  std::error_code error;
+  const std::uintmax_t actual = std::filesystem::file_size(path, error);
+  return !error && actual == size.as_ullong();
+}
 
 pugi::xml_node Root(pugi::xml_document& document) {
   pugi::xml_node root = document.document_element();
@@ -53,12 +64,23 @@ void PendingAcknowledgements::Load() {
 void PendingAcknowledgements::Finish(pugi::xml_node entry) {
   const std::string folder = entry.attribute("Path").value();
   const std::string temp = entry.attribute("Temp").value();
-  if (!temp.empty() && inbound_folder::Taken(folder, temp))
-    SetFileName(entry,
-                inbound_folder::MoveIntoPlace(folder, temp, entry.attribute("sFileName").value()));
   const std::string report_folder = entry.attribute("ReportPath").value();
   const std::string report_temp = entry.attribute("ReportTemp").value();
-  if (!report_temp.empty() && inbound_folder::Taken(report_folder, report_temp))
+  const bool file_waits = !temp.empty() && inbound_folder::Taken(folder, temp);
+  const bool report_waits =
+      !report_temp.empty() && inbound_folder::Taken(report_folder, report_temp);
+  if ((file_waits && !Whole(folder + temp, entry.attribute("Size"))) ||
+      (report_waits && !Whole(report_folder + report_temp, entry.attribute("ReportSize")))) {
+    std::error_code ignored;
+    if (file_waits) std::filesystem::remove(folder + temp, ignored);
+    if (report_waits) std::filesystem::remove(report_folder + report_temp, ignored);
+    Drop(entry);
+    return;
+  }
+  if (file_waits)
+    SetFileName(entry,
+                inbound_folder::MoveIntoPlace(folder, temp, entry.attribute("sFileName").value()));
+  if (report_waits)
     inbound_folder::MoveIntoPlace(report_folder, report_temp,
                                   entry.attribute("ReportName").value());
   Confirm(entry);
@@ -67,7 +89,12 @@ void PendingAcknowledgements::Finish(pugi::xml_node entry) {
 void PendingAcknowledgements::Save() const {
   std::ostringstream out;
   document_.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-  platform::ReplaceFileAtomically(path_, out.str(), 0600);
+  // Replaced by a rename, so a killed process leaves the old list or the new one.
+  // Not flushed here: the receiver flushes its folders before any acknowledgement
+  // leaves (one flush a cycle instead of two a message).
+  const std::string temp = path_ + ".tmp";
+  platform::WriteFileBytes(temp, out.str(), platform::SymlinkPolicy::kNoFollow);
+  if (std::rename(temp.c_str(), path_.c_str()) != 0) platform::RaiseFileError(errno, "Save", path_);
 }
 
 void PendingAcknowledgements::Clear() {
@@ -101,10 +128,12 @@ pugi::xml_node PendingAcknowledgements::BeginSave(const std::string& id, const P
   entry.append_attribute(kSaving) = "1";
   entry.append_attribute("Path") = file.folder.c_str();
   entry.append_attribute("Temp") = file.temp.c_str();
+  entry.append_attribute("Size") = static_cast<unsigned long long>(file.size);
   if (report) {
     entry.append_attribute("ReportPath") = report->folder.c_str();
     entry.append_attribute("ReportTemp") = report->temp.c_str();
     entry.append_attribute("ReportName") = report->name.c_str();
+    entry.append_attribute("ReportSize") = static_cast<unsigned long long>(report->size);
   }
   return entry;
 }

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace halcyra::connector {
@@ -11,10 +12,12 @@ namespace halcyra::connector {
 // carries the list, so a run that stops after saving loses nothing.
 //
 // Before a message's files are moved into place, its entry is written with where
-// their temporaries are ("Saving"); loading finishes such an entry (moves what is
-// still waiting into place) and keeps it for acknowledging. A message killed at any
+// their temporaries are and how long they are ("Saving"); loading finishes such an
+// entry (moves what is still waiting into place) and keeps it for acknowledging. A
+// temporary of another length (a power loss before it reached the disk) is removed
+// with its entry instead, so the message comes again. A message killed at any
 // step is therefore either not saved at all (it comes again) or saved exactly once
-// and acknowledged by the next run. The file is always replaced whole.
+// and acknowledged by the next run. The file is always replaced whole, by a rename.
 //
 // Owned by one ReceiveFiles call, under the ReceiveLock. Not thread-safe.
 class PendingAcknowledgements {
@@ -39,6 +42,7 @@ class PendingAcknowledgements {
     std::string folder;
     std::string temp;
     std::string name;
+    std::uintmax_t size = 0;  // of the temporary as written
   };
   // Records a message whose files are written but not yet in place. `report` may be
   // null. Returns the entry, which lasts until Confirm, Drop, Clear or Load.

@@ -559,3 +559,37 @@ TEST_F(ReceiveFixture, TwoProcessesAtOnceSaveEachMessageOnce) {
   EXPECT_EQ(FilesIn(x12_in), expected);
   EXPECT_TRUE(sim.WaitingMessages(kUser).empty());
 }
+
+// What loading makes of a save that a stop interrupted: a whole temporary is moved
+// into place (never over a file already there) and acknowledged; one that did not
+// reach the disk whole is removed and its message comes again.
+TEST_F(ReceiveFixture, AnInterruptedSaveIsFinishedOrForgotten) {
+  const std::string folder = x12_in + "/";
+  WriteFileBytes(folder + ".halcyra-recv-1-1.part", "WHOLE");
+  WriteFileBytes(folder + ".halcyra-recv-1-2.part", "");
+  WriteFileBytes(folder + "taken.TXT", "EARLIER");
+  WriteFileBytes(folder + ".halcyra-recv-1-3.part", "THIRD");
+  WriteFileBytes(PendingAcknowledgements::DefaultPath(),
+                 "<MsgIDs><Msg ID=\"1\" sFileName=\"one.TXT\"/>"
+                 "<Msg ID=\"2\" sFileName=\"two.TXT\" Saving=\"1\" Path=\"" +
+                     folder +
+                     "\" Temp=\".halcyra-recv-1-1.part\" Size=\"5\"/>"
+                     "<Msg ID=\"3\" sFileName=\"three.TXT\" Saving=\"1\" Path=\"" +
+                     folder +
+                     "\" Temp=\".halcyra-recv-1-2.part\" Size=\"9\"/>"
+                     "<Msg ID=\"4\" sFileName=\"taken.TXT\" Saving=\"1\" Path=\"" +
+                     folder +
+                     "\" Temp=\".halcyra-recv-1-3.part\" Size=\"5\"/>"
+                     "<Msg ID=\"5\" sFileName=\"moved.TXT\" Saving=\"1\" Path=\"" +
+                     folder + "\" Temp=\".halcyra-recv-1-4.part\" Size=\"5\"/></MsgIDs>");
+  PendingAcknowledgements pending;
+  pending.Load();
+  EXPECT_EQ(pending.Count(), 4);
+  EXPECT_EQ(FilesIn(x12_in), (std::vector<std::string>{"taken.TXT", "taken_2.TXT", "two.TXT"}));
+  EXPECT_EQ(ReadFileBytes(folder + "two.TXT"), "WHOLE");
+  EXPECT_EQ(ReadFileBytes(folder + "taken.TXT"), "EARLIER");
+  EXPECT_EQ(PendingText(),
+            "<MsgIDs><Msg ID=\"1\" sFileName=\"one.TXT\"/><Msg ID=\"2\" sFileName=\"two.TXT\"/>"
+            "<Msg ID=\"4\" sFileName=\"taken_2.TXT\"/><Msg ID=\"5\" sFileName=\"moved.TXT\"/>"
+            "</MsgIDs>");
+}
