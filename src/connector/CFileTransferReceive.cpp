@@ -167,12 +167,14 @@ std::optional<ReceivedFiles> CFileTransfer::ReceiveFiles(long& FileCount) {
     // A message whose handling failed half-way is undone, so it comes again whole.
     for (const std::string& path : job.temporaries) RemoveQuietly(path);
     if (job.in_flight) {
-      for (const std::string& path : job.placed) RemoveQuietly(path);
+      // Forgotten first, removed after: a list that still names the message keeps
+      // its files, and the next run acknowledges them.
       job.pending.Drop(job.in_flight);
       try {
         job.pending.Save();
+        for (const std::string& path : job.placed) RemoveQuietly(path);
       } catch (const std::exception&) {
-        // the entry names only temporaries that are gone; loading skips them
+        // the files stay where they were placed
       }
     }
     // The messages saved before the failure are acknowledged at once.
