@@ -64,7 +64,7 @@ struct Timing : CFileTransferEvents {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   const long messages = argc > 1 ? std::atol(argv[1]) : 1000;
   const long kilobytes = argc > 2 ? std::atol(argv[2]) : 50;
   SimulatorProcess sim(SimulatorProcess::Accounts{{"bench", "Bench#2026x"}});
@@ -121,4 +121,13 @@ int main(int argc, char** argv) {
               timing->exchange);
   std::printf("peak RSS: %.1f MB (before receiving: %.1f MB)\n", PeakRssMb(), rss_before);
   return complete ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "receive_files_bench: " << error.what() << "\n";
+    return 1;
+  }
 }
