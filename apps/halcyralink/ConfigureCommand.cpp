@@ -1,35 +1,121 @@
 // Sets the clearinghouse account of an installation.
+#include <termios.h>
+#include <unistd.h>
+
 #include <iostream>
+#include <optional>
 
 #include "Commands.h"
+#include "ExitCodes.h"
+#include "Installation.h"
 #include "connector/CSettings.h"
+#include "platform/AutomationError.h"
+#include "settings/CTWSettFile.h"
+#include "settings/SettingText.h"
 
 namespace halcyralink {
 
 using namespace halcyra::connector;
+using namespace halcyra::platform;
+using namespace halcyra::settings;
 
 namespace {
 
 struct ConfigureOptions {
   std::string server;
   std::string user;
-  bool ssl = true;
+  std::optional<bool> ssl;
   bool password_stdin = false;
 };
 
+// Echo off on a terminal for as long as the password is typed.
+class HiddenInput {
+ public:
+  HiddenInput() {
+    if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    termios quiet = saved_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    hidden_ = tcsetattr(STDIN_FILENO, TCSADRAIN, &quiet) == 0;
+  }
+  ~HiddenInput() {
+    if (hidden_) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
+  }
+  HiddenInput(const HiddenInput&) = delete;
+  HiddenInput& operator=(const HiddenInput&) = delete;
+
+ private:
+  termios saved_{};
+  bool hidden_ = false;
+};
+
+// The first line of standard input; typed unseen when it is a terminal.
+std::string ReadPassword() {
+  std::string password;
+  if (isatty(STDIN_FILENO)) {
+    {
+      // Echo goes off before the prompt shows, so nothing typed after it is seen.
+      HiddenInput hidden;
+      std::cerr << "Password: " << std::flush;
+      std::getline(std::cin, password);
+    }
+    std::cerr << "\n";
+  } else {
+    std::getline(std::cin, password);
+  }
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  return password;
+}
+
 void Configure(const ConfigureOptions& options) {
-  CSettings settings;
+  // Everything is read and checked before the first change is written.
+  std::optional<std::string> password;
+  if (options.password_stdin) {
+    password = ReadPassword();
+    if (password->empty())
+      throw UserError("the password read from standard input is empty: nothing was changed");
+  }
+  const bool changes = !options.server.empty() || !options.user.empty() || options.ssl || password;
+  if (!changes) {
+    // Only shown: read straight from the file, which the connector's settings object
+    // would write its version into.
+    RequireInstallation();
+    CTWSettFile file;
+    auto read = [&file](const std::string& key) {
+      try {
+        return file.GetTWSetting(key);
+      } catch (const AutomationError& error) {
+        if (error.number() != halcyra::platform::kSettingNotFound) throw;
+        return std::string();
+      }
+    };
+    const std::string ssl = read("bSSL");
+    std::cout << "server " << read("sServer")
+              << (!ssl.empty() && SettingToBool(ssl, "bSSL") ? " (HTTPS)" : " (HTTP)") << ", user "
+              << read("sUserName") << "\n";
+    return;
+  }
+  PrepareHome();
+
+  auto file = std::make_shared<CTWSettFile>();
+  bool ssl_stored = true;
+  try {
+    file->GetTWSetting("bSSL");
+  } catch (const AutomationError& error) {
+    if (error.number() != halcyra::platform::kSettingNotFound) throw;
+    ssl_stored = false;
+  }
+  CSettings settings(file);
+  // Only what was given changes; everything else keeps its stored value. A new
+  // account talks HTTPS unless told otherwise.
   if (!options.server.empty()) settings.SetServerName(options.server);
   if (!options.user.empty()) settings.SetUserName(options.user);
-  settings.SetSSL(options.ssl);
-  if (!options.ssl)
+  if (options.ssl)
+    settings.SetSSL(*options.ssl);
+  else if (!ssl_stored && changes)
+    settings.SetSSL(true);
+  if (options.ssl && !*options.ssl)
     std::cerr << "warning: without SSL the account password travels in clear over plain HTTP\n";
-  if (options.password_stdin) {
-    // Read from standard input so the password never shows in the process list.
-    std::string password;
-    std::getline(std::cin, password);
-    settings.SetPassword(password);
-  }
+  if (password) settings.SetPassword(*password);
   std::cout << "server " << settings.ServerName() << (settings.SSL() ? " (HTTPS)" : " (HTTP)")
             << ", user " << settings.UserName() << "\n";
 }
@@ -38,12 +124,16 @@ void Configure(const ConfigureOptions& options) {
 
 void AddConfigureCommand(CLI::App& app) {
   auto options = std::make_shared<ConfigureOptions>();
-  auto* command = app.add_subcommand("configure", "Set the clearinghouse account");
+  auto* command =
+      app.add_subcommand("configure", "Set the clearinghouse account (only what is given changes)");
   command->add_option("--server", options->server, "Clearinghouse host[:port]");
   command->add_option("--user", options->user, "Account user name");
-  command->add_flag("--ssl,!--no-ssl", options->ssl, "Use HTTPS (default) or plain HTTP");
+  command->add_flag_function(
+      "--ssl,!--no-ssl", [options](std::int64_t count) { options->ssl = count > 0; },
+      "Use HTTPS or plain HTTP (unchanged when neither is given; HTTPS on a new installation)");
   command->add_flag("--password-stdin", options->password_stdin,
-                    "Read the account password from the first line of standard input");
+                    "Read the account password from the first line of standard input "
+                    "(typed unseen on a terminal)");
   command->callback([options] { Configure(*options); });
 }
 

@@ -1,9 +1,16 @@
 // Commands that create and look at the claims database of an installation.
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <pugixml.hpp>
 
 #include "Commands.h"
+#include "ExitCodes.h"
+#include "Installation.h"
+#include "Json.h"
 #include "demodata/ClaimsSchema.h"
 #include "demodata/DemoData.h"
 #include "demodata/DemoSettings.h"
@@ -13,6 +20,7 @@
 
 namespace halcyralink {
 
+namespace fs = std::filesystem;
 using namespace halcyra::platform;
 using namespace halcyra::demodata;
 using namespace halcyra::settings;
@@ -26,55 +34,158 @@ struct CreateOptions {
   bool replace = false;
 };
 
-// Creates the database and points the installation's settings at it.
+void RemoveDatabaseFiles(const std::string& path) {
+  std::error_code ignored;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path + suffix, ignored);
+}
+
+// The database is built under a temporary name beside its place and renamed into it
+// only when complete, so a failure (a full disk, a bad option) leaves nothing behind
+// and a replaced database stays whole until its successor is.
 void CreateDatabase(const CreateOptions& options) {
-  if (options.replace)
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(options.path + suffix);
-  const auto summary = GenerateDemoDatabase(options.path, options.data);
+  const std::string path = fs::absolute(options.path).lexically_normal().string();
+  std::error_code error;
+  if (fs::exists(path, error) && !options.replace)
+    throw UserError("the database " + path + " already exists: add --replace to overwrite it");
+  const bool created_home = PrepareHome();
+  if (!fs::is_directory(fs::path(path).parent_path(), error)) {
+    if (created_home) fs::remove(Home(), error);
+    throw UserError("cannot create the database " + path + ": the folder " +
+                    fs::path(path).parent_path().string() + " does not exist");
+  }
+  const std::string settings_file = Home() + "/Settings.tws";
+  const bool had_settings = fs::exists(settings_file, error);
 
+  const std::string building = path + ".new-" + std::to_string(getpid());
+  RemoveDatabaseFiles(building);
+  DemoDataSummary summary;
   CTWSettFile settings;
-  WriteInstallationSettings(settings, options.path, summary);
+  try {
+    summary = GenerateDemoDatabase(building, options.data);
+    WriteInstallationSettings(settings, path, summary);
+    // The journal files of a replaced database belong to it, not to its successor.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) fs::remove(path + suffix);
+    fs::rename(building, path);
+  } catch (...) {
+    RemoveDatabaseFiles(building);
+    if (!had_settings) fs::remove(settings_file, error);
+    if (created_home) fs::remove(Home(), error);
+    throw;
+  }
 
-  std::cout << "created " << options.path << ": " << summary.claims << " claims, " << summary.lines
+  std::cout << "created " << path << ": " << summary.claims << " claims, " << summary.lines
             << " lines, " << summary.batch_ids.size() << " batches ready to generate\n"
             << "settings: " << settings.SettingsPath() << "\n";
 }
 
+// Read-only commands open the database only when the installation names one.
 database::Connection OpenInstallationDatabase() {
-  CTWSettFile settings;
-  return database::Connection(settings.GetTWSetting("ConnectionString"));
+  return database::Connection(ClaimsConnectionString());
 }
 
-void ListBatches() {
+struct StatusCode {
+  const char* letter;
+  const char* meaning;
+};
+constexpr StatusCode kStatusCodes[] = {
+    {"S", "ready to generate"},
+    {"W", "generated and queued, waiting for the clearinghouse"},
+    {"V", "acknowledged without errors"},
+    {"X", "rejected"},
+    {"P", "accepted and processed"},
+    {"D", "rejected as a duplicate"},
+};
+
+struct ListOptions {
+  std::vector<std::string> statuses;
+  bool json = false;
+};
+
+void ListBatches(const ListOptions& options) {
+  for (const std::string& status : options.statuses) {
+    bool known = false;
+    for (const StatusCode& code : kStatusCodes) known = known || status == code.letter;
+    if (!known)
+      throw CLI::ValidationError("--status",
+                                 "unknown status '" + status + "': use S, W, V, X, P or D");
+  }
   database::Connection connection = OpenInstallationDatabase();
   database::Recordset batches = connection.OpenRecordset(
       "SELECT B.BatchID, B.BatchNumber, B.Status, B.InterchangeControlNumber, "
       "(SELECT COUNT(*) FROM Claims C WHERE C.BatchID = B.BatchID) AS ClaimCount "
       "FROM ClaimBatches B ORDER BY B.BatchID");
-  std::cout << std::left << std::setw(8) << "BatchID" << std::setw(14) << "Number" << std::setw(8)
-            << "Status" << std::setw(8) << "Claims"
-            << "Control number\n";
-  for (; !batches.IsEOF(); batches.MoveNext())
+  std::vector<std::string> objects;
+  if (!options.json)
+    std::cout << std::left << std::setw(8) << "BatchID" << std::setw(14) << "Number" << std::setw(8)
+              << "Status" << std::setw(8) << "Claims"
+              << "Control number\n";
+  for (; !batches.IsEOF(); batches.MoveNext()) {
+    const std::string status = batches.Field("Status");
+    if (!options.statuses.empty() && std::find(options.statuses.begin(), options.statuses.end(),
+                                               status) == options.statuses.end())
+      continue;
+    if (options.json) {
+      objects.push_back(json::Object(
+          {json::Number("batchId", batches.Field("BatchID")),
+           json::Text("batchNumber", batches.Field("BatchNumber")), json::Text("status", status),
+           json::Number("claims", batches.Field("ClaimCount")),
+           json::Text("controlNumber", batches.Field("InterchangeControlNumber"))}));
+      continue;
+    }
     std::cout << std::setw(8) << batches.Field("BatchID") << std::setw(14)
-              << batches.Field("BatchNumber") << std::setw(8) << batches.Field("Status")
-              << std::setw(8) << batches.Field("ClaimCount")
-              << batches.Field("InterchangeControlNumber") << "\n";
+              << batches.Field("BatchNumber") << std::setw(8) << status << std::setw(8)
+              << batches.Field("ClaimCount") << batches.Field("InterchangeControlNumber") << "\n";
+  }
+  if (options.json) {
+    std::cout << json::Array(objects);
+    return;
+  }
+  std::cout << "Status:";
+  const char* separator = " ";
+  for (const StatusCode& code : kStatusCodes) {
+    std::cout << separator << code.letter << " " << code.meaning;
+    separator = ", ";
+  }
+  std::cout << "\n";
 }
 
-void ListOutbox() {
+void ListOutbox(bool as_json) {
   database::Connection connection = OpenInstallationDatabase();
+  // The control number is read where the interchange starts and the claims are those
+  // marked with it, so a listing never loads whole bodies.
   database::Recordset rows = connection.OpenRecordset(
-      "SELECT MsgID, Username, DocNo, DocID, CreationDate, Errors, Len(Body) AS BodySize "
-      "FROM Outbox ORDER BY MsgID");
-  std::cout << std::left << std::setw(7) << "MsgID" << std::setw(14) << "DocNo" << std::setw(22)
-            << "Created" << std::setw(8) << "Errors"
-            << "Body\n";
+      "WITH O AS (SELECT MsgID, DocNo, CreationDate, Errors, Len(Body) AS BodySize, "
+      "CASE WHEN instr(Body, 'ISA13=\"') > 0 THEN substr(Body, instr(Body, 'ISA13=\"') + 7, 9) "
+      "ELSE '' END AS ControlNumber FROM Outbox) "
+      "SELECT O.*, (SELECT COUNT(*) FROM Claims C WHERE O.ControlNumber <> '' AND "
+      "C.InterchangeControlNumber = O.ControlNumber) AS ClaimCount FROM O ORDER BY MsgID");
+  std::vector<std::string> objects;
+  if (!as_json)
+    std::cout << std::left << std::setw(7) << "MsgID" << std::setw(16) << "Control number"
+              << std::setw(14) << "Batch" << std::setw(8) << "Claims" << std::setw(22) << "Created"
+              << std::setw(8) << "Errors"
+              << "Body\n";
   int count = 0;
-  for (; !rows.IsEOF(); rows.MoveNext(), ++count)
-    std::cout << std::setw(7) << rows.Field("MsgID") << std::setw(14) << rows.Field("DocNo")
+  for (; !rows.IsEOF(); rows.MoveNext(), ++count) {
+    if (as_json) {
+      objects.push_back(json::Object({json::Number("msgId", rows.Field("MsgID")),
+                                      json::Text("controlNumber", rows.Field("ControlNumber")),
+                                      json::Text("batchNumber", rows.Field("DocNo")),
+                                      json::Number("claims", rows.Field("ClaimCount")),
+                                      json::Text("created", rows.Field("CreationDate")),
+                                      json::Number("errors", rows.Field("Errors")),
+                                      json::Number("bodySize", rows.Field("BodySize"))}));
+      continue;
+    }
+    std::cout << std::setw(7) << rows.Field("MsgID") << std::setw(16) << rows.Field("ControlNumber")
+              << std::setw(14) << rows.Field("DocNo") << std::setw(8) << rows.Field("ClaimCount")
               << std::setw(22) << rows.Field("CreationDate") << std::setw(8) << rows.Field("Errors")
-              << rows.Field("BodySize") << " characters\n";
-  std::cout << count << " document(s) queued\n";
+              << rows.Field("BodySize") << "\n";
+  }
+  if (as_json)
+    std::cout << json::Array(objects);
+  else
+    std::cout << count << " document(s) queued\n";
 }
 
 // One queued document, as the segment document or as X12 text.
@@ -82,7 +193,7 @@ void ShowOutboxDocument(long id, bool as_x12) {
   database::Connection connection = OpenInstallationDatabase();
   database::Recordset row =
       connection.OpenRecordset("SELECT Body FROM Outbox WHERE MsgID = ?", {id});
-  if (row.IsEOF()) throw std::runtime_error("there is no outbox document " + std::to_string(id));
+  if (row.IsEOF()) throw UserError("there is no outbox document " + std::to_string(id));
   const std::string body = row.Field("Body");
   std::cout << (as_x12 ? X12TextFromXml(body) : body + "\n");
 }
@@ -105,18 +216,27 @@ void AddDatabaseCommands(CLI::App& app) {
   create->add_flag("--replace", options->replace, "Replace the file when it exists");
   create->callback([options] { CreateDatabase(*options); });
 
-  app.add_subcommand("batches", "List the claim batches with their statuses")
-      ->callback(ListBatches);
+  auto list = std::make_shared<ListOptions>();
+  auto* batches = app.add_subcommand("batches", "List the claim batches with their statuses");
+  batches->add_option("--status", list->statuses,
+                      "Only batches in this status (repeat for several): S ready to generate, "
+                      "W waiting for the clearinghouse, V acknowledged, X rejected, "
+                      "P accepted, D duplicate");
+  batches->add_flag("--json", list->json, "Print a JSON array instead of the table");
+  batches->callback([list] { ListBatches(*list); });
+
   auto* outbox = app.add_subcommand("outbox", "List the interchanges queued for the clearinghouse");
   auto show = std::make_shared<long>(0);
   auto x12 = std::make_shared<bool>(false);
+  auto as_json = std::make_shared<bool>(false);
   outbox->add_option("--show", *show, "Print the queued document with this MsgID");
   outbox->add_flag("--x12", *x12, "With --show: print it as X12 text");
-  outbox->callback([show, x12] {
+  outbox->add_flag("--json", *as_json, "Print a JSON array instead of the table");
+  outbox->callback([show, x12, as_json] {
     if (*show != 0)
       ShowOutboxDocument(*show, *x12);
     else
-      ListOutbox();
+      ListOutbox(*as_json);
   });
 }
 

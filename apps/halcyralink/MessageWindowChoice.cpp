@@ -5,24 +5,58 @@
 #include <iostream>
 
 #include "msgbox/client/ConsoleMsgBox.h"
+#include "platform/AutomationError.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/OsServices.h"
 
 namespace halcyralink {
 
+namespace {
+
+bool HasDisplay() {
+  return !halcyra::platform::GetEnvironment("DISPLAY").empty() ||
+         !halcyra::platform::GetEnvironment("WAYLAND_DISPLAY").empty();
+}
+
+void UseTerminal() {
+  halcyra::msgbox::client::ConsoleMsgBox::Options console;
+  // Standard output carries the results only.
+  console.out = &std::cerr;
+  const bool terminal = isatty(STDERR_FILENO) != 0;
+  console.ansi = terminal;
+  console.terminal_fd = terminal ? STDERR_FILENO : -1;
+  // Ctrl+C is the command's own (InterruptGuard).
+  console.catch_interrupt = false;
+  halcyra::msgbox::client::RegisterConsoleMsgBox(console);
+}
+
+}  // namespace
+
 void AddMessageWindowOptions(CLI::App& command, MessageWindowOptions& options) {
   auto* console =
-      command.add_flag("--console", options.console, "Show progress as lines in this terminal");
+      command.add_flag("--console", options.console, "Show progress as lines on standard error");
   auto* window = command.add_flag("--window", options.window, "Show progress in the status window");
   console->excludes(window);
 }
 
-void UseMessageWindow(const MessageWindowOptions& options) {
-  if (options.window) return;
-  if (options.console || halcyra::msgbox::client::ConsoleMsgBoxSuits()) {
-    halcyra::msgbox::client::ConsoleMsgBox::Options console;
-    console.out = &std::cout;
-    console.ansi = isatty(STDOUT_FILENO) != 0;
-    console.catch_interrupt = true;
-    halcyra::msgbox::client::RegisterConsoleMsgBox(console);
+std::shared_ptr<halcyra::msgbox::_CMsgBox> UseMessageWindow(const MessageWindowOptions& options) {
+  if (options.console || (!options.window && !HasDisplay())) {
+    UseTerminal();
+    return nullptr;
+  }
+  try {
+    return halcyra::platform::CreateObjectAs<halcyra::msgbox::_CMsgBox>(
+        halcyra::msgbox::_CMsgBox::kProgId);
+  } catch (const halcyra::platform::AutomationError& error) {
+    // The reason, without the wrapping of a failed CreateObject.
+    std::string reason = error.description();
+    const std::string wrapped = std::string(halcyra::msgbox::_CMsgBox::kProgId) + " (";
+    if (auto at = reason.find(wrapped); at != std::string::npos && reason.back() == ')')
+      reason = reason.substr(at + wrapped.size(), reason.size() - at - wrapped.size() - 1);
+    std::cerr << "halcyralink: warning: no status window (" << reason
+              << "); progress goes to this terminal\n";
+    UseTerminal();
+    return nullptr;
   }
 }
 

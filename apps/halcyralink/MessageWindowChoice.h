@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include <CLI/CLI.hpp>
+
+#include "msgbox/MsgBoxInterface.h"
 
 namespace halcyralink {
 
@@ -13,8 +17,12 @@ struct MessageWindowOptions {
 
 void AddMessageWindowOptions(CLI::App& command, MessageWindowOptions& options);
 
-// --console, or a terminal without a display, uses the terminal; --window, or
-// anything else, the window server (offscreen when there is no display).
-void UseMessageWindow(const MessageWindowOptions& options);
+// --console, or no display, shows progress on standard error; --window, or a
+// display, the window server (offscreen with --window and no display). A window
+// server that cannot be reached (a display that cannot be opened) falls back to the
+// terminal with one warning line. The object returned keeps the window's server for
+// the run; null with the terminal.
+[[nodiscard]] std::shared_ptr<halcyra::msgbox::_CMsgBox> UseMessageWindow(
+    const MessageWindowOptions& options);
 
 }  // namespace halcyralink

@@ -2,8 +2,13 @@
 #include <memory>
 
 #include "Commands.h"
+#include "ExitCodes.h"
+#include "Installation.h"
+#include "platform/AutomationError.h"
+#include "platform/database/Connection.h"
 #include "x12utils/ProcessAppInfo.h"
 #include "x12utils/ProfileSettings.h"
+#include "x12utils/UnjoinedClaims.h"
 #include "x12utils/X12TextExport.h"
 #include "x12utils/m837Data.h"
 #include "x12utils/mCreateFileFunctions.h"
@@ -27,11 +32,13 @@ struct ShowBatchOptions {
 // folder (--home), only to look at it: the control number is the next one without
 // advancing the counter, and nothing is queued or marked.
 void ShowBatch(const ShowBatchOptions& options) {
+  RequireInstallation();
+  const std::string connection_string =
+      options.database.empty() ? ClaimsConnectionString() : "Data Source=" + options.database;
   EnsureSettingsFile();
 
   m837Data::InterchangeProfile settings;
-  settings.ConnectionString =
-      options.database.empty() ? ConnectionString() : "Data Source=" + options.database;
+  settings.ConnectionString = connection_string;
   settings.SenderQualifier = DefaultIdentifierType();
   settings.SenderIdentifier = DefaultIdentifier();
   settings.ReceiverQualifier = CHIdentifierQual();
@@ -45,9 +52,18 @@ void ShowBatch(const ShowBatchOptions& options) {
   mX12Utils::LoadFieldCatalogue();
   m837Data::InterchangeContext context;
   mCreateFileFunctions::CreateX12Document(context.Document, options.user);
-  std::string controlNumber;
-  const auto& document =
-      m837Data::BuildInterchange(context, settings, options.batch, controlNumber);
+  std::string control_number;
+  const X12SegmentDocument* built = nullptr;
+  try {
+    built = &m837Data::BuildInterchange(context, settings, options.batch, control_number);
+  } catch (const AutomationError& error) {
+    ReleaseSettingsFile();
+    if (error.number() != kInconsistentBatch) throw;
+    database::Connection connection(connection_string);
+    throw UserError("Inconsistent batch " + std::to_string(options.batch) + ": " +
+                    m837Data::DescribeUnjoinedClaims(connection, options.batch));
+  }
+  const auto& document = *built;
   ReleaseSettingsFile();
   if (options.x12)
     std::cout << X12TextFromDocument(document);

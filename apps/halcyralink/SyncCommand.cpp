@@ -26,7 +26,7 @@ struct SyncOptions {
 };
 
 int Sync(const SyncOptions& options) {
-  UseMessageWindow(options.window);
+  auto window = UseMessageWindow(options.window);
   auto sync = CreateObjectAs<CSyncDataInt>(CSyncDataInt::kProgId);
   sync->SetLanguage(options.language == "es" ? LNG_SPANISH : LNG_ENGLISH);
   bool done = false;

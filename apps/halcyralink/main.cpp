@@ -3,49 +3,61 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "ExitCodes.h"
+#include "Installation.h"
 #include "platform/AutomationError.h"
 #include "platform/OsServices.h"
 
 namespace {
 
+int Fail(int status, const std::string& message) {
+  std::cout.flush();
+  if (!message.empty()) std::cerr << "halcyralink: " << halcyralink::OneLine(message) << "\n";
+  return status;
+}
+
 int Run(int argc, char** argv) {
+  using namespace halcyralink;
   // Commands read and pass on the clearinghouse password: no core file may hold it.
   halcyra::platform::ProtectProcessSecrets();
   CLI::App app{"HalcyraLink: the practice's link to its clearinghouse"};
+  app.name("halcyralink");
+  app.set_version_flag("--version", "halcyralink " HALCYRALINK_VERSION);
   // At most one command; an unknown word is reported as unexpected, not as missing.
   app.require_subcommand(0, 1);
-  // Selects the installation folder for every command.
-  std::string home;
-  app.add_option("--home", home,
-                 "Installation folder (default: HALCYRA_HOME or the libraries' folder)");
-  app.parse_complete_callback([&home] {
-    if (!home.empty()) setenv("HALCYRA_HOME", home.c_str(), 1);
-  });
-  halcyralink::AddConfigureCommand(app);
-  halcyralink::AddDatabaseCommands(app);
-  halcyralink::AddGenerateCommand(app);
-  halcyralink::AddShowBatchCommand(app);
-  halcyralink::AddServersCommands(app);
-  halcyralink::AddSampleDocumentCommand(app);
-  halcyralink::AddReportCommands(app);
-  halcyralink::AddSendFilesCommand(app);
-  halcyralink::AddSyncCommand(app);
+  AddHomeOption(app);
+  AddConfigureCommand(app);
+  AddDatabaseCommands(app);
+  AddGenerateCommand(app);
+  AddShowBatchCommand(app);
+  AddServersCommands(app);
+  AddSampleDocumentCommand(app);
+  AddReportCommands(app);
+  AddSendFilesCommand(app);
+  AddSyncCommand(app);
+  // --home before or after the command name, and in every command's --help.
+  for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+    AddHomeOption(*command);
+  // The installation is chosen once the words are read, before any command runs.
+  app.parse_complete_callback(SelectHome);
   try {
     app.parse(argc, argv);
     if (app.get_subcommands().empty()) {
       std::cerr << app.help() << "halcyralink: name a command\n";
-      return 1;
+      return kExitBadUsage;
     }
   } catch (const CLI::ParseError& error) {
-    return app.exit(error);
+    // Help and --version end well; every other word the program cannot use is bad usage.
+    const int status = app.exit(error);
+    return status == 0 ? kExitDone : kExitBadUsage;
+  } catch (const CommandExit& exit) {
+    return Fail(exit.status, exit.message);
   } catch (const halcyra::platform::AutomationError& error) {
-    std::cerr << "halcyralink: " << error.what() << "\n";
-    return 1;
+    return Fail(kExitFailed, error.what());
   } catch (const std::exception& error) {
-    std::cerr << "halcyralink: " << error.what() << "\n";
-    return 1;
+    return Fail(kExitFailed, error.what());
   }
-  return 0;
+  return kExitDone;
 }
 
 }  // namespace
@@ -55,7 +67,6 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::exception& error) {
-    std::cerr << "halcyralink: " << error.what() << "\n";
-    return 1;
+    return Fail(halcyralink::kExitFailed, error.what());
   }
 }

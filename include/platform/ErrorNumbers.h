@@ -59,6 +59,10 @@ inline constexpr ErrorNumber kItemNotFound{3265, "Item cannot be found in the co
 // The message window server went away or stopped answering (RPC_S_SERVER_UNAVAILABLE).
 inline constexpr ErrorNumber kServerUnavailable{static_cast<std::int32_t>(0x800706BAu),
                                                 "The message window is not available"};
+// A message window server that draws offscreen refused a client that wants a window on
+// the screen.
+inline constexpr ErrorNumber kNoVisibleWindow{
+    0x0A01, "This message window server draws offscreen and cannot show a window"};
 
 // The settings file.
 inline constexpr ErrorNumber kSettingNotFound{ComponentError(0x0A), "Setting not found"};

@@ -40,7 +40,7 @@ class Started {
     std::array<char, 4096> buffer;
     for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe_)) > 0;)
       output.append(buffer.data(), n);
-    return {pclose(pipe_), output};
+    return {pclose(pipe_), output, {}, {}};
   }
 
  private:
@@ -184,7 +184,7 @@ TEST_F(Installation, DuplicateMissingAndNotReadyBatchesAreRefusedClearly) {
   const std::string a = Batch(0), b = Batch(1);
   ProgramRun run = Run("generate --console --batch " + a + " --batch " + a);
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(Contains(run.output, "queued 1 batch(es)")) << run.output;
+  EXPECT_TRUE(Contains(run.output, "queued 1 of 1 batch(es)")) << run.output;
   EXPECT_EQ(Queued(), 1);
 
   struct Case {
@@ -241,16 +241,20 @@ TEST_F(Installation, NumbersStayNewAfterRegeneratingAndRestoringTheSettings) {
                                                "000000005"}));
 }
 
-// Runs generate, which must fail for a full disk in one line naming it, and leave
+// Runs generate, which must fail for a full disk in lines naming it, and leave
 // nothing queued.
 void Installation::ExpectAFullDisk(const std::string& shell) const {
   const ProgramRun run = Run("generate --all-ready --console", shell);
   EXPECT_NE(run.status, 0) << run.output;
-  std::string error_line;
+  // Each batch fails on its own line, naming the full disk.
+  std::size_t failures = 0;
   std::istringstream lines(run.output);
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("halcyralink:", 0) == 0) error_line = line;
-  EXPECT_TRUE(Contains(error_line, "The disk is full")) << run.output;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("halcyralink:", 0) != 0 || !Contains(line, ") failed: ")) continue;
+    ++failures;
+    EXPECT_TRUE(Contains(line, "The disk is full")) << line;
+  }
+  EXPECT_GT(failures, 0u) << run.output;
   EXPECT_FALSE(Contains(run.output, "roll")) << run.output;
   EXPECT_FALSE(Contains(run.output, "no transaction")) << run.output;
   EXPECT_EQ(Queued(), 0);

@@ -1,25 +1,125 @@
 #pragma once
 
-#include <stdio.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <array>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
-// What the front end printed (standard output and error) and its exit status.
+// What the front end printed and its exit status (128 + the signal when one ended it).
 struct ProgramRun {
   int status;
-  std::string output;
+  std::string output;  // standard output, then standard error
+  std::string out;
+  std::string err;
 };
 
-// Runs halcyralink with the arguments (already quoted for the shell), feeding `input`
-// on standard input.
-inline ProgramRun RunProgram(const std::string& arguments, const std::string& input = {}) {
-  const std::string command =
-      "printf '%s' '" + input + "' | " + HALCYRALINK_PROGRAM + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  std::array<char, 4096> buffer;
-  for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-    output.append(buffer.data(), n);
-  return {pclose(pipe), output};
+// Environment changes for one run: a value, or nullopt to unset the variable.
+using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// halcyralink running in the background with the arguments (already quoted for the
+// shell), `input` on standard input and its two output streams in files.
+class StartedProgram {
+ public:
+  StartedProgram(const std::string& arguments, const std::string& input = {},
+                 const EnvChanges& env = {}) {
+    char pattern[] = "/tmp/halcyralink-run-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+    { std::ofstream(folder_ + "/in", std::ios::binary) << input; }
+    const std::string command = std::string(HALCYRALINK_PROGRAM) + " " + arguments;
+    pid_ = fork();
+    if (pid_ == 0) {
+      for (const auto& [name, value] : env) {
+        if (value)
+          setenv(name.c_str(), value->c_str(), 1);
+        else
+          unsetenv(name.c_str());
+      }
+      // Its own process group, as a shell gives a command it runs.
+      setpgid(0, 0);
+      int in = open((folder_ + "/in").c_str(), O_RDONLY);
+      int out = open((folder_ + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = open((folder_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (in < 0 || out < 0 || err < 0) _exit(127);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~StartedProgram() {
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+    std::system(("rm -rf '" + folder_ + "'").c_str());
+  }
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+
+  pid_t pid() const { return pid_; }
+  std::string Err() const { return ReadWholeFile(folder_ + "/err"); }
+
+  // Polls standard error until it holds the text; false if the program ended first.
+  bool WaitForErr(const std::string& text) {
+    for (;;) {
+      if (Err().find(text) != std::string::npos) return true;
+      int status = 0;
+      if (!waited_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+        waited_ = true;
+        status_ = Decode(status);
+        return Err().find(text) != std::string::npos;
+      }
+      if (waited_) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  ProgramRun Wait() {
+    if (!waited_) {
+      int status = 0;
+      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+      waited_ = true;
+      status_ = Decode(status);
+    }
+    ProgramRun run{status_, {}, ReadWholeFile(folder_ + "/out"), ReadWholeFile(folder_ + "/err")};
+    run.output = run.out + run.err;
+    return run;
+  }
+
+ private:
+  static int Decode(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::string folder_;
+  pid_t pid_ = -1;
+  bool waited_ = false;
+  int status_ = -1;
+};
+
+// Runs halcyralink to its end.
+inline ProgramRun RunProgram(const std::string& arguments, const std::string& input = {},
+                             const EnvChanges& env = {}) {
+  return StartedProgram(arguments, input, env).Wait();
 }

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -90,6 +91,16 @@ TEST_F(ShowBatchCommand, ReportsAnInconsistentBatch) {
   connection.Execute("DELETE FROM MemberNoXPayers");
   const ProgramRun run = RunProgram("--home " + Quoted(home.path()) + " show-batch --batch " +
                                     std::to_string(summary.batch_ids.at(0)));
-  EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.output.find("halcyralink:"), std::string::npos) << run.output;
+  EXPECT_EQ(run.status, 1);
+  // Each claim that does not join, and what it lacks, on one line.
+  EXPECT_NE(run.err.find("halcyralink: Inconsistent batch " +
+                         std::to_string(summary.batch_ids.at(0)) + ": claim "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(": no member number of the patient with the payer (MemberNoXPayers), "
+                         "no member number of the insured with the payer (MemberNoXPayers); "
+                         "claim "),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }

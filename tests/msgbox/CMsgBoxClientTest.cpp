@@ -12,7 +12,9 @@
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "msgbox/client/CMsgBox.h"
+#include "msgbox/protocol/MsgBoxProtocol.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/ErrorNumbers.h"
 #include "platform/Wait.h"
 
 using halcyra::msgbox::_CMsgBox;
@@ -328,6 +330,81 @@ TEST_F(CMsgBoxClientTest, ForeignRuntimeFolderIsRefused) {
   std::filesystem::permissions(open.path(), std::filesystem::perms::all);
   ScopedEnv runtime("XDG_RUNTIME_DIR", open.path());
   EXPECT_THROW(CMsgBox(), AutomationError);
+}
+
+// A server started without a display (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM,
+// as from cron) draws offscreen, where nobody can see or close its window.
+class OffscreenServerTest : public CMsgBoxClientTest {
+ protected:
+  ScopedEnv display_{"DISPLAY", std::nullopt};
+  ScopedEnv wayland_{"WAYLAND_DISPLAY", std::nullopt};
+  ScopedEnv platform_{"QT_QPA_PLATFORM", std::nullopt};
+};
+
+TEST_F(OffscreenServerTest, EndsWithItsLastClientEvenWithTheWindowShown) {
+  EXPECT_EQ(std::filesystem::path(halcyra::msgbox::protocol::SocketPath()).filename(),
+            "TWMsgBox-offscreen.sock");
+  pid_t server;
+  {
+    CMsgBox box;
+    box.AddMsg("Sending batch 1", halcyra::msgbox::icqRun, 0);
+    box.EnableClose();
+    EXPECT_TRUE(MsgBoxProbe().Inspect().visible);
+    server = ServerPid();
+  }
+  EXPECT_TRUE(WaitForProcessEnd(server));
+}
+
+TEST_F(OffscreenServerTest, NeverServesAClientThatWantsAVisibleWindow) {
+  CMsgBox cron;
+  cron.AddMsg("from cron", halcyra::msgbox::icqRun, 0);
+  const pid_t offscreen = ServerPid();
+
+  // Asked directly, the offscreen server refuses a client that wants to be seen.
+  int fd = halcyra::msgbox::protocol::TryConnect(halcyra::msgbox::protocol::SocketPath());
+  ASSERT_GE(fd, 0);
+  const std::string hello = halcyra::msgbox::protocol::JoinMessage({"1", "Hello", "1", "visible"});
+  ASSERT_EQ(write(fd, hello.data(), hello.size()), static_cast<ssize_t>(hello.size()));
+  std::string reply;
+  char c;
+  while (read(fd, &c, 1) == 1 && c != '\n') reply += c;
+  close(fd);
+  auto fields = halcyra::msgbox::protocol::SplitMessage(reply);
+  ASSERT_GE(fields.size(), 4u) << reply;
+  EXPECT_EQ(fields[2], "ERR");
+  EXPECT_EQ(fields[3], std::to_string(halcyra::platform::kNoVisibleWindow.number));
+
+  {
+    // A client with a screen (the tests' stand-in for one) gets a server of its own.
+    ScopedEnv screen("QT_QPA_PLATFORM", "offscreen");
+    CMsgBox desktop;
+    desktop.AddMsg("from the desktop", halcyra::msgbox::icqRun, 0);
+    const pid_t visible = ServerPid();
+    EXPECT_NE(visible, offscreen);
+    WindowState state = MsgBoxProbe().Inspect();
+    ASSERT_EQ(state.lines.size(), 1u);
+    EXPECT_EQ(state.lines[0].text, "from the desktop");
+  }
+  WindowState state = MsgBoxProbe().Inspect();
+  EXPECT_EQ(state.pid, offscreen);
+  ASSERT_EQ(state.lines.size(), 1u);
+  EXPECT_EQ(state.lines[0].text, "from cron");
+}
+
+TEST_F(OffscreenServerTest, UnreachableDisplayFailsAtOnceInsteadOfWaiting) {
+  // The server dies opening the display; the client hears it from the server's
+  // report pipe instead of polling the socket until its start time is up.
+  ScopedEnv display("DISPLAY", ":4242");
+  try {
+    CMsgBox box;
+    FAIL() << "no error";
+  } catch (const AutomationError& error) {
+    EXPECT_EQ(error.number(), halcyra::platform::kCannotCreateObject.number);
+    EXPECT_NE(error.description().find("ended before it answered (the display :4242 cannot be "
+                                       "opened)"),
+              std::string::npos)
+        << error.description();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include "msgbox/client/ConsoleMsgBox.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <signal.h>
 
@@ -67,10 +70,36 @@ TEST(ConsoleMsgBoxTest, TerminalRewritesInPlaceAndDrawsTheProgressBar) {
   std::string rewrite = out.str().substr(before.size());
   // Clear the bar, step up onto the line, print it again, draw the bar again.
   EXPECT_EQ(rewrite,
-            "\r\033[K\033[1A\r\033[K[ .. ] Sending 2 of 2\n[##----------------------------] 5%");
+            "\r\033[K\033[1A\r\033[J[ .. ] Sending 2 of 2\n[##----------------------------] 5%");
   box.SetManualProgressBar(true);
   box.ChangeProgressBar(50);
   EXPECT_TRUE(out.str().ends_with("\r\033[K[###############---------------] 50%"));
+}
+
+TEST(ConsoleMsgBoxTest, NarrowTerminalGetsAShorterBarAndWrappedLinesAreRewrittenWhole) {
+  winsize size{};
+  size.ws_col = 32;
+  size.ws_row = 24;
+  int master = -1, terminal = -1;
+  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, &size), 0);
+  std::ostringstream out;
+  ConsoleMsgBox box({&out, true, false, terminal});
+  // "[ .. ] " and 40 characters take two rows of 32.
+  box.AddMsg(std::string(40, 'x'), halcyra::msgbox::icqRun, 0);
+  const std::string before = out.str();
+  // The bar keeps short of the last column: 32 - 9 = 23 wide.
+  EXPECT_TRUE(before.ends_with("\n[#----------------------] 5%")) << before;
+  box.AddMsg("short", halcyra::msgbox::icqRun, 1);
+  const std::string rewrite = out.str().substr(before.size());
+  EXPECT_EQ(rewrite.rfind("\r\033[K\033[2A\r\033[J[ .. ] short\n", 0), 0u) << rewrite;
+  // Resized below any bar: the percentage alone.
+  size.ws_col = 12;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  box.SetManualProgressBar(true);
+  box.ChangeProgressBar(50);
+  EXPECT_TRUE(out.str().ends_with("\r\033[K50%")) << out.str();
+  close(terminal);
+  close(master);
 }
 
 TEST(ConsoleMsgBoxTest, ObjectsShareTheWindowAndCloseRaisesCancelActionToEach) {

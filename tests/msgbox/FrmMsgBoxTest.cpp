@@ -73,6 +73,26 @@ class FrmMsgBoxTest : public QObject {
     QVERIFY(!with_icon->icon(0).isNull());
   }
 
+  void longLineIsCutButItsTooltipHoldsAllOfIt() {
+    FrmMsgBox form;
+    const QString text =
+        "Inconsistent batch: 'B''0002', claim 7 (CN-7): no member number of the patient with "
+        "the payer (MemberNoXPayers)";
+    form.AddMsg("short", 2, 0);
+    form.AddMsg(text, 4, 0);
+    QTreeWidget* list = form.lvMsgBox();
+    // Too long for the list's one column: the line shows cut short...
+    QVERIFY(list->fontMetrics().horizontalAdvance(text) > list->columnWidth(0));
+    QCOMPARE(list->textElideMode(), Qt::ElideRight);
+    // ...and hovering shows the whole text, also after the line is rewritten.
+    QCOMPARE(list->topLevelItem(1)->toolTip(0), text);
+    form.AddMsg(text + " (2)", 4, 2);
+    QCOMPARE(list->topLevelItem(1)->toolTip(0), text + " (2)");
+    QCOMPARE(list->topLevelItem(0)->toolTip(0), QString("short"));
+    // Also while another window is the active one.
+    QVERIFY(form.testAttribute(Qt::WA_AlwaysShowToolTips));
+  }
+
   void automaticProgressFollowsTheLineState_data() {
     QTest::addColumn<int>("qualifier");
     QTest::addColumn<int>("progress");

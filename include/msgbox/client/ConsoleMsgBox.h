@@ -19,6 +19,9 @@ class ConsoleMsgBox : public _CMsgBox {
     std::ostream* out = nullptr;   // std::cerr when not given
     bool ansi = false;             // redraw in place and bold lines
     bool catch_interrupt = false;  // Ctrl+C raises CancelAction instead of ending
+    // The terminal behind out, if any: the bar and the lines rewritten in place are
+    // fitted to its width (read at each redraw, so a resized terminal is followed).
+    int terminal_fd = -1;
   };
 
   explicit ConsoleMsgBox(const Options& options);

@@ -13,8 +13,9 @@
 //   reply     R <id> OK [<value>...]      or   R <id> ERR <number> <description>
 //   event     E CancelAction 1
 //
-// The first request of an object's connection is Hello (which attaches it to the
-// window); a connection that starts with Probe is not attached (test inspection).
+// The first request of an object's connection is Hello <version> <visible|offscreen>
+// (which attaches it to the window); a connection that starts with Probe is not
+// attached (test inspection).
 namespace halcyra::msgbox::protocol {
 
 inline constexpr const char* kVersion = "1";
@@ -38,6 +39,17 @@ std::optional<long long> ParseInteger(std::string_view text);
 // (created 0700). A folder that others could write into is refused with an
 // automation error rather than used.
 std::string SocketFolder();
+
+// Whether this process has somewhere to show a window: DISPLAY, WAYLAND_DISPLAY, or a
+// platform chosen for it in QT_QPA_PLATFORM (tests choose "offscreen" as their
+// screen). Without any, a server draws offscreen, where nobody can see or close it.
+bool HasDisplay();
+// What a client asks for in Hello, and what a server serves.
+inline constexpr const char* kVisible = "visible";
+inline constexpr const char* kOffscreen = "offscreen";
+// The socket of the server this process uses: TWMsgBox.sock with a display,
+// TWMsgBox-offscreen.sock without, so a client that wants a window on the screen
+// never reaches a server that draws offscreen.
 std::string SocketPath();
 // The lock a server holds for its whole life, so only one serves the socket.
 std::string LockPath(const std::string& socket_path);

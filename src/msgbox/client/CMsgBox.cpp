@@ -145,12 +145,14 @@ std::string Value(const std::vector<std::string>& reply) {
 
 CMsgBox::CMsgBox() {
   std::string socket_path = protocol::SocketPath();
+  const bool visible = protocol::HasDisplay();
   // A server that is just ending may accept the connection and then close it; the
   // next attempt starts a fresh one.
   for (int attempt = 1;; ++attempt) {
-    auto channel = std::make_shared<Channel>(ConnectOrStart(socket_path));
+    auto channel = std::make_shared<Channel>(ConnectOrStart(socket_path, !visible));
     try {
-      channel->Call("Hello", {protocol::kVersion});
+      channel->Call("Hello",
+                    {protocol::kVersion, visible ? protocol::kVisible : protocol::kOffscreen});
       channel_ = std::move(channel);
       break;
     } catch (const platform::AutomationError& error) {

@@ -1,6 +1,7 @@
 #include "msgbox/client/ConsoleMsgBox.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +50,14 @@ const char* Mark(std::int32_t qualifier) {
   }
 }
 
+// Characters a text takes on the terminal: one per UTF-8 sequence.
+std::size_t DisplayWidth(const std::string& text) {
+  std::size_t width = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+  return width;
+}
+
 // The progress a line's state stands for; -1 leaves the bar as it is.
 double ProgressFor(std::int32_t qualifier) {
   switch (qualifier) {
@@ -74,7 +83,8 @@ class ConsoleMsgBox::Window {
   explicit Window(const Options& options)
       : out_(options.out ? *options.out : std::cerr),
         ansi_(options.ansi),
-        catch_interrupt_(options.catch_interrupt) {
+        catch_interrupt_(options.catch_interrupt),
+        terminal_fd_(options.terminal_fd) {
     if (catch_interrupt_) {
       struct sigaction action {};
       action.sa_handler = OnInterrupt;
@@ -172,8 +182,7 @@ class ConsoleMsgBox::Window {
   void ShowTitle() {
     if (shown_ && shown_title_ == title) return;
     ClearProgressLine();
-    out_ << (ansi_ ? "\033[1m" : "") << "== " << title << " ==" << (ansi_ ? "\033[0m" : "")
-         << '\n';
+    out_ << (ansi_ ? "\033[1m" : "") << "== " << title << " ==" << (ansi_ ? "\033[0m" : "") << '\n';
     shown_ = true;
     shown_title_ = title;
     printed_line_ = 0;
@@ -184,7 +193,8 @@ class ConsoleMsgBox::Window {
   void PrintLine(std::int32_t number) {
     const Line& line = lines_[number - 1];
     ClearProgressLine();
-    if (ansi_ && number == printed_line_) out_ << "\033[1A\r\033[K";
+    // A line longer than the terminal took several rows: all of them go.
+    if (ansi_ && number == printed_line_) out_ << "\033[" << printed_rows_ << "A\r\033[J";
     out_ << Mark(line.qualifier);
     if (line.bold && ansi_)
       out_ << "\033[1m" << line.text << "\033[0m";
@@ -192,7 +202,18 @@ class ConsoleMsgBox::Window {
       out_ << line.text;
     out_ << '\n';
     printed_line_ = number;
+    const std::size_t columns = Columns();
+    const std::size_t width = DisplayWidth(Mark(line.qualifier)) + DisplayWidth(line.text);
+    printed_rows_ = width == 0 ? 1 : (width + columns - 1) / columns;
     DrawProgressLine();
+  }
+
+  // The terminal's width; 80 when it cannot be told.
+  std::size_t Columns() const {
+    winsize size{};
+    if (terminal_fd_ >= 0 && ioctl(terminal_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+      return size.ws_col;
+    return 80;
   }
 
   void SetProgressValue(double percent) {
@@ -207,11 +228,15 @@ class ConsoleMsgBox::Window {
 
   void DrawProgressLine() {
     if (ansi_ && shown_ && !closed_) {
-      constexpr int kWidth = 30;
-      int filled = static_cast<int>(std::lround(progress_ * kWidth / 100));
-      out_ << "[" << std::string(static_cast<std::size_t>(filled), '#')
-           << std::string(static_cast<std::size_t>(kWidth - filled), '-') << "] "
-           << std::lround(progress_) << "%";
+      // "[" bar "] 100%" kept short of the last column, so the terminal never wraps it.
+      const long columns = static_cast<long>(Columns());
+      const long bar_width = std::min(30L, columns - 9);
+      if (bar_width >= 5) {
+        long filled = std::lround(progress_ * static_cast<double>(bar_width) / 100);
+        out_ << "[" << std::string(static_cast<std::size_t>(filled), '#')
+             << std::string(static_cast<std::size_t>(bar_width - filled), '-') << "] ";
+      }
+      out_ << std::lround(progress_) << "%";
       progress_drawn_ = true;
     }
     out_.flush();
@@ -239,6 +264,8 @@ class ConsoleMsgBox::Window {
   std::ostream& out_;
   bool ansi_;
   bool catch_interrupt_;
+  int terminal_fd_;
+  std::size_t printed_rows_ = 1;
   struct sigaction previous_interrupt_ {};
   std::vector<Line> lines_;
   std::string details_;

@@ -1,7 +1,9 @@
 #include "msgbox/client/ServerConnection.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -12,7 +14,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "msgbox/MsgBoxInterface.h"
@@ -53,20 +54,21 @@ int CallTimeoutMs() {
   return 15000;
 }
 
-void StartProgram(const std::string& socket_path) {
+int StartProgram(const std::string& socket_path, bool offscreen) {
   std::string program = ProgramPath();
   if (access(program.c_str(), X_OK) != 0)
     RaiseCannotCreate("the message window server " + program + " is missing");
 
   // Everything the child needs is prepared before fork: only async-signal-safe
   // calls may run between fork and exec.
-  std::vector<std::string> arguments = {program, "--socket", socket_path};
+  std::vector<std::string> arguments = {program, "--socket", socket_path, "--ready-fd", "3"};
+  if (offscreen) arguments.emplace_back("--offscreen");
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
-  // The exec failure, if any, comes back through this pipe; a successful exec
-  // closes it.
+  // The exec failure ("E" and errno) or the server's "R" comes back through this
+  // pipe; a server that dies before it listens just closes it.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) RaiseCannotCreate(std::strerror(errno));
 
@@ -86,6 +88,9 @@ void StartProgram(const std::string& socket_path) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    // A server that cannot open its display aborts; that leaves no core file behind.
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     if (chdir("/") != 0) _exit(127);
     // The caller's standard streams may be pipes that its own caller waits on.
     int null = open("/dev/null", O_RDWR);
@@ -94,40 +99,79 @@ void StartProgram(const std::string& socket_path) {
       dup2(null, 1);
       dup2(null, 2);
     }
+    // Descriptor 3 stays open across exec: the server reports on it.
     int keep = report[1];
-    if (dup2(keep, 3) < 0) _exit(127);
-    fcntl(3, F_SETFD, FD_CLOEXEC);
+    if (keep == 3) {
+      if (fcntl(3, F_SETFD, 0) < 0) _exit(127);
+    } else if (dup2(keep, 3) < 0) {
+      _exit(127);
+    }
     close_range(4, ~0U, 0);
     execv(argv[0], argv.data());
+    char failure[1 + sizeof(int)] = {'E'};
     int error = errno;
-    if (write(3, &error, sizeof error) < 0) _exit(127);
+    std::memcpy(failure + 1, &error, sizeof error);
+    if (write(3, failure, sizeof failure) < 0) _exit(127);
     _exit(127);
   }
   close(report[1]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  int error = 0;
-  ssize_t got;
-  do got = read(report[0], &error, sizeof error);
-  while (got < 0 && errno == EINTR);
-  close(report[0]);
-  if (got == static_cast<ssize_t>(sizeof error))
-    RaiseCannotCreate("cannot start " + program + ": " + std::strerror(error));
+  return report[0];
 }
 
-int ConnectOrStart(const std::string& socket_path) {
+int ConnectOrStart(const std::string& socket_path, bool offscreen) {
   int fd = protocol::TryConnect(socket_path);
   if (fd >= 0) return fd;
-  StartProgram(socket_path);
+  const std::string program = ProgramPath();
+  int report = StartProgram(socket_path, offscreen);
   // Starting a Qt program can take a while on a loaded machine, whatever the calls allow.
   auto deadline = std::chrono::steady_clock::now() +
                   std::chrono::milliseconds(std::max(CallTimeoutMs(), kStartTimeoutMs));
-  while (std::chrono::steady_clock::now() < deadline) {
-    // Polling for the server's socket, not a fixed wait: it answers as soon as it listens.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    fd = protocol::TryConnect(socket_path);
-    if (fd >= 0) return fd;
+  std::string received;
+  bool ended = false;
+  while (!ended && received.empty()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd waiting{report, POLLIN, 0};
+    int ready = poll(&waiting, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    char buffer[16];
+    ssize_t got = read(report, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0)
+      ended = true;
+    else
+      received.assign(buffer, static_cast<std::size_t>(got));
+  }
+  if (!received.empty() && received[0] == 'E') {
+    // The rest of the errno may still be on its way.
+    while (received.size() < 1 + sizeof(int)) {
+      char buffer[8];
+      ssize_t got = read(report, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      received.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(report);
+    int error = 0;
+    if (received.size() >= 1 + sizeof error) std::memcpy(&error, received.data() + 1, sizeof error);
+    RaiseCannotCreate("cannot start " + program + ": " + std::strerror(error));
+  }
+  close(report);
+  // "R", or a server that gave way to another one already serving the socket.
+  fd = protocol::TryConnect(socket_path);
+  if (fd >= 0) return fd;
+  if (ended) {
+    std::string display = platform::GetEnvironment("WAYLAND_DISPLAY");
+    if (display.empty()) display = platform::GetEnvironment("DISPLAY");
+    RaiseCannotCreate("the message window server " + program + " ended before it answered" +
+                      (offscreen || display.empty()
+                           ? std::string()
+                           : " (the display " + display + " cannot be opened)"));
   }
   RaiseCannotCreate("the message window server did not answer at " + socket_path);
 }

@@ -150,8 +150,16 @@ std::string SocketFolder() {
   return folder;
 }
 
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
 std::string SocketPath() {
-  return SocketFolder() + "/TWMsgBox.sock";
+  return SocketFolder() + (HasDisplay() ? "/TWMsgBox.sock" : "/TWMsgBox-offscreen.sock");
 }
 
 std::string LockPath(const std::string& socket_path) {

@@ -39,6 +39,9 @@ FrmMsgBox::FrmMsgBox(QWidget* parent)
   setWindowTitle(kDefaultTitle);
   setWindowIcon(WindowIcon());
   setModal(false);
+  // The window is rarely the active one (the user works in the program it reports
+  // for); a cut line's tooltip must show all the same.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   Paint(this, QPalette::Window, kBackColor);
 
   lvMsgBox_->setObjectName("lvMsgBox");
@@ -50,7 +53,8 @@ FrmMsgBox::FrmMsgBox(QWidget* parent)
   lvMsgBox_->setSelectionMode(QAbstractItemView::NoSelection);
   lvMsgBox_->setFocusPolicy(Qt::NoFocus);
   lvMsgBox_->setIconSize(QSize(16, 16));
-  // The column is sized to the list; a long line is cut short rather than scrolled.
+  // The column is sized to the list; a long line is cut short rather than scrolled
+  // (its tooltip holds the whole text).
   lvMsgBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lvMsgBox_->setTextElideMode(Qt::ElideRight);
   lvMsgBox_->header()->setStretchLastSection(false);
@@ -109,11 +113,14 @@ int FrmMsgBox::AddMsg(const QString& strMessage, int icQualifier, int lngPos) {
   if (lngPos > 0 && lngPos <= count) {
     QTreeWidgetItem* item = lvMsgBox_->topLevelItem(lngPos - 1);
     item->setText(0, strMessage);
+    item->setToolTip(0, strMessage);
     item->setIcon(0, StateIcon(icQualifier));
     item->setData(0, kQualifierRole, icQualifier);
     result = lngPos;
   } else {
     auto* item = new QTreeWidgetItem(lvMsgBox_, QStringList{strMessage});
+    // A line too long for the list is cut short; hovering shows all of it.
+    item->setToolTip(0, strMessage);
     item->setData(0, kQualifierRole, icQualifier);
     if (icQualifier == 0) {
       QFont bold = item->font(0);

@@ -69,8 +69,8 @@ bool PeerIsThisUser(QLocalSocket* socket) {
 
 }  // namespace
 
-MsgBoxServer::MsgBoxServer(QString socket_path, bool test_hooks)
-    : socket_path_(std::move(socket_path)), test_hooks_(test_hooks) {
+MsgBoxServer::MsgBoxServer(QString socket_path, bool test_hooks, bool offscreen)
+    : socket_path_(std::move(socket_path)), test_hooks_(test_hooks), offscreen_(offscreen) {
   connect(&server_, &QLocalServer::newConnection, this, &MsgBoxServer::OnNewConnection);
   QTimer::singleShot(kStartupGraceMs, this, [this] {
     startup_over_ = true;
@@ -167,6 +167,10 @@ void MsgBoxServer::Handle(const Request& request) {
   const std::string& method = fields[1];
   try {
     if (method == "Hello") {
+      if (offscreen_ && fields.size() > 3 && fields[3] == protocol::kVisible) {
+        ReplyError(request, platform::kNoVisibleWindow);
+        return;
+      }
       clients_[request.socket.data()].attached = true;
       ever_attached_ = true;
       Form();
@@ -308,7 +312,8 @@ int MsgBoxServer::AttachedCount() const {
 void MsgBoxServer::QuitIfDone() {
   if (quitting_ || busy_) return;
   if (AttachedCount() > 0 || (!ever_attached_ && !startup_over_)) return;
-  if (form_ && form_->isVisible()) return;
+  // Offscreen, a "shown" window is one nobody can see or close.
+  if (!offscreen_ && form_ && form_->isVisible()) return;
   quitting_ = true;
   server_.close();
   if (shutdown_) shutdown_();

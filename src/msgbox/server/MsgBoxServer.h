@@ -17,13 +17,15 @@ namespace halcyra::msgbox::server {
 
 // Serves CMsgBox objects over the local socket: one connection per object, one
 // request at a time across all of them, all on the user-interface thread. The
-// process ends when no object is attached and the window is closed.
+// process ends when no object is attached and the window is closed; a server that
+// draws offscreen ends with its last object, and serves no object that wants a
+// window on the screen.
 class MsgBoxServer : public QObject {
   Q_OBJECT
  public:
   // test_hooks adds the Inspect and Press requests that tests use to look at the
   // window and press its buttons from outside.
-  MsgBoxServer(QString socket_path, bool test_hooks);
+  MsgBoxServer(QString socket_path, bool test_hooks, bool offscreen = false);
   ~MsgBoxServer() override;
 
   bool Listen(QString& error);
@@ -62,6 +64,7 @@ class MsgBoxServer : public QObject {
 
   QString socket_path_;
   bool test_hooks_;
+  bool offscreen_;
   QLocalServer server_;
   std::map<QLocalSocket*, Client> clients_;
   std::deque<Request> queue_;

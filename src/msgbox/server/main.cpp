@@ -2,6 +2,8 @@
 // finds no server answering; serves every CMsgBox of this user until none is left
 // and the window is closed.
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QStyleFactory>
 #include <cstdio>
@@ -15,9 +17,26 @@
 
 int main(int argc, char** argv) {
   std::string socket_path;
+  int ready_fd = -1;
+  bool offscreen = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--socket") == 0 && i + 1 < argc) socket_path = argv[++i];
+    if (std::strcmp(argv[i], "--socket") == 0 && i + 1 < argc)
+      socket_path = argv[++i];
+    else if (std::strcmp(argv[i], "--ready-fd") == 0 && i + 1 < argc)
+      ready_fd = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--offscreen") == 0)
+      offscreen = true;
   }
+  // Whoever started this server learns that it listens, or, by the pipe's end
+  // without it, that it died first.
+  auto report_ready = [&ready_fd] {
+    if (ready_fd < 0) return;
+    if (write(ready_fd, "R", 1) < 0) {
+      // The starter gave up waiting; it finds the socket all the same.
+    }
+    close(ready_fd);
+    ready_fd = -1;
+  };
   try {
     if (socket_path.empty()) socket_path = halcyra::msgbox::protocol::SocketPath();
   } catch (const halcyra::platform::AutomationError& error) {
@@ -28,10 +47,10 @@ int main(int argc, char** argv) {
   halcyra::msgbox::server::ServerLock lock(socket_path);
   if (!lock.Acquire()) return 0;  // another server answers on this socket
 
-  // Without a display the window still exists, offscreen, so callers keep working.
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
-      std::getenv("WAYLAND_DISPLAY") == nullptr)
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Without a display the window still exists, offscreen, so callers keep working;
+  // such a server ends with its last client, as nobody can see or close its window.
+  if (!halcyra::msgbox::protocol::HasDisplay()) offscreen = true;
+  if (offscreen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
@@ -40,13 +59,15 @@ int main(int argc, char** argv) {
 
   const char* hooks = std::getenv("HALCYRA_MSGBOX_TEST_HOOKS");
   halcyra::msgbox::server::MsgBoxServer server(QString::fromStdString(socket_path),
-                                               hooks != nullptr && std::strcmp(hooks, "1") == 0);
+                                               hooks != nullptr && std::strcmp(hooks, "1") == 0,
+                                               offscreen);
   QString error;
   if (!server.Listen(error)) {
     std::fprintf(stderr, "TWMsgBox: cannot listen on %s: %s\n", socket_path.c_str(),
                  error.toLocal8Bit().constData());
     return 1;
   }
+  report_ready();
   server.OnShutdown([&lock] { lock.Release(); });
   return QApplication::exec();
 }

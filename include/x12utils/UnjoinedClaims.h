@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "platform/database/Connection.h"
+
+// Why a batch is inconsistent: which of its claims ready to generate do not join the
+// rows the 837 builder reads, and what each one lacks. Read-only; the caller owns the
+// connection. Not thread-safe beyond what the connection allows.
+namespace halcyra::x12utils::m837Data {
+
+// One line naming each claim in status S of BatchID whose insured, patient,
+// rendering provider or payer rows, or member numbers with the payer, are missing
+// or doubled, e.g. "claim 12 (CN-12): no member number of the patient with the
+// payer (MemberNoXPayers)". Empty when every claim joins once.
+std::string DescribeUnjoinedClaims(platform::database::Connection& connection, long BatchID);
+
+}  // namespace halcyra::x12utils::m837Data

@@ -1,0 +1,67 @@
+#include "x12utils/UnjoinedClaims.h"
+
+#include <array>
+
+namespace halcyra::x12utils::m837Data {
+namespace {
+
+// One count per row the builder's claim query joins; each must be exactly 1.
+constexpr const char* kJoinCounts =
+    "SELECT C.ClaimID, C.ClaimNumber, C.InsuredID, C.PatientID, C.RenderingProviderID, "
+    "C.PayerID, "
+    "(SELECT COUNT(*) FROM Members M WHERE M.MemberID = C.InsuredID) AS Insured, "
+    "(SELECT COUNT(*) FROM Members M WHERE M.MemberID = C.PatientID) AS Patient, "
+    "(SELECT COUNT(*) FROM MasterProviders D WHERE D.ProviderID = C.RenderingProviderID) "
+    "AS Provider, "
+    "(SELECT COUNT(*) FROM PayerInfo PI WHERE PI.PayerInfoID = C.PayerID AND PI.PayerID > 0) "
+    "AS Payer, "
+    "(SELECT COUNT(*) FROM PayerInfo PI, MemberNoXPayers X WHERE PI.PayerInfoID = C.PayerID "
+    "AND X.PayerID = PI.PayerID AND X.MemberID = C.PatientID) AS PatientNumber, "
+    "(SELECT COUNT(*) FROM PayerInfo PI, MemberNoXPayers X WHERE PI.PayerInfoID = C.PayerID "
+    "AND X.PayerID = PI.PayerID AND X.MemberID = C.InsuredID) AS InsuredNumber "
+    "FROM Claims C WHERE C.Status = 'S' AND C.BatchID = ? ORDER BY C.ClaimID";
+
+constexpr std::size_t kMostClaimsNamed = 5;
+
+std::string Problem(const std::string& count, const std::string& what, const std::string& row) {
+  if (count == "1") return {};
+  return (count == "0" ? "no " : count + " rows for the ") + what + " (" + row + ")";
+}
+
+}  // namespace
+
+std::string DescribeUnjoinedClaims(platform::database::Connection& connection, long BatchID) {
+  platform::database::Recordset claims = connection.OpenRecordset(kJoinCounts, {BatchID});
+  std::string description;
+  std::size_t named = 0, more = 0;
+  for (; !claims.IsEOF(); claims.MoveNext()) {
+    const std::array<std::string, 6> problems = {
+        Problem(claims.Field("Insured"), "insured", "Members " + claims.Field("InsuredID")),
+        Problem(claims.Field("Patient"), "patient", "Members " + claims.Field("PatientID")),
+        Problem(claims.Field("Provider"), "rendering provider",
+                "MasterProviders " + claims.Field("RenderingProviderID")),
+        Problem(claims.Field("Payer"), "payer", "PayerInfo " + claims.Field("PayerID")),
+        Problem(claims.Field("PatientNumber"), "member number of the patient with the payer",
+                "MemberNoXPayers"),
+        Problem(claims.Field("InsuredNumber"), "member number of the insured with the payer",
+                "MemberNoXPayers"),
+    };
+    std::string lacks;
+    for (const std::string& problem : problems)
+      if (!problem.empty()) lacks += (lacks.empty() ? "" : ", ") + problem;
+    if (lacks.empty()) continue;
+    if (named == kMostClaimsNamed) {
+      ++more;
+      continue;
+    }
+    ++named;
+    const std::string number = claims.Field("ClaimNumber");
+    description += (description.empty() ? "" : "; ") + std::string("claim ") +
+                   claims.Field("ClaimID") + (number.empty() ? "" : " (" + number + ")") + ": " +
+                   lacks;
+  }
+  if (more > 0) description += "; and " + std::to_string(more) + " more claim(s)";
+  return description;
+}
+
+}  // namespace halcyra::x12utils::m837Data
