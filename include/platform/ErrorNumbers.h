@@ -70,6 +70,16 @@ inline constexpr ErrorNumber kInvalidSettingName{ComponentError(0x0A), "Invalid 
 inline constexpr ErrorNumber kSettingsNotLoaded{ComponentError(0x50),
                                                 "Settings file could not be loaded"};
 
+// Organisation codes (TanwickCodes.xml), 0x80040059. A file that cannot be loaded is
+// raised with the XML parser's own status as its number (pugixml's xml_parse_status:
+// 1 file not found, 2 read error, 5 to 15 the syntax errors, 16 no root element) and
+// this text, CR LF and the parser's reason. The organisation that is missing is named
+// in its text by the caller.
+inline constexpr std::string_view kTanwickCodesLoadText = "Error Loading Tanwick Codes: ";
+inline constexpr ErrorNumber kOrganizationNotFound{ComponentError(0x59), ""};
+inline constexpr ErrorNumber kTanwickCodesNotWellFormed{ComponentError(0x59),
+                                                        "Tanwick Codes is not well formed"};
+
 // The connector engine: ChangePassword.
 inline constexpr ErrorNumber kInvalidOldPassword{ComponentError(100), "Invalid old password"};
 // "it's" as the dialogs have always shown it.
