@@ -130,8 +130,22 @@ inline constexpr ErrorNumber kNoDataToTransmit{
 inline constexpr ErrorNumber kFtpReadFailed{ComponentError(105),
                                             "Error Reading Files from FTP Server"};
 inline constexpr ErrorNumber kFtpSendFailed{ComponentError(105), "Error Sending File"};
-inline constexpr ErrorNumber kReceiveNotAvailable{ComponentError(111),
-                                                  "Receiving files is not available in this build"};
+
+// The connector engine: CFileTransfer, receiving files.
+inline constexpr ErrorNumber kReceivePostFailed{ComponentError(101), "Error Connecting to Server!"};
+inline constexpr ErrorNumber kInvalidReceiveReply{ComponentError(102), "Invalid Server Response"};
+// A reply without a root or without MoreMsgs; the text is the reply itself.
+inline constexpr ErrorNumber kIncompleteReceiveReply{ComponentError(101), ""};
+inline constexpr ErrorNumber kInvalidEnvelopeInfo{ComponentError(103), "Invalid Envelope Info"};
+inline constexpr ErrorNumber kDocumentNotConfigured{
+    ComponentError(103),
+    "The Received Document is not Configured\r\nPlease Refresh your Document Settings"};
+// The text names the document.
+inline constexpr ErrorNumber kInboundFolderNotFound{ComponentError(103),
+                                                    "Inbound Directory Not Found for "};
+inline constexpr ErrorNumber kInvalidInboundFileName{ComponentError(104),
+                                                     "Invalid Inbound File Name Specified for "};
+inline constexpr ErrorNumber kFtpUploadFailed{ComponentError(106), "Error Sending File: "};
 
 // Reference data synchronization (CSyncData). "Syncrhonization" as the component has
 // always spelled it. A refusal would be 0x80040066, which is already the document
