@@ -31,6 +31,9 @@ class Pages {
   // The catalogs joined from the blocks posted to QvlCatalogs.asp.
   CatalogReceipt& CatalogFiles() { return catalogs_; }
 
+  // A control number for an interchange of our own (the test hooks' messages).
+  long TakeControlNumber() { return static_cast<long>(ack_controls_.Next()); }
+
  private:
   std::string DocumentSubmit(const std::string& account, const std::string& body);
   long NextAckControlNumber();
