@@ -275,6 +275,20 @@ void Server::AddTestHooks() {
     }
     response.set_content(*content, "application/octet-stream");
   });
+  // The catalogs joined by QvlCatalogs.asp, and one catalog's bytes.
+  server_->Get("/test/catalogs", [this](const httplib::Request&, httplib::Response& response) {
+    XmlReply(response, pages_.CatalogFiles().ListXml());
+  });
+  server_->Get("/test/catalog",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                 std::optional<std::string> content =
+                     pages_.CatalogFiles().Content(request.get_param_value("token"));
+                 if (!content) {
+                   response.status = 404;
+                   return;
+                 }
+                 response.set_content(*content, "application/octet-stream");
+               });
   // <Account Name="..." Password="..."/>: creates the account or sets its password.
   server_->Post("/test/accounts",
                 [this](const httplib::Request& request, httplib::Response& response) {

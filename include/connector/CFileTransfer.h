@@ -24,6 +24,7 @@ class QvlEnvelope;
 namespace broker {
 class VEVidUvuZovuzov;
 }  // namespace broker
+struct CatalogTransmission;
 
 // Events of CFileTransfer, raised synchronously on the caller's thread. A handler
 // that sets Cancel stops the run right after the event.
@@ -67,6 +68,30 @@ class CFileTransferEvents {
                                  const std::string& /*ReportFile*/) {}
   virtual void OnMarkDownloaded(bool& /*Cancel*/) {}
   virtual void OnEndReceiving() {}
+
+  // Catalogs (SendCatalogs). FileName is the catalog file's path, except in
+  // OnSendCatalog, where it is the document's Name.
+  virtual void OnCatalogsTransmission(bool& /*Cancel*/) {}
+  virtual void OnSendCatalog(const std::string& /*FileName*/, std::int64_t /*Size*/,
+                             bool& /*Cancel*/) {}
+  virtual void OnStartCatFilter(const std::string& /*FileName*/, std::int64_t /*TotalBytes*/,
+                                bool& /*Cancel*/) {}
+  virtual void OnCatFilterProgress(const std::string& /*FileName*/, std::int64_t /*BytesRead*/,
+                                   long /*Percent*/, bool& /*Cancel*/) {}
+  virtual void OnCatFilterCompletion(const std::string& /*FileName*/, std::int64_t /*BytesRead*/) {}
+  // Part of the event interface for older callers; never raised.
+  virtual void OnCatalogProgress(const std::string& /*FileName*/, long /*BlockNumber*/,
+                                 long /*BlockTotal*/, bool& /*Cancel*/) {}
+  // After each block was accepted by the clearinghouse.
+  virtual void OnCatalogProgress2(const std::string& /*FileName*/, long /*BlockNumber*/,
+                                  long /*BlockTotal*/, bool& /*Cancel*/) {}
+  // Cancel is not read: the file has already left the outbound folder.
+  virtual void OnCatalogSent(const std::string& /*FileName*/, std::int64_t /*Size*/,
+                             bool& /*Cancel*/) {}
+  virtual void OnEndCatalogsTrans() {}
+  // The file stays in the outbound folder; the transmission is idle again.
+  virtual void OnCatalogError(const std::string& /*FileName*/,
+                              const std::string& /*ErrorMessage*/) {}
 };
 
 using SentFiles = std::vector<std::shared_ptr<CSentFile>>;
@@ -88,6 +113,7 @@ class CFileTransfer : public platform::AutomationObject {
   static constexpr const char* kProgId = "QvlClteEng.CFileTransfer";
   static constexpr const char* kFileReceiptPage = "/qvlhipaaeng/QvlMainRec.asp";
   static constexpr const char* kFormattedBodyPage = "/qvlhipaaeng/SubmitFormattedBody.asp";
+  static constexpr const char* kCatalogPage = "/qvlhipaaeng/QvlCatalogs.asp";
   static constexpr long kEnvelopeKB = 250;
   static constexpr std::size_t kChunkCharacters = 20480;
 
@@ -125,6 +151,18 @@ class CFileTransfer : public platform::AutomationObject {
   // keeps its own time.
   using Clock = std::function<std::chrono::system_clock::time_point()>;
   void SetClock(Clock clock) { clock_ = std::move(clock); }
+
+  // Starts sending the waiting catalog files (documents with IsCatalog 1) and returns.
+  // The catalog component (DOVedezar.CCatalog) does the work one file at a time from
+  // platform::DoEvents(): the caller keeps its message loop running (or calls DoEvents
+  // while CatalogBusy()) until OnEndCatalogsTrans or OnCatalogError. Each block is
+  // posted to QvlCatalogs.asp; a sent file goes to the history folder or is deleted,
+  // then the next waiting file starts. A failed or cancelled file stays in the
+  // outbound folder and is sent again, from its first block, by a later call. Errors
+  // of the call itself carry "->SendCatalogs" in their source.
+  void SendCatalogs();
+  // True from the start of a catalog file until the transmission ends or fails.
+  bool CatalogBusy() const;
 
   // Downloads each document's remote outbound files into its outbound folder (the
   // downloaded files are removed from the server), and uploads everything in each
@@ -172,6 +210,9 @@ class CFileTransfer : public platform::AutomationObject {
   long send_counter_ = 0;
   std::string only_document_;
   Clock clock_;
+  // The catalog transmission's state; its handler gets the component's callbacks.
+  std::shared_ptr<CatalogTransmission> catalogs_;
+  friend struct CatalogTransmission;
 };
 
 }  // namespace halcyra::connector

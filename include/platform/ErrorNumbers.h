@@ -127,6 +127,8 @@ inline constexpr ErrorNumber kInvalidSegmentSeparator{ComponentError(104),
 inline constexpr ErrorNumber kNoDataToTransmit{
     ComponentError(105),
     "File does not contain data to transmit or incorrect delimiters are used."};
+// A catalog block the clearinghouse did not take; the post's failure follows the text.
+inline constexpr ErrorNumber kCatalogBlockRefused{ComponentError(100), "Error Sending Catalog"};
 inline constexpr ErrorNumber kFtpReadFailed{ComponentError(105),
                                             "Error Reading Files from FTP Server"};
 inline constexpr ErrorNumber kFtpSendFailed{ComponentError(105), "Error Sending File"};

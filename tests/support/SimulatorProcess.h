@@ -201,6 +201,31 @@ class SimulatorProcess {
     return Call("GET", "/test/file?token=" + token);
   }
 
+  // A catalog joined from the blocks posted to QvlCatalogs.asp.
+  struct ReceivedCatalog {
+    std::string token, account, file_name, doc_id;
+    long long size = 0;
+    long block_total = 0, blocks = 0;
+    bool complete = false;
+  };
+  std::vector<ReceivedCatalog> ReceivedCatalogs() {
+    std::string text = Call("GET", "/test/catalogs");
+    pugi::xml_document reply;
+    reply.load_buffer(text.data(), text.size());
+    std::vector<ReceivedCatalog> catalogs;
+    for (auto catalog : reply.child("Catalogs").children("Catalog"))
+      catalogs.push_back(
+          {catalog.attribute("Token").as_string(), catalog.attribute("Account").as_string(),
+           catalog.attribute("FileName").as_string(), catalog.attribute("DocID").as_string(),
+           catalog.attribute("Size").as_llong(), catalog.attribute("BlockTotal").as_int(),
+           catalog.attribute("Blocks").as_int(), catalog.attribute("Complete").as_int() == 1});
+    return catalogs;
+  }
+  // The bytes joined so far for a catalog's token.
+  std::string ReceivedCatalogContent(const std::string& token) {
+    return Call("GET", "/test/catalog?token=" + token);
+  }
+
   // Fault switches, as attributes: Page, Count, DelayMs, Drop, Refuse, Status, NotXml,
   // EC, ED (see apps/clearinghouse-sim/README.md).
   void SetFaults(const std::map<std::string, std::string>& switches) {
