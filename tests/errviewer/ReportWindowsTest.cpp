@@ -327,7 +327,7 @@ class ReportWindowsTest : public QObject {
     window.ViewReport(QString::fromStdString(page));
     QVERIFY(window.browser()->toPlainText().contains("BATCH0001.TXT"));
     const QString html = QString::fromStdString(halcyra::platform::ReadFileBytes(page));
-    const QRegularExpression image(R"re((?:src="|url\()([^")]+)[")])re");
+    const QRegularExpression image("(?:src=\"|url\\()([^\")]+)[\")]");
     int images = 0;
     for (auto it = image.globalMatch(html); it.hasNext(); ++images) {
       const QUrl url(it.next().captured(1));
@@ -344,16 +344,18 @@ class ReportWindowsTest : public QObject {
     report.ViewReport(QString::fromStdString(page));
     report.show();
     for (bool by_key : {false, true}) {
+      report.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&report));
       bool asked = false;
       OnNextModal<QPrintDialog>([&](QPrintDialog& dialog) {
         asked = true;
         dialog.reject();
       });
       if (by_key)
-        QTest::keyClick(&report, Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(report.browser(), Qt::Key_P, Qt::ControlModifier);
       else
         QTest::mouseClick(report.cmdPrint(), Qt::LeftButton);
-      QVERIFY(asked);
+      QVERIFY2(asked, by_key ? "Ctrl+P" : "Print button");
     }
   }
 
