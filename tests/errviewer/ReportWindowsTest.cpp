@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextTable>
 #include <QTimer>
 
 #include <cstdio>
@@ -336,6 +338,20 @@ class ReportWindowsTest : public QObject {
                qPrintable(url.toString()));
     }
     QVERIFY(images > 10);
+
+    // Table heights are minimums in the page; Qt would fix them and draw rows over
+    // one another, so the browser gets none.
+    int tables = 0;
+    for (QTextBlock block = window.browser()->document()->begin(); block.isValid();
+         block = block.next())
+      if (QTextTable* table = QTextCursor(block).currentTable()) {
+        ++tables;
+        QCOMPARE(table->format().height().type(), QTextLength::VariableLength);
+      }
+    QVERIFY(tables > 10);
+    QCOMPARE(halcyra::errviewer::windows::ReportBrowser::PageForQt(
+                 "<table width=\"574\" height=\"12\"><tr><td height=\"12\">x</td></tr></table>"),
+             QString("<table width=\"574\"><tr><td height=\"12\">x</td></tr></table>"));
   }
 
   void printOpensQtsPrintDialog() {
@@ -403,7 +419,7 @@ class ReportWindowsTest : public QObject {
     if (const char* keep = std::getenv("HALCYRA_PRINT_OUTPUT"); keep && *keep) {
       fs::create_directories(keep);
       fs::copy(pdf, fs::path(keep) / "three-reports.pdf", fs::copy_options::overwrite_existing);
-      fs::copy(pictures, keep, fs::copy_options::overwrite_existing);
+      fs::copy(pictures, keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
   }
 

@@ -21,6 +21,18 @@ QString ReportBrowser::PageForQt(const std::string& page_bytes) {
   for (std::size_t at = text.find(from); at != std::string::npos;
        at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
+  // A browser takes a table's height as the least it may have; Qt's rich text as the
+  // height it has, so rows beyond it would be drawn over by what follows.
+  static constexpr std::string_view kTable = "<table", kHeight = " height=\"";
+  for (std::size_t at = text.find(kTable); at != std::string::npos;
+       at = text.find(kTable, at + 1)) {
+    const std::size_t end = text.find('>', at);
+    if (end == std::string::npos) break;
+    const std::size_t found = std::string_view(text).substr(at, end - at).find(kHeight);
+    if (found == std::string_view::npos) continue;
+    const std::size_t close = text.find('"', at + found + kHeight.size());
+    if (close < end) text.erase(at + found, close + 1 - (at + found));
+  }
   return QString::fromStdString(text);
 }
 
