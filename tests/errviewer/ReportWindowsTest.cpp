@@ -178,9 +178,9 @@ class ReportWindowsTest : public QObject {
     QVERIFY(!list.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!list.windowIcon().isNull());
     QVERIFY(!list.SelectAllFlag());
-    QVERIFY(list.cmdViewReport()->isDefault());
-    QCOMPARE(list.cmdSelectAll()->text(), QString("&Select All"));
-    QCOMPARE(list.cmdClose()->text(), QString("&Close"));
+    QVERIFY(list.btnViewReport()->isDefault());
+    QCOMPARE(list.btnSelectAll()->text(), QString("&Select All"));
+    QCOMPARE(list.btnClose()->text(), QString("&Close"));
 
     QTreeWidget* rows = list.lvReports();
     QCOMPARE(rows->headerItem()->text(0), QString("File Name"));
@@ -231,11 +231,11 @@ class ReportWindowsTest : public QObject {
       QTest::keyClick(&list, Qt::Key_Escape);
       QVERIFY(list.isVisible());  // Esc does not close this window
       QCOMPARE(list.SelectAllFlag(), checked);
-      QCOMPARE(list.cmdSelectAll()->text(), QString(checked ? "&Unselect All" : "&Select All"));
+      QCOMPARE(list.btnSelectAll()->text(), QString(checked ? "&Unselect All" : "&Select All"));
       for (int row = 0; row < rows->topLevelItemCount(); ++row)
         QCOMPARE(rows->topLevelItem(row)->checkState(0), checked ? Qt::Checked : Qt::Unchecked);
     }
-    QTest::mouseClick(list.cmdClose(), Qt::LeftButton);
+    QTest::mouseClick(list.btnClose(), Qt::LeftButton);
     QVERIFY(!list.isVisible());
   }
 
@@ -252,12 +252,12 @@ class ReportWindowsTest : public QObject {
     OnNextModal<FrmReport>([&](FrmReport& report) {
       shown = true;
       QCOMPARE(report.windowTitle(), QString("Submitted File Report"));
-      QCOMPARE(report.browser()->source(), QUrl::fromLocalFile(QString::fromStdString(Page())));
-      const QString text = report.browser()->toPlainText();
+      QCOMPARE(report.Browser()->source(), QUrl::fromLocalFile(QString::fromStdString(Page())));
+      const QString text = report.Browser()->toPlainText();
       QVERIFY(text.indexOf("THIRD-REPORT.TXT") < text.indexOf("SECOND-LIST.TXT"));
       QVERIFY(text.indexOf("SECOND-LIST.TXT") < text.indexOf("FIRST-REPORT.TXT"));
-      QCOMPARE(PageBreakBlocks(*report.browser()->document()), 2);
-      QTest::mouseClick(report.cmdExit(), Qt::LeftButton);
+      QCOMPARE(PageBreakBlocks(*report.Browser()->document()), 2);
+      QTest::mouseClick(report.btnExit(), Qt::LeftButton);
     });
     QTest::keyClick(list.lvReports(), Qt::Key_Return);
     QVERIFY(shown);
@@ -280,7 +280,7 @@ class ReportWindowsTest : public QObject {
     fs::remove(entries[1].File);                                        // SECOND-LIST
     halcyra::platform::WriteFileBytes(entries[2].File, "<FileReport");  // FIRST-REPORT
     FrmErrList list;
-    QTest::mouseClick(list.cmdSelectAll(), Qt::LeftButton);
+    QTest::mouseClick(list.btnSelectAll(), Qt::LeftButton);
     const std::string page = halcyra::platform::ReadFileBytes(list.WriteCheckedPage());
     QCOMPARE(Occurrences(page, std::string(mReportHtml::kPageBreak)), 0);
     QCOMPARE(Occurrences(page, "THIRD-REPORT.TXT"), 1);
@@ -303,19 +303,19 @@ class ReportWindowsTest : public QObject {
     report.show();
     QCOMPARE(report.size(), QSize(Px(10590), Px(5520)));
     QCOMPARE(report.palette().color(QPalette::Window), QColor(236, 236, 236));
-    QCOMPARE(report.cmdPrint()->text(), QString("&Print"));
-    QCOMPARE(report.cmdExit()->text(), QString("&Exit"));
-    QVERIFY(!report.cmdPrint()->icon().isNull());
-    QVERIFY(!report.cmdExit()->icon().isNull());
-    QCOMPARE(report.cmdPrint()->x(), Px(240));
-    QCOMPARE(report.cmdExit()->x(), report.cmdPrint()->geometry().right() + 1 + Px(100));
-    QCOMPARE(report.browser()->toPlainText(), QString("page"));
+    QCOMPARE(report.btnPrint()->text(), QString("&Print"));
+    QCOMPARE(report.btnExit()->text(), QString("&Exit"));
+    QVERIFY(!report.btnPrint()->icon().isNull());
+    QVERIFY(!report.btnExit()->icon().isNull());
+    QCOMPARE(report.btnPrint()->x(), Px(240));
+    QCOMPARE(report.btnExit()->x(), report.btnPrint()->geometry().right() + 1 + Px(100));
+    QCOMPARE(report.Browser()->toPlainText(), QString("page"));
     for (QSize size : {QSize(900, 600), QSize(300, 200), QSize(200, 30)}) {
       report.resize(size);
-      QCOMPARE(report.browser()->geometry(),
+      QCOMPARE(report.Browser()->geometry(),
                QRect(0, Px(720), report.width(), std::abs(report.height() - Px(720))));
     }
-    QTest::mouseClick(report.cmdExit(), Qt::LeftButton);
+    QTest::mouseClick(report.btnExit(), Qt::LeftButton);
     QVERIFY(!report.isVisible());
   }
 
@@ -327,13 +327,13 @@ class ReportWindowsTest : public QObject {
     const std::string page = CErrViewer().ViewErrorFile(report, false);
     FrmReport window;
     window.ViewReport(QString::fromStdString(page));
-    QVERIFY(window.browser()->toPlainText().contains("BATCH0001.TXT"));
+    QVERIFY(window.Browser()->toPlainText().contains("BATCH0001.TXT"));
     const QString html = QString::fromStdString(halcyra::platform::ReadFileBytes(page));
     const QRegularExpression image("(?:src=\"|url\\()([^\")]+)[\")]");
     int images = 0;
     for (auto it = image.globalMatch(html); it.hasNext(); ++images) {
       const QUrl url(it.next().captured(1));
-      const QVariant loaded = window.browser()->loadResource(QTextDocument::ImageResource, url);
+      const QVariant loaded = window.Browser()->loadResource(QTextDocument::ImageResource, url);
       QVERIFY2(!loaded.toByteArray().isEmpty() || !loaded.value<QImage>().isNull(),
                qPrintable(url.toString()));
     }
@@ -342,7 +342,7 @@ class ReportWindowsTest : public QObject {
     // Table heights are minimums in the page; Qt would fix them and draw rows over
     // one another, so the browser gets none.
     int tables = 0;
-    for (QTextBlock block = window.browser()->document()->begin(); block.isValid();
+    for (QTextBlock block = window.Browser()->document()->begin(); block.isValid();
          block = block.next())
       if (QTextTable* table = QTextCursor(block).currentTable()) {
         ++tables;
@@ -368,9 +368,9 @@ class ReportWindowsTest : public QObject {
         dialog.reject();
       });
       if (by_key)
-        QTest::keyClick(report.browser(), Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(report.Browser(), Qt::Key_P, Qt::ControlModifier);
       else
-        QTest::mouseClick(report.cmdPrint(), Qt::LeftButton);
+        QTest::mouseClick(report.btnPrint(), Qt::LeftButton);
       QVERIFY2(asked, by_key ? "Ctrl+P" : "Print button");
     }
   }
@@ -380,7 +380,7 @@ class ReportWindowsTest : public QObject {
   void threeReportPagePrintsEachReportOnNewPages() {
     StoreThreeReports();
     FrmErrList list;
-    QTest::mouseClick(list.cmdSelectAll(), Qt::LeftButton);
+    QTest::mouseClick(list.btnSelectAll(), Qt::LeftButton);
     const std::string page = list.WriteCheckedPage();
     const std::string pdf = home_->File("three.pdf");
     PrintToPdf(page, pdf);
@@ -482,9 +482,9 @@ class ReportWindowsTest : public QObject {
     bool shown = false;
     OnNextModal<FrmReport>([&](FrmReport& report) {
       shown = true;
-      QVERIFY(report.browser()->toPlainText().contains("BATCH0001.TXT"));
+      QVERIFY(report.Browser()->toPlainText().contains("BATCH0001.TXT"));
       QVERIFY(halcyra::platform::FileExists(Page()));
-      QTest::mouseClick(report.cmdExit(), Qt::LeftButton);
+      QTest::mouseClick(report.btnExit(), Qt::LeftButton);
     });
     QCOMPARE(viewer.ViewErrorFile(document, true), Page());
     QVERIFY(shown);
@@ -495,11 +495,11 @@ class ReportWindowsTest : public QObject {
       QCOMPARE(list.lvReports()->topLevelItemCount(), 3);
       QTest::keyClick(&list, Qt::Key_Escape);
       OnNextModal<FrmReport>([&](FrmReport& report) {
-        breaks = PageBreakBlocks(*report.browser()->document());
-        QTest::mouseClick(report.cmdExit(), Qt::LeftButton);
+        breaks = PageBreakBlocks(*report.Browser()->document());
+        QTest::mouseClick(report.btnExit(), Qt::LeftButton);
         // Back in the list, which Close ends.
         OnNextModal<FrmErrList>(
-            [](FrmErrList& again) { QTest::mouseClick(again.cmdClose(), Qt::LeftButton); });
+            [](FrmErrList& again) { QTest::mouseClick(again.btnClose(), Qt::LeftButton); });
       });
       QTest::keyClick(list.lvReports(), Qt::Key_Return);
     });

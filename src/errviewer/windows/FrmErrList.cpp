@@ -18,9 +18,9 @@ FrmErrList::FrmErrList(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       lvReports_(new QTreeWidget(this)),
-      cmdSelectAll_(new QPushButton("&Select All", this)),
-      cmdViewReport_(new QPushButton("&View Report", this)),
-      cmdClose_(new QPushButton("&Close", this)) {
+      btnSelectAll_(new QPushButton("&Select All", this)),
+      btnViewReport_(new QPushButton("&View Report", this)),
+      btnClose_(new QPushButton("&Close", this)) {
   setWindowTitle(kTitle);
   setWindowIcon(ProductIcon());
   setFixedSize(Px(kWidthTwips), Px(kHeightTwips));
@@ -33,15 +33,15 @@ FrmErrList::FrmErrList(QWidget* parent)
   const int column_width = Px(static_cast<int>(std::lround(6735 / 3.0)) - 120);
   for (int column = 0; column < 3; ++column) lvReports_->setColumnWidth(column, column_width);
 
-  cmdSelectAll_->setGeometry(Px(2160), Px(3120), Px(1335), Px(375));
-  cmdViewReport_->setGeometry(Px(3840), Px(3120), Px(1335), Px(375));
-  cmdClose_->setGeometry(Px(5280), Px(3120), Px(1335), Px(375));
-  cmdSelectAll_->setAutoDefault(false);
-  cmdClose_->setAutoDefault(false);
-  cmdViewReport_->setDefault(true);
-  connect(cmdSelectAll_, &QPushButton::clicked, this, &FrmErrList::SelectAll);
-  connect(cmdViewReport_, &QPushButton::clicked, this, &FrmErrList::ViewReport);
-  connect(cmdClose_, &QPushButton::clicked, this, &QDialog::hide);
+  btnSelectAll_->setGeometry(Px(2160), Px(3120), Px(1335), Px(375));
+  btnViewReport_->setGeometry(Px(3840), Px(3120), Px(1335), Px(375));
+  btnClose_->setGeometry(Px(5280), Px(3120), Px(1335), Px(375));
+  btnSelectAll_->setAutoDefault(false);
+  btnClose_->setAutoDefault(false);
+  btnViewReport_->setDefault(true);
+  connect(btnSelectAll_, &QPushButton::clicked, this, &FrmErrList::SelectAll);
+  connect(btnViewReport_, &QPushButton::clicked, this, &FrmErrList::ViewReport);
+  connect(btnClose_, &QPushButton::clicked, this, &QDialog::hide);
 
   LoadReports();
 }
@@ -66,7 +66,7 @@ void FrmErrList::SelectAll() {
   select_all_ = !select_all_;
   for (int row = 0; row < lvReports_->topLevelItemCount(); ++row)
     lvReports_->topLevelItem(row)->setCheckState(0, select_all_ ? Qt::Checked : Qt::Unchecked);
-  cmdSelectAll_->setText(select_all_ ? "&Unselect All" : "&Select All");
+  btnSelectAll_->setText(select_all_ ? "&Unselect All" : "&Select All");
 }
 
 std::string FrmErrList::WriteCheckedPage() const {
@@ -96,7 +96,7 @@ void FrmErrList::ViewReport() {
 
 void FrmErrList::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    cmdSelectAll_->click();
+    btnSelectAll_->click();
     return;
   }
   QDialog::keyPressEvent(event);

@@ -29,9 +29,9 @@ class FrmErrList : public QDialog {
 
   bool SelectAllFlag() const { return select_all_; }
   QTreeWidget* lvReports() const { return lvReports_; }
-  QPushButton* cmdSelectAll() const { return cmdSelectAll_; }
-  QPushButton* cmdViewReport() const { return cmdViewReport_; }
-  QPushButton* cmdClose() const { return cmdClose_; }
+  QPushButton* btnSelectAll() const { return btnSelectAll_; }
+  QPushButton* btnViewReport() const { return btnViewReport_; }
+  QPushButton* btnClose() const { return btnClose_; }
 
  protected:
   // Esc is the select-all button's, as the window's cancel button.
@@ -43,9 +43,9 @@ class FrmErrList : public QDialog {
   void ViewReport();
 
   QTreeWidget* lvReports_;
-  QPushButton* cmdSelectAll_;
-  QPushButton* cmdViewReport_;
-  QPushButton* cmdClose_;
+  QPushButton* btnSelectAll_;
+  QPushButton* btnViewReport_;
+  QPushButton* btnClose_;
   bool select_all_ = false;
 };
 

@@ -24,8 +24,8 @@ FrmReport::FrmReport(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
       browser_(new ReportBrowser(this)),
-      cmdPrint_(PictureButton("&Print", PrintPicture(), this)),
-      cmdExit_(PictureButton("&Exit", ExitPicture(), this)) {
+      btnPrint_(PictureButton("&Print", PrintPicture(), this)),
+      btnExit_(PictureButton("&Exit", ExitPicture(), this)) {
   setWindowTitle(kTitle);
   setWindowIcon(ProductIcon());
   QPalette background = palette();
@@ -33,11 +33,11 @@ FrmReport::FrmReport(QWidget* parent)
   setPalette(background);
   setAutoFillBackground(true);
 
-  const int button_top = (Px(kBrowserTopTwips) - cmdPrint_->height()) / 2;
-  cmdPrint_->move(Px(kPrintLeftTwips), button_top);
-  cmdExit_->move(cmdPrint_->geometry().right() + 1 + Px(kButtonGapTwips), button_top);
-  connect(cmdPrint_, &QPushButton::clicked, this, &FrmReport::Print);
-  connect(cmdExit_, &QPushButton::clicked, this, &QDialog::hide);
+  const int button_top = (Px(kBrowserTopTwips) - btnPrint_->height()) / 2;
+  btnPrint_->move(Px(kPrintLeftTwips), button_top);
+  btnExit_->move(btnPrint_->geometry().right() + 1 + Px(kButtonGapTwips), button_top);
+  connect(btnPrint_, &QPushButton::clicked, this, &FrmReport::Print);
+  connect(btnExit_, &QPushButton::clicked, this, &QDialog::hide);
   // Ctrl+P prints, as it does in any browser.
   auto* print = new QShortcut(QKeySequence::Print, this);
   connect(print, &QShortcut::activated, this, &FrmReport::Print);

@@ -30,9 +30,9 @@ class FrmReport : public QDialog {
   // Prints the page as shown, each report starting on a new page.
   void PrintPage(QPrinter& printer);
 
-  ReportBrowser* browser() const { return browser_; }
-  QPushButton* cmdPrint() const { return cmdPrint_; }
-  QPushButton* cmdExit() const { return cmdExit_; }
+  ReportBrowser* Browser() const { return browser_; }
+  QPushButton* btnPrint() const { return btnPrint_; }
+  QPushButton* btnExit() const { return btnExit_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -42,8 +42,8 @@ class FrmReport : public QDialog {
   void Print();
 
   ReportBrowser* browser_;
-  QPushButton* cmdPrint_;
-  QPushButton* cmdExit_;
+  QPushButton* btnPrint_;
+  QPushButton* btnExit_;
 };
 
 }  // namespace halcyra::errviewer::windows
