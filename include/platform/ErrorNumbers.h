@@ -64,6 +64,9 @@ inline constexpr ErrorNumber kServerUnavailable{static_cast<std::int32_t>(0x8007
 // the screen.
 inline constexpr ErrorNumber kNoVisibleWindow{
     0x0A01, "This message window server draws offscreen and cannot show a window"};
+// A window was asked for in a process that has no display to show it on.
+inline constexpr ErrorNumber kNoDisplay{
+    0x0A02, "There is no display to show the window on (DISPLAY is not set)"};
 
 // The settings file.
 inline constexpr ErrorNumber kSettingNotFound{ComponentError(0x0A), "Setting not found"};
