@@ -69,7 +69,8 @@ Pages::Pages(AccountStore& accounts, MessageStore& messages, std::string data_fo
       state_folder_(std::move(state_folder)),
       auto_ack_(auto_ack),
       ack_controls_(state_folder_ + "/ack-control.txt", 900000001),
-      files_(state_folder_) {}
+      files_(state_folder_),
+      catalogs_(state_folder_) {}
 
 std::optional<std::string> Pages::Handle(const std::string& account, const std::string& path,
                                          const std::string& body) {
@@ -85,7 +86,7 @@ std::optional<std::string> Pages::Handle(const std::string& account, const std::
   if (page == "/qvlhipaaeng/qvldocformsubmit.asp") return DocumentSubmit(account, body);
   if (page == "/qvlhipaaeng/qvlmainrec.asp") return files_.FilePart(account, body);
   if (page == "/qvlhipaaeng/qvldirlist.asp") return DirList(account, body);
-  if (page == "/qvlhipaaeng/qvlcatalogs.asp") return Catalogs(body);
+  if (page == "/qvlhipaaeng/qvlcatalogs.asp") return Catalogs(account, body);
   if (page == "/qvlhipaaeng/qvlgetintdocs.asp") return InterchangeDocuments(account, body);
   if (page == "/qvlhipaaeng/qvlchgpwd.asp") return ChangePassword(account, body);
   if (page == "/qvlhipaaeng/qvclaimsyncprof.asp") return Synchronization(account, body);
@@ -148,11 +149,14 @@ std::string Pages::DirList(const std::string& account, const std::string& body) 
   return Serialize(reply);
 }
 
-std::string Pages::Catalogs(const std::string& body) {
+std::string Pages::Catalogs(const std::string& account, const std::string& body) {
   pugi::xml_document document;
   std::string error;
   if (!Parse(document, body, error) || !document.document_element())
     return Status("Reply", "2", "Invalid catalog block: " + error);
+  // The blocks of the catalog component are joined; other blocks are only taken.
+  if (std::string(document.document_element().name()) == "CatalogBlock")
+    return catalogs_.Block(account, body);
   return Status("Reply", "0", "Catalog block received");
 }
 

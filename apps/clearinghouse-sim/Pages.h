@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AccountStore.h"
+#include "CatalogReceipt.h"
 #include "FileReceipt.h"
 #include "MessageStore.h"
 #include "PersistentCounter.h"
@@ -27,12 +28,17 @@ class Pages {
 
   // The files received through the submission pages.
   FileReceipt& Files() { return files_; }
+  // The catalogs joined from the blocks posted to QvlCatalogs.asp.
+  CatalogReceipt& CatalogFiles() { return catalogs_; }
+
+  // A control number for an interchange of our own (the test hooks' messages).
+  long TakeControlNumber() { return static_cast<long>(ack_controls_.Next()); }
 
  private:
   std::string DocumentSubmit(const std::string& account, const std::string& body);
   long NextAckControlNumber();
   std::string DirList(const std::string& account, const std::string& body);
-  std::string Catalogs(const std::string& body);
+  std::string Catalogs(const std::string& account, const std::string& body);
   std::string InterchangeDocuments(const std::string& account, const std::string& body);
   std::string ChangePassword(const std::string& account, const std::string& body);
   std::string Synchronization(const std::string& account, const std::string& body);
@@ -44,6 +50,7 @@ class Pages {
   bool auto_ack_;
   PersistentCounter ack_controls_;  // control numbers of our acknowledgements
   FileReceipt files_;
+  CatalogReceipt catalogs_;
 };
 
 }  // namespace clearinghouse_sim

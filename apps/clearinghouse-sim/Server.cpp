@@ -12,6 +12,7 @@
 
 #include "ConnectionThreads.h"
 #include "PrivateFile.h"
+#include "TestMessages.h"
 #include "platform/Cp1252.h"
 
 namespace clearinghouse_sim {
@@ -274,6 +275,20 @@ void Server::AddTestHooks() {
     }
     response.set_content(*content, "application/octet-stream");
   });
+  // The catalogs joined by QvlCatalogs.asp, and one catalog's bytes.
+  server_->Get("/test/catalogs", [this](const httplib::Request&, httplib::Response& response) {
+    XmlReply(response, pages_.CatalogFiles().ListXml());
+  });
+  server_->Get("/test/catalog",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                 std::optional<std::string> content =
+                     pages_.CatalogFiles().Content(request.get_param_value("token"));
+                 if (!content) {
+                   response.status = 404;
+                   return;
+                 }
+                 response.set_content(*content, "application/octet-stream");
+               });
   // <Account Name="..." Password="..."/>: creates the account or sets its password.
   server_->Post("/test/accounts",
                 [this](const httplib::Request& request, httplib::Response& response) {
@@ -304,6 +319,31 @@ void Server::AddTestHooks() {
         std::int64_t id = messages_.Put(account, Serialize(envelope));
         XmlReply(response, "<Put MsgID=\"" + std::to_string(id) + "\"/>");
       });
+
+  // <TA1/>, <FA/>, <Status/> or <Notification/> (TestMessages.h): builds that message
+  // and queues it. Answers <Put MsgID="n" ControlNumber="..."/>.
+  server_->Post("/test/acknowledgements", [this](const httplib::Request& request,
+                                                 httplib::Response& response) {
+    std::string account = request.get_param_value("account");
+    pugi::xml_document description;
+    std::optional<TestMessage> message;
+    if (AccountStore::ValidName(account) &&
+        description.load_buffer(request.body.data(), request.body.size(), kParseOptions))
+      message =
+          BuildTestMessage(description.document_element(), account, pages_.TakeControlNumber());
+    if (!message) {
+      response.status = 400;
+      response.set_content("Expected ?account=NAME and a TA1, FA, Status or Notification",
+                           "text/plain");
+      return;
+    }
+    std::int64_t id = messages_.Put(account, message->envelope_xml);
+    pugi::xml_document reply;
+    pugi::xml_node put = reply.append_child("Put");
+    put.append_attribute("MsgID") = static_cast<long long>(id);
+    put.append_attribute("ControlNumber") = message->control_number.c_str();
+    XmlReply(response, Serialize(reply));
+  });
 
   // <Messages><Msg MsgID="n"/>...</Messages>: what is waiting for the account.
   server_->Get(

@@ -1,8 +1,11 @@
-// Lists the stored error reports of the installation and writes one of them.
+// Lists the stored error reports of the installation, writes one of them, and opens
+// them in the report windows.
 #include <iomanip>
 #include <iostream>
 
 #include "Commands.h"
+#include "ExitCodes.h"
+#include "errviewer/CErrViewer.h"
 #include "errviewer/ErrorTextFile.h"
 #include "errviewer/HtmlText.h"
 #include "errviewer/NotifIndex.h"
@@ -10,6 +13,7 @@
 #include "errviewer/mReportHtml.h"
 #include "platform/Cp1252.h"
 #include "platform/FileIo.h"
+#include "platform/OsServices.h"
 
 namespace halcyralink {
 
@@ -19,11 +23,24 @@ namespace mReportHtml = halcyra::errviewer::mReportHtml;
 
 namespace {
 
+struct ListOptions {
+  bool window = false;
+};
+
 struct ShowOptions {
   std::string id;
   std::string html;
   std::string text;
+  bool window = false;
+  bool page = false;
 };
+
+// The windows need a display (or a Qt platform named outright, such as offscreen).
+void RequireDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    if (!GetEnvironment(name).empty()) return;
+  throw UserError("--window needs a display, and DISPLAY is not set");
+}
 
 // The stored file's name without ".xml": the report's token.
 std::string Token(const errviewer::NotifEntry& entry) {
@@ -63,10 +80,16 @@ std::string StoredReport(const std::string& id) {
 }
 
 void ShowReport(const ShowOptions& options) {
+  if (options.window) RequireDisplay();
   const std::string path = StoredReport(options.id);
   pugi::xml_document report;
   if (!errviewer::LoadStoredReport(path, report))
     throw std::runtime_error("the stored report " + path + " cannot be read");
+  if (options.window || options.page) {
+    // The viewer's own page, ErrRep.htm in the report folder, shown first with --window.
+    std::cout << errviewer::CErrViewer().ViewErrorFile(report, options.window) << "\n";
+    return;
+  }
   if (!options.text.empty()) {
     errviewer::WriteErrorTextFile(options.text, report.document_element());
     std::cout << "wrote " << options.text << "\n";
@@ -89,8 +112,18 @@ void ShowReport(const ShowOptions& options) {
 }  // namespace
 
 void AddReportCommands(CLI::App& app) {
+  auto list_options = std::make_shared<ListOptions>();
   auto* list = app.add_subcommand("reports", "List the stored error reports, newest first");
-  list->callback([] { ListReports(); });
+  list->add_flag("--window", list_options->window,
+                 "Open the list window instead: check reports and view them on one page");
+  list->callback([list_options] {
+    if (!list_options->window) {
+      ListReports();
+      return;
+    }
+    RequireDisplay();
+    errviewer::CErrViewer().ViewErrors();
+  });
 
   auto options = std::make_shared<ShowOptions>();
   auto* show = app.add_subcommand("report", "Write one stored error report as HTML or text");
@@ -100,7 +133,17 @@ void AddReportCommands(CLI::App& app) {
                                 "Write the HTML page to this file (default: standard output)");
   auto* text = show->add_option("--text", options->text,
                                 "Write the tab-separated error file (Windows-1252) to this file");
+  auto* window = show->add_flag("--window", options->window,
+                                "Show the report in the report window (it can print), then print "
+                                "the path of the page ErrRep.htm");
+  auto* page = show->add_flag("--page", options->page,
+                              "Write the viewer's page ErrRep.htm and print its path");
   html->excludes(text);
+  for (CLI::Option* option : {html, text}) {
+    window->excludes(option);
+    page->excludes(option);
+  }
+  window->excludes(page);
   show->callback([options] { ShowReport(*options); });
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <pugixml.hpp>
+
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "connector/CReceivedFile.h"
 #include "connector/CSentFile.h"
 #include "connector/CSettings.h"
 #include "connector/DocumentSettingsFile.h"
@@ -19,6 +24,7 @@ class QvlEnvelope;
 namespace broker {
 class VEVidUvuZovuzov;
 }  // namespace broker
+struct CatalogTransmission;
 
 // Events of CFileTransfer, raised synchronously on the caller's thread. A handler
 // that sets Cancel stops the run right after the event.
@@ -40,14 +46,64 @@ class CFileTransferEvents {
                                long /*FileCount*/, const std::string& /*DocumentName*/,
                                bool& /*Cancel*/) {}
   virtual void OnEndTransmission(long /*FolderCount*/, long /*Errors*/) {}
+
+  // Receiving. OnStartReceiving opens every exchange with the server; FileCount of
+  // OnDownloadData is the number of messages in the reply just read.
+  virtual void OnStartReceiving(bool& /*Cancel*/) {}
+  virtual void OnDownloadData(long /*FileCount*/, bool /*MoreFiles*/, bool& /*Cancel*/) {}
+  // A message was saved as Path + FileName; Errors when the server reported at
+  // least one error with ErrorCode "0" for it. Cancel leaves it unacknowledged.
+  virtual void OnSaveFile(const std::string& /*DocumentName*/, const std::string& /*Path*/,
+                          const std::string& /*FileName*/, bool /*Standard*/, bool /*Errors*/,
+                          bool& /*Cancel*/) {}
+  // A copy of the message's FileReport or error list; valid during the call only.
+  virtual void OnErrorsReceived(const pugi::xml_node& /*pErrors*/) {}
+  virtual void OnErrorReceived(const std::string& /*InterchangeID*/,
+                               const std::string& /*InterchangeDate*/,
+                               const std::string& /*InterchangeTime*/,
+                               const std::string& /*ErrorName*/, const std::string& /*ErrorMsg*/,
+                               const std::string& /*DataElement*/, const std::string& /*ErrorData*/,
+                               long /*ErrorLevel*/) {}
+  virtual void OnReportFileSaved(const std::string& /*OrigFileName*/,
+                                 const std::string& /*ReportFile*/) {}
+  virtual void OnMarkDownloaded(bool& /*Cancel*/) {}
+  virtual void OnEndReceiving() {}
+
+  // Catalogs (SendCatalogs). FileName is the catalog file's path, except in
+  // OnSendCatalog, where it is the document's Name.
+  virtual void OnCatalogsTransmission(bool& /*Cancel*/) {}
+  virtual void OnSendCatalog(const std::string& /*FileName*/, std::int64_t /*Size*/,
+                             bool& /*Cancel*/) {}
+  virtual void OnStartCatFilter(const std::string& /*FileName*/, std::int64_t /*TotalBytes*/,
+                                bool& /*Cancel*/) {}
+  virtual void OnCatFilterProgress(const std::string& /*FileName*/, std::int64_t /*BytesRead*/,
+                                   long /*Percent*/, bool& /*Cancel*/) {}
+  virtual void OnCatFilterCompletion(const std::string& /*FileName*/, std::int64_t /*BytesRead*/) {}
+  // Part of the event interface for older callers; never raised.
+  virtual void OnCatalogProgress(const std::string& /*FileName*/, long /*BlockNumber*/,
+                                 long /*BlockTotal*/, bool& /*Cancel*/) {}
+  // After each block was accepted by the clearinghouse.
+  virtual void OnCatalogProgress2(const std::string& /*FileName*/, long /*BlockNumber*/,
+                                  long /*BlockTotal*/, bool& /*Cancel*/) {}
+  // Cancel is not read: the file has already left the outbound folder.
+  virtual void OnCatalogSent(const std::string& /*FileName*/, std::int64_t /*Size*/,
+                             bool& /*Cancel*/) {}
+  virtual void OnEndCatalogsTrans() {}
+  // The file stays in the outbound folder; the transmission is idle again.
+  virtual void OnCatalogError(const std::string& /*FileName*/,
+                              const std::string& /*ErrorMessage*/) {}
 };
 
 using SentFiles = std::vector<std::shared_ptr<CSentFile>>;
+using ReceivedFiles = std::vector<std::shared_ptr<CReceivedFile>>;
 
 // Moves interchange files between the practice's folders (Folders.qvl) and the
 // clearinghouse: every outbound folder is swept, each file cut into rows, packed
 // into envelopes of at most MaxKB * 1024 characters and posted part by part; sent
-// files go to the history folder or are deleted. Files also travel by FTP.
+// files go to the history folder or are deleted. Waiting messages are fetched from
+// the message list and saved in the inbound folders; the messages saved are
+// acknowledged by the next request (PendMrkDown.qvl keeps them meanwhile, so a
+// killed run loses nothing and saves nothing twice). Files also travel by FTP.
 //
 // Owns its own CSettings (the account, read at creation) and one broker reused for
 // every post. A file is read twice (once to count its parts, once to send them), so
@@ -57,6 +113,7 @@ class CFileTransfer : public platform::AutomationObject {
   static constexpr const char* kProgId = "QvlClteEng.CFileTransfer";
   static constexpr const char* kFileReceiptPage = "/qvlhipaaeng/QvlMainRec.asp";
   static constexpr const char* kFormattedBodyPage = "/qvlhipaaeng/SubmitFormattedBody.asp";
+  static constexpr const char* kCatalogPage = "/qvlhipaaeng/QvlCatalogs.asp";
   static constexpr long kEnvelopeKB = 250;
   static constexpr std::size_t kChunkCharacters = 20480;
 
@@ -83,10 +140,29 @@ class CFileTransfer : public platform::AutomationObject {
   // Sends one file as document DocID with a plain text body. The file stays where it is.
   bool SendFile(const std::string& FileName, const std::string& RowDelimiter = "2", long DocID = 0);
 
-  // Receiving files. This build has no receiving side yet: the call raises error
-  // base + 111 "Receiving files is not available in this build" with source
-  // "CFileTransfer.ReceiveFiles". The receiving work replaces CFileTransferReceive.cpp.
-  bool ReceiveFiles(long& FilesReceived);
+  // Fetches every waiting message, saves each in its document's inbound folder
+  // (never over an existing file, under a name that stays inside that folder),
+  // uploads it by FTP where configured and acknowledges it. FileCount becomes the
+  // number of messages listed. No collection when a handler cancelled. Runs of
+  // several processes on one installation take turns.
+  std::optional<ReceivedFiles> ReceiveFiles(long& FileCount);
+
+  // The clock of the file-name placeholders ("@Date" ...): the system's unless a host
+  // keeps its own time.
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
+
+  // Starts sending the waiting catalog files (documents with IsCatalog 1) and returns.
+  // The catalog component (DOVedezar.CCatalog) does the work one file at a time from
+  // platform::DoEvents(): the caller keeps its message loop running (or calls DoEvents
+  // while CatalogBusy()) until OnEndCatalogsTrans or OnCatalogError. Each block is
+  // posted to QvlCatalogs.asp; a sent file goes to the history folder or is deleted,
+  // then the next waiting file starts. A failed or cancelled file stays in the
+  // outbound folder and is sent again, from its first block, by a later call. Errors
+  // of the call itself carry "->SendCatalogs" in their source.
+  void SendCatalogs();
+  // True from the start of a catalog file until the transmission ends or fails.
+  bool CatalogBusy() const;
 
   // Downloads each document's remote outbound files into its outbound folder (the
   // downloaded files are removed from the server), and uploads everything in each
@@ -114,6 +190,18 @@ class CFileTransfer : public platform::AutomationObject {
   void PrepareBroker(const std::string& page);
   void Compact(const std::string& output_path, const std::string& pattern,
                const std::string& history_path);
+  struct ReceiveJob;
+  struct ReceivedMessage;
+  std::optional<ReceivedFiles> RunReceive(ReceiveJob& job, long& FileCount);
+  bool ReceiveMessage(ReceiveJob& job, const pugi::xml_node& message);
+  void SaveMessage(ReceiveJob& job, ReceivedMessage& received);
+  void FlushWritten(ReceiveJob& job);
+  void ReportErrors(ReceiveJob& job, ReceivedMessage& received);
+  void UploadReceived(ReceiveJob& job, const ReceivedMessage& received);
+  std::string ChooseFileName(const std::string& folder, const std::string& name_template,
+                             const ReceivedMessage& received, bool report_name);
+  // A document's FTPPort as a number; raises 13 (type mismatch) when it is none.
+  static long FtpPortOf(const pugi::xml_node& document, const char* source);
 
   std::shared_ptr<CSettings> settings_;
   std::shared_ptr<broker::VEVidUvuZovuzov> broker_;
@@ -121,6 +209,10 @@ class CFileTransfer : public platform::AutomationObject {
   std::weak_ptr<CFileTransferEvents> events_;
   long send_counter_ = 0;
   std::string only_document_;
+  Clock clock_;
+  // The catalog transmission's state; its handler gets the component's callbacks.
+  std::shared_ptr<CatalogTransmission> catalogs_;
+  friend struct CatalogTransmission;
 };
 
 }  // namespace halcyra::connector

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pugixml.hpp>
+
 #include <string>
 
 #include "platform/ComponentRegistry.h"
@@ -12,7 +14,8 @@ namespace halcyra::errviewer {
 
 // The error viewer's public class: keeps the clearinghouse's error reports in the
 // error report folder (errviewer/ReportFolder.h), lists them in NotifFiles.xml newest
-// first, and writes the user's copy of a report as tab-separated text or HTML.
+// first, writes the user's copy of a report as tab-separated text or HTML, and shows
+// the reports in the report windows (errviewer/ReportWindows.h, loaded on first use).
 //
 // The envelope stays the caller's; nothing of it is kept. One object serves one
 // thread; several objects and several processes may store reports at the same time
@@ -33,6 +36,16 @@ class CErrViewer : public platform::AutomationObject {
   // page without head; any other value does nothing at all.
   void CreateNotifFile(const connector::envelope::QvlEnvelope& oEnvelope,
                        const std::string& FilePath, const std::string& FileName, long ErrRepFormat);
+
+  // Shows the list window of the stored reports, modally; returns when it is closed.
+  void ViewErrors();
+
+  // Writes the report page ErrRep.htm for pErrors (a FileReport element, a document
+  // holding a report, or a flat error list) and returns its full path; with
+  // ShowInWindow, first shows the page in the report window, modally. Errors are
+  // raised with ", line: " and the failing step appended to their description; an
+  // empty node raises kObjectNotSet.
+  std::string ViewErrorFile(const pugi::xml_node& pErrors, bool ShowInWindow);
 };
 
 }  // namespace halcyra::errviewer

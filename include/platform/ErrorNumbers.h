@@ -41,6 +41,7 @@ inline constexpr ErrorNumber kPermissionDenied{70, "Permission denied"};
 inline constexpr ErrorNumber kPathFileAccess{75, "Path/File access error"};
 inline constexpr ErrorNumber kPathNotFound{76, "Path not found"};
 inline constexpr ErrorNumber kObjectNotSet{91, "Object variable or With block variable not set"};
+inline constexpr ErrorNumber kInvalidUseOfNull{94, "Invalid use of Null"};
 inline constexpr ErrorNumber kInvalidPropertyValue{380, "Invalid property value"};
 inline constexpr ErrorNumber kCannotCreateObject{429, "ActiveX component can't create object"};
 inline constexpr ErrorNumber kObjectDoesNotSupport{
@@ -63,6 +64,9 @@ inline constexpr ErrorNumber kServerUnavailable{static_cast<std::int32_t>(0x8007
 // the screen.
 inline constexpr ErrorNumber kNoVisibleWindow{
     0x0A01, "This message window server draws offscreen and cannot show a window"};
+// A window was asked for in a process that has no display to show it on.
+inline constexpr ErrorNumber kNoDisplay{
+    0x0A02, "There is no display to show the window on (DISPLAY is not set)"};
 
 // The settings file.
 inline constexpr ErrorNumber kSettingNotFound{ComponentError(0x0A), "Setting not found"};
@@ -126,11 +130,27 @@ inline constexpr ErrorNumber kInvalidSegmentSeparator{ComponentError(104),
 inline constexpr ErrorNumber kNoDataToTransmit{
     ComponentError(105),
     "File does not contain data to transmit or incorrect delimiters are used."};
+// A catalog block the clearinghouse did not take; the post's failure follows the text.
+inline constexpr ErrorNumber kCatalogBlockRefused{ComponentError(100), "Error Sending Catalog"};
 inline constexpr ErrorNumber kFtpReadFailed{ComponentError(105),
                                             "Error Reading Files from FTP Server"};
 inline constexpr ErrorNumber kFtpSendFailed{ComponentError(105), "Error Sending File"};
-inline constexpr ErrorNumber kReceiveNotAvailable{ComponentError(111),
-                                                  "Receiving files is not available in this build"};
+
+// The connector engine: CFileTransfer, receiving files.
+inline constexpr ErrorNumber kReceivePostFailed{ComponentError(101), "Error Connecting to Server!"};
+inline constexpr ErrorNumber kInvalidReceiveReply{ComponentError(102), "Invalid Server Response"};
+// A reply without a root or without MoreMsgs; the text is the reply itself.
+inline constexpr ErrorNumber kIncompleteReceiveReply{ComponentError(101), ""};
+inline constexpr ErrorNumber kInvalidEnvelopeInfo{ComponentError(103), "Invalid Envelope Info"};
+inline constexpr ErrorNumber kDocumentNotConfigured{
+    ComponentError(103),
+    "The Received Document is not Configured\r\nPlease Refresh your Document Settings"};
+// The text names the document.
+inline constexpr ErrorNumber kInboundFolderNotFound{ComponentError(103),
+                                                    "Inbound Directory Not Found for "};
+inline constexpr ErrorNumber kInvalidInboundFileName{ComponentError(104),
+                                                     "Invalid Inbound File Name Specified for "};
+inline constexpr ErrorNumber kFtpUploadFailed{ComponentError(106), "Error Sending File: "};
 
 // Reference data synchronization (CSyncData). "Syncrhonization" as the component has
 // always spelled it. A refusal would be 0x80040066, which is already the document
@@ -141,6 +161,15 @@ inline constexpr ErrorNumber kInvalidSyncReply{ComponentError(101), "Invalid Ser
 inline constexpr ErrorNumber kSyncRequestRefused{ComponentError(112),
                                                  "Synchronization Request Refused"};
 inline constexpr ErrorNumber kInvalidSyncFile{ComponentError(103), "Invalid Synchronization File"};
+
+// Acknowledgement receiving (CReceiveFiles). The sources differ: "CReceiveFiles" for
+// the first, "CFileTransfer.ReceiveFiles" and "CFileTransfer" for the other two, as the
+// claims side has always reported them.
+inline constexpr ErrorNumber kAckReceiveFailed{ComponentError(101),
+                                               "Error receiving files from Server!"};
+inline constexpr ErrorNumber kAckInvalidServerResponse{ComponentError(102),
+                                                       "Invalid Server Response"};
+inline constexpr ErrorNumber kAckInvalidEnvelope{ComponentError(103), "Invalid Envelope Info"};
 
 // The document settings file (Folders.qvl) that cannot be loaded: 0x80040066.
 inline constexpr ErrorNumber kDocumentSettingsNotFound{ComponentError(102),

@@ -6,6 +6,8 @@
 #include "errviewer/NotifIndex.h"
 #include "errviewer/ReportAttributes.h"
 #include "errviewer/ReportFolder.h"
+#include "errviewer/ReportPage.h"
+#include "errviewer/ReportWindows.h"
 #include "errviewer/ReportXmlFile.h"
 #include "errviewer/mReportHtml.h"
 #include "platform/Cp1252.h"
@@ -25,6 +27,17 @@ enum SaveStep {
   kStoreStep,
   kNotifStep,
 };
+
+// Steps of ViewErrorFile, reported with its errors.
+enum ViewStep {
+  kRenderStep = 1,
+  kPageStep,
+  kWindowStep,
+};
+
+std::shared_ptr<ReportWindows> Windows() {
+  return platform::CreateObjectAs<ReportWindows>(ReportWindows::kProgId);
+}
 
 pugi::xml_node FirstElement(const pugi::xml_node& node) {
   return node.find_child(
@@ -100,6 +113,33 @@ void CErrViewer::CreateNotifFile(const connector::envelope::QvlEnvelope& oEnvelo
       html = mReportHtml::RenderReport(oEnvelope.ErrorsNode());
     platform::ReplaceFileAtomically(
         path, platform::EncodeCp1252(html, platform::Unencodable::kXmlCharRef));
+  }
+}
+
+void CErrViewer::ViewErrors() {
+  Windows()->ShowList();
+}
+
+std::string CErrViewer::ViewErrorFile(const pugi::xml_node& pErrors, bool ShowInWindow) {
+  int step = kRenderStep;
+  try {
+    if (!pErrors)
+      platform::RaisePlatformError(platform::kObjectNotSet, kErrViewerSource,
+                                   "ViewErrorFile: no report node");
+    // A FileReport element and a document holding one give the same page.
+    const std::string body = std::string_view(pErrors.name()) == "FileReport"
+                                 ? mReportHtml::GetFileReport(pErrors.child("FileInfo"))
+                                 : mReportHtml::RenderReport(pErrors);
+
+    step = kPageStep;
+    const std::string page = WriteReportPage(body);
+
+    step = kWindowStep;
+    if (ShowInWindow) Windows()->ShowReport(page);
+    return page;
+  } catch (const platform::AutomationError& error) {
+    throw platform::AutomationError(error.number(), error.source(),
+                                    error.description() + ", line: " + std::to_string(step));
   }
 }
 

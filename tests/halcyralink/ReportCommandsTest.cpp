@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <filesystem>
+
 #include "RunProgram.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
@@ -90,12 +92,39 @@ TEST(ReportCommands, UnknownReportsAndBadOptionsFail) {
   StoreTwoReports(home);
   for (const char* arguments :
        {"report --show 3", "report --show 0", "report --show 99999999999", "report --show NOPE",
-        "report --show 1 --html a.htm --text a.txt", "report"}) {
+        "report --show 1 --html a.htm --text a.txt", "report", "report --show 1 --page --window",
+        "report --show 1 --window --html a.htm", "reports --window --json"}) {
     const ProgramRun run = RunFrontEnd(home, arguments);
     EXPECT_NE(run.status, 0) << arguments << "\n" << run.output;
   }
   EXPECT_NE(RunFrontEnd(home, "report --show 3").output.find("there is no stored report 3"),
             std::string::npos);
+}
+
+// The viewer's page without a window; a window without a display is refused before
+// anything is written, instead of Qt ending the program.
+TEST(ReportCommands, PageAndWindowsOfTheViewer) {
+  TempFolder home;
+  StoreTwoReports(home);
+  ProgramRun run = RunFrontEnd(home, "report --show 1 --page");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string page = home.path() + "/ErrorReport/ErrRep.htm";
+  EXPECT_EQ(run.out, page + "\n");
+  const std::string html = halcyra::platform::ReadFileBytes(page);
+  EXPECT_TRUE(html.starts_with("<HEAD>\r\n<STYLE type='text/css'>")) << html.substr(0, 80);
+  EXPECT_NE(html.find("REPORT.TXT"), std::string::npos);
+  std::filesystem::remove(page);
+
+  const EnvChanges no_display = {{"DISPLAY", std::nullopt},
+                                 {"WAYLAND_DISPLAY", std::nullopt},
+                                 {"QT_QPA_PLATFORM", std::nullopt}};
+  for (const char* arguments : {"reports --window", "report --show 1 --window"}) {
+    run = RunProgram("--home '" + home.path() + "' " + arguments, {}, no_display);
+    EXPECT_EQ(run.status, 1) << arguments;
+    EXPECT_EQ(run.err, "halcyralink: --window needs a display, and DISPLAY is not set\n")
+        << arguments;
+    EXPECT_FALSE(halcyra::platform::FileExists(page)) << arguments;
+  }
 }
 
 }  // namespace

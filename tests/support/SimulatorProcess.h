@@ -140,6 +140,18 @@ class SimulatorProcess {
     return reply.child("Put").attribute("MsgID").as_string();
   }
 
+  // Queues a message built by the server from a short description (<TA1/>, <FA/>,
+  // <Status/>, <Notification/>; see the simulator's README). Returns the MsgID and
+  // the message's control number.
+  std::pair<std::string, std::string> QueueAcknowledgement(const std::string& account,
+                                                           const std::string& description) {
+    pugi::xml_document reply;
+    reply.load_string(
+        Call("POST", "/test/acknowledgements?account=" + account, description).c_str());
+    return {reply.child("Put").attribute("MsgID").as_string(),
+            reply.child("Put").attribute("ControlNumber").as_string()};
+  }
+
   // MsgIDs still waiting for the account.
   std::vector<std::string> WaitingMessages(const std::string& account) {
     pugi::xml_document reply;
@@ -187,6 +199,31 @@ class SimulatorProcess {
   // The bytes joined so far for a FileToken.
   std::string ReceivedFileContent(const std::string& token) {
     return Call("GET", "/test/file?token=" + token);
+  }
+
+  // A catalog joined from the blocks posted to QvlCatalogs.asp.
+  struct ReceivedCatalog {
+    std::string token, account, file_name, doc_id;
+    long long size = 0;
+    long block_total = 0, blocks = 0;
+    bool complete = false;
+  };
+  std::vector<ReceivedCatalog> ReceivedCatalogs() {
+    std::string text = Call("GET", "/test/catalogs");
+    pugi::xml_document reply;
+    reply.load_buffer(text.data(), text.size());
+    std::vector<ReceivedCatalog> catalogs;
+    for (auto catalog : reply.child("Catalogs").children("Catalog"))
+      catalogs.push_back(
+          {catalog.attribute("Token").as_string(), catalog.attribute("Account").as_string(),
+           catalog.attribute("FileName").as_string(), catalog.attribute("DocID").as_string(),
+           catalog.attribute("Size").as_llong(), catalog.attribute("BlockTotal").as_int(),
+           catalog.attribute("Blocks").as_int(), catalog.attribute("Complete").as_int() == 1});
+    return catalogs;
+  }
+  // The bytes joined so far for a catalog's token.
+  std::string ReceivedCatalogContent(const std::string& token) {
+    return Call("GET", "/test/catalog?token=" + token);
   }
 
   // Fault switches, as attributes: Page, Count, DelayMs, Drop, Refuse, Status, NotXml,

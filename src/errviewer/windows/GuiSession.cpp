@@ -1,0 +1,36 @@
+#include "errviewer/windows/GuiSession.h"
+
+#include "errviewer/ReportAttributes.h"
+#include "platform/AutomationError.h"
+#include "platform/OsServices.h"
+
+namespace halcyra::errviewer::windows {
+namespace {
+
+// QApplication keeps references to these for its whole life.
+int g_argc = 1;
+char g_program[] = "QvlClteErrViewer";
+char* g_argv[] = {g_program, nullptr};
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    if (!platform::GetEnvironment(name).empty()) return true;
+  return false;
+}
+
+}  // namespace
+
+GuiSession::GuiSession() {
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    if (!qobject_cast<QApplication*>(app))
+      platform::RaisePlatformError(platform::kNoDisplay, kErrViewerSource,
+                                   "the host's Qt application has no windows");
+    return;
+  }
+  if (!HasDisplay()) platform::RaisePlatformError(platform::kNoDisplay, kErrViewerSource);
+  own_ = std::make_unique<QApplication>(g_argc, g_argv);
+}
+
+GuiSession::~GuiSession() = default;
+
+}  // namespace halcyra::errviewer::windows
