@@ -11,6 +11,8 @@
 #include "demodata/DemoData.h"
 #include "platform/database/Connection.h"
 #include "x12utils/ProcessAppInfo.h"
+#include "x12utils/X12TextExport.h"
+#include "x12utils/X12Validator.h"
 #include "x12utils/m837Data.h"
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
@@ -70,10 +72,7 @@ BenchDatabase DatabaseOf(int claims) {
   return database;
 }
 
-void BM_BuildInterchange(benchmark::State& state) {
-  const int claims = static_cast<int>(state.range(0));
-  const BenchDatabase database = DatabaseOf(claims);
-
+m837Data::InterchangeProfile ProfileOf(const BenchDatabase& database) {
   m837Data::InterchangeProfile profile;
   profile.ConnectionString = ConnectionStringFor(database.path);
   profile.SenderQualifier = database.summary.practice_identifier_type;
@@ -82,6 +81,13 @@ void BM_BuildInterchange(benchmark::State& state) {
   profile.ReceiverIdentifier = kDemoClearinghouseIdentifier;
   profile.ApplicationSenderCode = "HALCYRABENCH";
   profile.TakeControlNumber = [] { return std::string("000000001"); };
+  return profile;
+}
+
+void BM_BuildInterchange(benchmark::State& state) {
+  const int claims = static_cast<int>(state.range(0));
+  const BenchDatabase database = DatabaseOf(claims);
+  const m837Data::InterchangeProfile profile = ProfileOf(database);
 
   SetProcessAppName("bench");
   mX12Utils::LoadFieldCatalogue();
@@ -104,8 +110,40 @@ void BM_BuildInterchange(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
+// Checks the built interchange as generate does (from the segment document) and as
+// validate --outbox does (from the stored XML text).
+void BM_ValidateInterchange(benchmark::State& state) {
+  const int claims = static_cast<int>(state.range(0));
+  const bool from_xml = state.range(1) != 0;
+  const BenchDatabase database = DatabaseOf(claims);
+  SetProcessAppName("bench");
+  mX12Utils::LoadFieldCatalogue();
+  m837Data::InterchangeContext context;
+  mCreateFileFunctions::CreateX12Document(context.Document, "bench");
+  std::string control_number;
+  const auto& document = m837Data::BuildInterchange(context, ProfileOf(database),
+                                                    database.summary.batch_ids[0], control_number);
+  const std::string xml = document.Xml();
+  std::size_t problems = 0;
+  for (auto _ : state) {
+    const auto found = from_xml ? ValidateX12(X12TextFromXml(xml)) : ValidateX12(document);
+    problems = found.size();
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.SetItemsProcessed(state.iterations() * claims);
+  state.counters["problems"] = static_cast<double>(problems);
+  state.counters["us_per_claim"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * claims),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+
 }  // namespace
 
 BENCHMARK(BM_BuildInterchange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValidateInterchange)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->ArgNames({"claims", "from_xml"})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

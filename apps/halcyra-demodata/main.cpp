@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
     app.add_option("--claims-per-batch", options.claims_per_batch, "Claims in each batch")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    app.add_flag("--invalid-shapes", options.invalid_shapes,
+                 "Add claims a payer rejects on purpose (lines without procedure code)");
     app.add_flag("--replace", replace, "Replace the file when it exists");
     CLI11_PARSE(app, argc, argv);
 

@@ -18,5 +18,6 @@ void AddReportCommands(CLI::App& app);
 void AddSendFilesCommand(CLI::App& app);
 void AddReceiveFilesCommand(CLI::App& app);
 void AddSyncCommand(CLI::App& app);
+void AddValidateCommand(CLI::App& app);
 
 }  // namespace halcyralink

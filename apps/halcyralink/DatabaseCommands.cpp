@@ -213,6 +213,8 @@ void AddDatabaseCommands(CLI::App& app) {
   create->add_option("--claims-per-batch", options->data.claims_per_batch, "Claims in each batch")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
+  create->add_flag("--invalid-shapes", options->data.invalid_shapes,
+                   "Add claims a payer rejects on purpose (lines without procedure code)");
   create->add_flag("--replace", options->replace, "Replace the file when it exists");
   create->callback([options] { CreateDatabase(*options); });
 

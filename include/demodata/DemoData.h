@@ -12,6 +12,12 @@ struct DemoDataOptions {
   std::uint64_t seed = 1;
   int claims = 100;
   int claims_per_batch = 25;
+  // The day the data is made on (YYYYMMDD); 0 for today. Services fall in the year
+  // before it, as a practice's claims waiting to be sent do.
+  int today = 0;
+  // Adds the shapes a payer rejects on purpose (a line without procedure code
+  // between written lines), for testing what the front end does with them.
+  bool invalid_shapes = false;
 };
 
 // What the generator made, and the identifiers the settings file needs to build
@@ -38,8 +44,11 @@ inline constexpr const char* kDemoClearinghouseIdentifier = "870123456";
 // person or organisation, with and without NPI; referring and ordering providers;
 // a secondary payer with line adjustments; ambulance, spinal and homebound data;
 // DMERC lines of categories 09 and 11 with certificate form values; purchased
-// services; a service facility by reference and one typed on the claim; and
-// apostrophes in names and in a batch number.
+// services; a service facility by reference and one typed on the claim; tertiary
+// claims, other subscribers who are not the insured, organisation members and
+// providers, up to eight diagnoses, four modifiers and six lines; and apostrophes,
+// "&", "<", accents and delimiter characters in values. Without invalid_shapes every
+// claim passes the payers' front-end edits (ValidateX12).
 DemoDataSummary FillDemoData(platform::database::Connection& connection,
                              const DemoDataOptions& options);
 

@@ -11,8 +11,9 @@ namespace halcyra::x12utils::m837Data {
 
 // One line naming each claim in status S of BatchID whose insured, patient,
 // rendering provider or payer rows, or member numbers with the payer, are missing
-// or doubled, e.g. "claim 12 (CN-12): no member number of the patient with the
-// payer (MemberNoXPayers)". Empty when every claim joins once.
+// or doubled, whose payer responsibilities are not 1-3, or that are billed to a later
+// payer without the earlier payer's rows, e.g. "claim 12 (CN-12): no member number of the patient
+// with the payer (MemberNoXPayers)". Empty when every claim joins once.
 std::string DescribeUnjoinedClaims(platform::database::Connection& connection, long BatchID);
 
 }  // namespace halcyra::x12utils::m837Data

@@ -43,6 +43,10 @@ class X12SegmentDocument {
   // The document's XML text.
   std::string Xml() const;
 
+  // The document as X12 text, as X12TextFromDocument writes it from Root(), without
+  // making the pugixml copy.
+  std::string X12Text() const;
+
   // A read-only pugixml copy of the document, made again after every change.
   pugi::xml_node Root() const;
   Node CurrentParent() const { return current_parent_; }
@@ -85,6 +89,7 @@ class X12SegmentDocument {
   void UpperCaseValue(Attribute& attribute);
   void WriteElement(Node node, SegmentXmlText& text) const;
   void CopyElement(Node node, pugi::xml_node into) const;
+  void AppendX12(Node node, char component_separator, std::string& text) const;
 
   std::string root_name_ = "data";
   std::vector<std::pair<std::string, std::string>> root_attributes_;

@@ -10,6 +10,7 @@
 #include "platform/database/Transaction.h"
 #include "x12utils/ProcessAppInfo.h"
 #include "x12utils/ProfileSettings.h"
+#include "x12utils/X12Validator.h"
 #include "x12utils/m837Data.h"
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
@@ -102,6 +103,7 @@ void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long Batch
   platform::DoEvents();
   if (*cancel_flag_) return;
 
+  std::vector<X12Problem> problems;
   try {
     // The installation's processes take turns, a batch at a time: checking that the
     // batch is ready, taking its control number and queueing it are one step. The
@@ -114,6 +116,8 @@ void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long Batch
     const X12SegmentDocument& document =
         m837Data::BuildInterchange(context, BatchID, control_number);
     platform::StopPoint("generate-built");
+    // Queued all the same; the user sees what a payer would reject.
+    problems = ValidateX12(document);
     QueueInterchange(BatchID, BatchNo, document.Xml(), control_number);
     platform::StopPoint("generate-queued");
   } catch (const platform::AutomationError& error) {
@@ -127,6 +131,14 @@ void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long Batch
             "', \r\nplease save all claims in this batch and try again.");
   }
   if (batch_counter_ == BatchCount) msg_box_->ChangeLastTo(msgbox::icqOK);
+  if (!problems.empty()) {
+    msg_box_->AddMsg("Batch " + BatchNo + ": " + std::to_string(problems.size()) +
+                         " problem(s) a payer may reject (View Detail)",
+                     msgbox::icqWarn, 0);
+    constexpr std::size_t kMostDetails = 100;
+    for (std::size_t i = 0; i < problems.size() && i < kMostDetails; ++i)
+      msg_box_->AddDetail("Batch " + BatchNo + ": " + problems[i].Line(), msgbox::icqWarn);
+  }
 }
 
 void CUtils::QueueInterchange(long BatchID, const std::string& BatchNo, const std::string& body,

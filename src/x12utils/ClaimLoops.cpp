@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "x12utils/InconsistentClaim.h"
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/InterchangeStatements.h"
 #include "x12utils/X12Conversions.h"
@@ -25,7 +26,8 @@ void BuildSubscriberLevel(InterchangeContext& context, const std::string& relati
   AddHL(context.Document, {"2", "1", "22", subscriber_is_patient ? "0" : "1"});
 
   std::string responsibility;
-  switch (ToWholeNumber(GetFieldValue(context, "v2000B_SBR01"), "PriPayerIDResp")) {
+  const long code = ToWholeNumber(GetFieldValue(context, "v2000B_SBR01"), "PriPayerIDResp");
+  switch (code) {
     case 1:
       responsibility = "P";
       context.BilledToLaterPayer = false;
@@ -39,10 +41,9 @@ void BuildSubscriberLevel(InterchangeContext& context, const std::string& relati
       context.BilledToLaterPayer = true;
       break;
     default:
-      // Not a responsibility the claims application stores: no SBR01, and no
-      // other-payer data either.
-      context.BilledToLaterPayer = false;
-      break;
+      // SBR01 is mandatory: without it the payer rejects the claim.
+      RaiseInconsistentClaim(context, "payer responsibility " + std::to_string(code) +
+                                          " is not 1, 2 or 3 (PriPayerIDResp)");
   }
   const std::string insurance_type = responsibility != "P" && IsMedicare(context.ClaimFilingCode)
                                          ? GetFieldValue(context, "v2000B_SBR05")

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "x12utils/InconsistentClaim.h"
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/InterchangeStatements.h"
 #include "x12utils/ProviderIdentifiers.h"
@@ -158,11 +159,19 @@ void BuildOtherPayer(InterchangeContext& context) {
       member_number = Trim(row.Field("MemberNo"));
       payer_name = Trim(row.Field("PayerLastName"));
       context.OtherPayerIdentifier = Trim(row.Field("PayerETIN"));
+    } else {
+      // Without the row, 2320 would carry no subscriber and no payer.
+      RaiseInconsistentClaim(context,
+                             "no other payer or other subscriber (SecondaryPayerID, "
+                             "SecondaryInsuredID and their MemberNoXPayers row)");
     }
   }
 
-  const std::string responsibility =
-      Responsibility(ToWholeNumber(GetFieldValue(context, "v2320B_SBR01"), "SecPayerIDResp"));
+  const long code = ToWholeNumber(GetFieldValue(context, "v2320B_SBR01"), "SecPayerIDResp");
+  const std::string responsibility = Responsibility(code);
+  if (responsibility.empty())
+    RaiseInconsistentClaim(context, "other payer responsibility " + std::to_string(code) +
+                                        " is not 1, 2 or 3 (SecPayerIDResp)");
   AddSBR(context.Document, {responsibility, relation, group_number, group_name, insurance_type, "",
                             "", "", GetFieldValue(context, "v2320B_SBR09")});
   if (context.BilledToLaterPayer) {
@@ -198,7 +207,13 @@ void BuildClaimProviderLoops(InterchangeContext& context) {
   BuildServiceFacility(context);
 
   const std::string other_payer = context.ClaimRecordset->Field("SecondaryPayerID");
-  if (!other_payer.empty() && other_payer != "0") BuildOtherPayer(context);
+  if (!other_payer.empty() && other_payer != "0")
+    BuildOtherPayer(context);
+  else if (context.BilledToLaterPayer)
+    // The later payer needs the earlier one's adjudication (2320, 2330A/B, SVD).
+    RaiseInconsistentClaim(context,
+                           "billed to a later payer without other-payer data "
+                           "(SecondaryPayerID)");
 }
 
 }  // namespace halcyra::x12utils::m837Data

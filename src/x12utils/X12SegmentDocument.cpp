@@ -346,4 +346,49 @@ pugi::xml_node X12SegmentDocument::Root() const {
   return view_.document_element();
 }
 
+void X12SegmentDocument::AppendX12(Node node, char component_separator, std::string& text) const {
+  for (Node child = segments_[node].first_child; child != kNone;
+       child = segments_[child].next_sibling) {
+    const Segment& segment = segments_[child];
+    text += View(segment.id);
+    int element = 0;
+    int component = 0;
+    for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
+      const Attribute& attribute = attributes_[segment.first_attribute + i];
+      const int position = attribute.position;
+      const int part = attribute.component;
+      if (position == 0) continue;
+      if (position != element) {
+        // Absent elements in between still take their separators.
+        text.append(static_cast<std::size_t>(position - element), '*');
+        element = position;
+        component = part > 0 ? 1 : 0;
+      }
+      for (; component < part; ++component) text += component_separator;
+      text += View(attribute.value);
+    }
+    text += "~\n";
+    AppendX12(child, component_separator, text);
+  }
+}
+
+std::string X12SegmentDocument::X12Text() const {
+  char component_separator = ':';
+  for (Node child = segments_[kRoot].first_child; child != kNone;
+       child = segments_[child].next_sibling) {
+    const Segment& segment = segments_[child];
+    if (View(segment.id) != "ISA") continue;
+    for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
+      const Attribute& attribute = attributes_[segment.first_attribute + i];
+      if (attribute.position == 16 && attribute.component == 0 && attribute.value.size > 0)
+        component_separator = View(attribute.value).front();
+    }
+    break;
+  }
+  std::string text;
+  text.reserve(text_.size() + attributes_.size() + segments_.size() * 4);
+  AppendX12(kRoot, component_separator, text);
+  return text;
+}
+
 }  // namespace halcyra::x12utils

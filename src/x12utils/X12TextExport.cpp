@@ -68,7 +68,7 @@ std::string X12TextFromDocument(pugi::xml_node root) {
 }
 
 std::string X12TextFromDocument(const X12SegmentDocument& document) {
-  return X12TextFromDocument(document.Root());
+  return document.X12Text();
 }
 
 std::string X12TextFromXml(const std::string& xml) {

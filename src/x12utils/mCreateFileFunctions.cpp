@@ -1,11 +1,13 @@
 #include "x12utils/mCreateFileFunctions.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "platform/OsServices.h"
 #include "x12utils/ProcessAppInfo.h"
+#include "x12utils/X12Characters.h"
 
 namespace halcyra::x12utils::mCreateFileFunctions {
 namespace {
@@ -16,6 +18,7 @@ namespace {
 struct BuilderRule {
   std::vector<int> required;                        // must not be blank
   std::vector<std::pair<int, int>> clear_if_blank;  // {value, qualifier to clear}
+  std::vector<int> any_of = {};                     // at least one not blank
 };
 
 // The HI qualifiers HI02_01..HI08_01 go with the codes HI02_02..HI08_02.
@@ -35,6 +38,8 @@ const std::map<std::string, BuilderRule>& Rules() {
       {"N3", {{0}, {}}},
       {"N4", {{0}, {}}},
       {"PAT", {{}, {{5, 4}, {7, 6}}}},
+      // A date qualifier without its date breaks DMG's pairing rule.
+      {"DMG", {{}, {{1, 0}}}},
       {"DTP", {{2}, {}}},
       {"PWK", {{1}, {}}},
       {"CN1", {{0, 1}, {}}},
@@ -45,13 +50,13 @@ const std::map<std::string, BuilderRule>& Rules() {
       {"CRC", {{2}, {}}},
       {"HI", {{1}, HiQualifiers()}},
       {"SV1", {{1}, {}}},
-      {"SV5", {{1}, {}}},
+      {"SV5", {{1, 3}, {}}},  // SV503, the quantity, is mandatory
       {"CR5", {{1}, {}}},
       {"MEA", {{0, 1, 2}, {}}},
       {"NTE", {{1}, {}}},
       {"PS1", {{0}, {}}},
       {"LQ", {{1}, {}}},
-      {"FRM", {{0}, {}}},
+      {"FRM", {{0}, {}, {1, 2, 3, 4}}},  // an answer of one of the four kinds
       {"OI", {{2}, {}}},
       {"SVD", {{1}, {}}},
       {"CAS", {{0, 1}, {}}},
@@ -87,9 +92,17 @@ struct Builder {
 };
 
 void WriteByRule(X12SegmentDocument& document, const Builder& builder, X12Values values) {
+  // ISA is fixed-width and carries the component separator itself.
+  if (builder.id != "ISA")
+    for (X12Value& value : values)
+      if (!IsCleanX12Value(value.text())) value.text() = CleanX12Value(value.text());
   if (const BuilderRule* rule = builder.rule) {
     for (int position : rule->required)
       if (IsBlankAt(values, position)) return;
+    if (!rule->any_of.empty() &&
+        std::all_of(rule->any_of.begin(), rule->any_of.end(),
+                    [&](int position) { return IsBlankAt(values, position); }))
+      return;
     // "0" is no amount, but "0.00" is written.
     if (builder.id == "AMT" && Trimmed(values[1].text()) == "0") return;
     // "@" asks for a name-less NM1.
@@ -97,6 +110,10 @@ void WriteByRule(X12SegmentDocument& document, const Builder& builder, X12Values
     for (auto [value, qualifier] : rule->clear_if_blank)
       if (IsBlankAt(values, value)) ClearAt(values, qualifier);
   }
+  // A segment with no element left is no segment.
+  bool empty = true;
+  for (int i = 0; i < static_cast<int>(values.size()) && empty; ++i) empty = IsBlankAt(values, i);
+  if (empty) return;
   document.WriteSegment(builder.id, values);
 }
 

@@ -12,6 +12,12 @@ void Check(const Case& c) {
   CheckSegmentCase(c);
 }
 
+// Billed to the secondary payer, with the primary payer's data.
+const ClaimsFixture::Row kBilledToSecondary{{"PriPayerIDResp", 2},
+                                            {"SecondaryPayerID", 1003},
+                                            {"SecondaryInsuredID", 501},
+                                            {"SecPayerIDResp", 1}};
+
 const ClaimsFixture::Row kDependent{
     {"InsuredID", 501}, {"PatientID", 502}, {"InsuredPatientRelation", "01"}};
 
@@ -46,6 +52,9 @@ TEST(ClaimLoops, SubscriberAndPatientLevels) {
        "UPDATE Members SET PregnancyInd = ' Y ' WHERE MemberID = 500"},
       {"secondary Medicare claim",
        {{"PriPayerIDResp", 2},
+        {"SecondaryPayerID", 1003},
+        {"SecondaryInsuredID", 501},
+        {"SecPayerIDResp", 1},
         {"FilingIndicator", "MB"},
         {"PayerID", 1001},
         {"BillingProviderID", 101},
@@ -54,7 +63,10 @@ TEST(ClaimLoops, SubscriberAndPatientLevels) {
        {"SBR*S*18*GRP-9*HARBOR EMPLOYERS*12****MB", "REF*EW*MC-77"},
        {"REF*SY"}},
       {"tertiary commercial claim",
-       {{"PriPayerIDResp", "3"}},
+       {{"PriPayerIDResp", "3"},
+        {"SecondaryPayerID", 1003},
+        {"SecondaryInsuredID", 501},
+        {"SecPayerIDResp", 1}},
        {"SBR*T*18*GRP-9*HARBOR EMPLOYERS*****CI"},
        {}},
       {"primary Medicare claim: no insurance type",
@@ -177,11 +189,11 @@ TEST(ClaimLoops, AmountsReferencesNotesAndCertifications) {
 TEST(ClaimLoops, LaterPayerSendsObligatedToAcceptSum) {
   const Case cases[] = {
       {"secondary with line sums",
-       {{"PriPayerIDResp", 2}},
+       kBilledToSecondary,
        {"CN1*09*42.5\n"},
        {},
        "INSERT INTO ClaimsDetails (ClaimID, LineID, COBOTAFAmt) VALUES (1, 1, 40), (1, 2, 2.5)"},
-      {"secondary without line amounts", {{"PriPayerIDResp", 2}}, {}, {"CN1"}},
+      {"secondary without line amounts", kBilledToSecondary, {}, {"CN1"}},
       {"primary with line sums",
        {},
        {},

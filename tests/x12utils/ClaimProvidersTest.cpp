@@ -141,10 +141,6 @@ TEST(ClaimProviders, OtherPayer) {
        {"SBR*S*18*B-1*RIVER GROUP*47****CI\nDMG*D8*19651130*M\n"},
        {"AMT*D", "AMT*B6", "DTP*573"},
        kPaidLines},
-      {"other payer's row missing: only the fixed values",
-       With(kSecondary, {{"SecondaryInsuredID", 999}, {"SecPayerIDResp", 7}}),
-       {"SBR*********CI\nDMG*D8\nOI***Y*B**Y\n"},
-       {"NM1*PR*2*BLUE", "NM1*IL*1*GREEN*ROBERT****MI*BRM501"}},
   };
   for (const auto& c : cases) CheckSegmentCase(c);
 }

@@ -53,12 +53,11 @@ TEST(SegmentBuilders, WriteConditionsAndAdjustments) {
          AddNM1(doc, {"85", "2", "CITY CLINIC", "", "", "", "", "XX", ""});
        },
        R"(<NM1 NM100="NM1" NM101="85" NM102="2" NM103="CITY CLINIC"/>)"},
-      {"NM1 NM109 of spaces clears NM108 but is kept",
+      {"NM1 NM109 of spaces is trimmed away with NM108",
        [&] {
          AddNM1(doc, {"85", "2", "CITY CLINIC", "", "", "", "", "XX", "  "});
        },
-       R"(<NM1 NM100="NM1" NM101="85" NM102="2" NM103="CITY CLINIC" NM104="" NM105="" )"
-       R"(NM106="" NM107="" NM108="" NM109="  "/>)"},
+       R"(<NM1 NM100="NM1" NM101="85" NM102="2" NM103="CITY CLINIC"/>)"},
       {"NM1 with NPI",
        [&] {
          AddNM1(doc, {"85", "2", "CITY CLINIC", "", "", "", "", "XX", "1234567890"});
@@ -126,11 +125,11 @@ TEST(SegmentBuilders, WriteConditionsAndAdjustments) {
          AddNTE(doc, {"ADD", "   "});
        },
        ""},
-      {"REF spaces after value kept",
+      {"REF spaces after value trimmed away",
        [&] {
          AddREF(doc, {"EI", "123", "  "});
        },
-       R"(<REF REF00="REF" REF01="EI" REF02="123" REF03="  "/>)"},
+       R"(<REF REF00="REF" REF01="EI" REF02="123"/>)"},
       {"CLM keeps an empty middle component",
        [&] {
          AddCLM(doc,
@@ -252,7 +251,8 @@ TEST(SegmentDocument, RootAttributesAndFinishing) {
   EXPECT_STREQ(data.attribute("UserName").value(), "O'NEIL & <CO>");
   EXPECT_STREQ(data.attribute("AppName").value(), "MEDORA PROF.");
   EXPECT_STREQ(data.child("NM1").attribute("NM103").value(), "SMITH & SONS");
-  EXPECT_STREQ(data.child("NM1").attribute("NM109").value(), "JOS\xC3\x89");
+  // Letters outside the X12 character sets lose their accents.
+  EXPECT_STREQ(data.child("NM1").attribute("NM109").value(), "JOSE");
   EXPECT_STREQ(data.child("HL").child("REF").attribute("REF02").value(), "X<Y");
   EXPECT_TRUE(data.child("HL").child("REF").attribute("REF01")) << "names keep their case";
 }

@@ -48,10 +48,10 @@ TEST(ServiceLines, DurableMedicalEquipment) {
       Line(1, kOxygen, ", 'R', '12', '11', '2', '88', '3', '2026-10-16'");
   const std::string no_form = Line(1, ", CMNType, DMERCCategory, DMERCInfoID", ", 'I', '05', 7001");
   const SegmentCase cases[] = {
-      {"category 09: CR3, no CR5, commercial PWK",
+      {"category 09: CR3, no CR5, commercial PWK; no SV5 without its quantity",
        {},
-       {"SV5*HC:99213*DA\nPWK*CT*NS\nCR3*I*MO*6\nCRC*09*Y*38\nDTP*472"},
-       {"CR5", "DTP*480", "DTP*481", "LQ"},
+       {"PWK*CT*NS\nCR3*I*MO*6\nCRC*09*Y*38\nDTP*472"},
+       {"SV5", "CR5", "DTP*480", "DTP*481", "LQ"},
        rental.c_str()},
       {"oxygen, test type 1 on a Medicare claim",
        {{"FilingIndicator", "MB"}},

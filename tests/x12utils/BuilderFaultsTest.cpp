@@ -1,0 +1,188 @@
+// Values and claims that used to give interchanges a payer rejects.
+#include <gtest/gtest.h>
+
+#include "ClaimsFixture.h"
+#include "platform/AutomationError.h"
+#include "x12utils/UnjoinedClaims.h"
+#include "x12utils/X12Characters.h"
+#include "x12utils/X12TextExport.h"
+#include "x12utils/X12Validator.h"
+
+using namespace halcyra::platform;
+using namespace halcyra::x12utils;
+
+namespace {
+
+AutomationError BuildError(ClaimsFixture& fixture) {
+  try {
+    fixture.Build();
+  } catch (const AutomationError& error) {
+    return error;
+  }
+  return AutomationError(0, "", "no error");
+}
+
+std::string Problems(const X12SegmentDocument& document) {
+  std::string lines;
+  for (const X12Problem& problem : ValidateX12(document)) lines += problem.Line() + "\n";
+  return lines;
+}
+
+const ClaimsFixture::Row kOtherPayer{
+    {"SecondaryPayerID", 1003}, {"SecondaryInsuredID", 501}, {"SecPayerIDResp", 1}};
+
+ClaimsFixture::Row With(ClaimsFixture::Row row, const ClaimsFixture::Row& more) {
+  for (const auto& [column, value] : more) row[column] = value;
+  return row;
+}
+
+}  // namespace
+
+TEST(BuilderFaults, ValuesAreCleaned) {
+  const struct {
+    const char* value;
+    const char* clean;
+  } cases[] = {
+      {"B: REAR~DOOR", "B  REAR DOOR"},
+      {"FIRST*SECOND", "FIRST SECOND"},
+      {"line one\r\n\tline two", "line one   line two"},
+      {"  padded  ", "padded"},
+      {"JOSÉ NÚÑEZ", "JOSE NUNEZ"},
+      {"josé", "josE"},  // upper case comes with the document's finish
+      {"Straße Œuvre Łódź", "StraSSe OEuvre LOdZ"},
+      {"E\xCC\x81MILE", "EMILE"},  // a combining accent is dropped
+      {"caf\xE9", "caf"},          // not UTF-8: the byte becomes a space
+      {"SMITH & SONS <O'HARA>", "SMITH & SONS <O'HARA>"},
+      {"^`\x7F", ""},
+      {"\xE2\x82\xAC 5", "5"},  // a symbol outside the sets
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CleanX12Value(c.value), c.clean) << c.value;
+    EXPECT_TRUE(IsCleanX12Value(CleanX12Value(c.value))) << c.value;
+  }
+}
+
+TEST(BuilderFaults, DelimitersInValuesKeepSegmentsWhole) {
+  const SegmentCase cases[] = {
+      {"a delimiter in an address",
+       {},
+       {"N3*B  REAR DOOR*UNIT 4\n"},
+       {},
+       "UPDATE Members SET AddressLine1 = 'B: REAR~DOOR', AddressLine2 = ' UNIT*4 ' "
+       "WHERE MemberID = 500"},
+      {"accented names",
+       {},
+       {"NM1*IL*1*NUNEZ*JOSE*M***MI*ACM500\n"},
+       {},
+       "UPDATE Members SET LastName = 'Núñez', FirstName = 'José' WHERE MemberID = 500"},
+      {"a note with line breaks",
+       {{"Remarks", "CALL FIRST\r\n\tTHEN FAX"}},
+       {"NTE*ADD*CALL FIRST   THEN FAX\n"},
+       {}},
+      {"a note of control characters only", {{"Remarks", "\r\n"}}, {}, {"NTE"}},
+  };
+  for (const auto& c : cases) CheckSegmentCase(c);
+
+  // Counts stay right: the validator finds no broken segment or count.
+  ClaimsFixture fixture;
+  fixture.Sql("UPDATE Members SET AddressLine1 = 'B: REAR~DOOR' WHERE MemberID = 500");
+  fixture.InsertClaim(1, {{"Remarks", "A*B:C~D\nE"}});
+  fixture.Sql(
+      "INSERT INTO ClaimsDetails (ClaimID, LineID, ProcedureCode, Charges, Measure, DaysOrUnits, "
+      "DiagnosisCodeID, ServiceDateFrom, ServiceDateTo) VALUES (1, 1, '99213', 150, 'UN', 1, 1, "
+      "'2026-11-02', '2026-11-03')");
+  fixture.Build();
+  const std::string text = X12TextFromDocument(fixture.Document());
+  EXPECT_NE(text.find("NTE*ADD*A B C D E~"), std::string::npos) << text;
+  const std::string problems = Problems(fixture.Document());
+  EXPECT_EQ(problems.find("SE01"), std::string::npos) << problems;
+  EXPECT_EQ(problems.find("character"), std::string::npos) << problems;
+}
+
+TEST(BuilderFaults, SegmentsThatWouldBreakTheirSyntaxAreLeftOut) {
+  const std::string sv5_without_quantity =
+      "INSERT INTO ClaimsDetails (ClaimID, LineID, ProcedureCode, Charges, Measure, DaysOrUnits, "
+      "DiagnosisCodeID, ServiceDateFrom, ServiceDateTo, CMNType, DMERCCategory) VALUES (1, 1, "
+      "'E0601', 10, 'UN', 1, 1, '2026-11-02', '2026-11-03', 'I', '09');";
+  const std::string unknown_form_type =
+      "INSERT INTO ClaimsDetails (ClaimID, LineID, ProcedureCode, Charges, Measure, DaysOrUnits, "
+      "DiagnosisCodeID, ServiceDateFrom, ServiceDateTo, CMNType, DMERCCategory, DMERCInfoID) "
+      "VALUES (1, 1, 'E0601', 10, 'UN', 1, 1, '2026-11-02', '2026-11-03', 'I', '05', 70);"
+      "INSERT INTO DMERCForms (FormID, Code) VALUES (9, '484.2');"
+      "INSERT INTO DMERCFormsFields (FormID, FieldID, Code, Type) VALUES (9, 1, '01', 1), "
+      "(9, 2, '05', 7);"
+      "INSERT INTO DMERCFormsValues (FormID, FieldID, DMERCInfoID, FieldValue) VALUES "
+      "(9, 1, 70, 'Y'), (9, 2, 70, 'ODD');";
+  const SegmentCase cases[] = {
+      {"no birth date: DMG with the sex only",
+       {},
+       {"N4*PORTLAND*ME*04102\nDMG***F\n"},
+       {"DMG*D8"},
+       "UPDATE Members SET BirthDate = NULL WHERE MemberID = 500"},
+      {"no birth date and no sex: no DMG",
+       {},
+       {"N4*PORTLAND*ME*04102\nREF*SY"},
+       {"DMG"},
+       "UPDATE Members SET BirthDate = NULL, Sex = NULL WHERE MemberID = 500"},
+      {"SV5 without its quantity",
+       {},
+       {"SV1*HC:E0601", "PWK*CT*NS"},
+       {"SV5"},
+       sv5_without_quantity.c_str()},
+      {"a form answer of unknown type",
+       {},
+       {"LQ*UT*484.2\nFRM*01*Y\n"},
+       {"FRM*05"},
+       unknown_form_type.c_str()},
+  };
+  for (const auto& c : cases) CheckSegmentCase(c);
+
+  // SE01 counts what is written.
+  ClaimsFixture fixture;
+  fixture.Sql("UPDATE Members SET BirthDate = NULL WHERE MemberID = 500");
+  fixture.Db().ExecuteScript(unknown_form_type);
+  fixture.InsertClaim(1, {{"ClaimTotal", 10.0}});
+  fixture.Build();
+  const std::string problems = Problems(fixture.Document());
+  EXPECT_EQ(problems.find("SE01"), std::string::npos) << problems;
+  EXPECT_EQ(problems.find("DMG"), std::string::npos) << problems;
+  EXPECT_EQ(problems.find("FRM"), std::string::npos) << problems;
+}
+
+TEST(BuilderFaults, ClaimsWithoutTheirPayersAreInconsistent) {
+  const struct {
+    const char* name;
+    ClaimsFixture::Row claim;
+    const char* named;
+  } cases[] = {
+      {"secondary claim, no other payer", {{"PriPayerIDResp", 2}}, "later payer"},
+      {"tertiary claim, other payer 0",
+       {{"PriPayerIDResp", 3}, {"SecondaryPayerID", 0}},
+       "later payer"},
+      {"secondary claim, other subscriber missing",
+       With(kOtherPayer, {{"PriPayerIDResp", 2}, {"SecondaryInsuredID", 999}}),
+       "other payer or other subscriber"},
+      {"responsibility 4", {{"PriPayerIDResp", 4}}, "payer responsibility 4"},
+      {"responsibility 0", {{"PriPayerIDResp", 0}}, "payer responsibility 0"},
+      {"other payer's responsibility 7", With(kOtherPayer, {{"SecPayerIDResp", 7}}),
+       "other payer responsibility 7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClaimsFixture fixture;
+    fixture.InsertClaim(1, c.claim);
+    const AutomationError error = BuildError(fixture);
+    EXPECT_EQ(error.number(), kInconsistentBatch.number) << error.what();
+    EXPECT_NE(error.description().find("claim 1"), std::string::npos) << error.description();
+    EXPECT_NE(error.description().find(c.named), std::string::npos) << error.description();
+    // The front end's description names the same claim.
+    const std::string described = m837Data::DescribeUnjoinedClaims(fixture.Db(), 1);
+    EXPECT_NE(described.find("claim 1"), std::string::npos) << described;
+  }
+
+  // A complete secondary claim is no problem for either.
+  ClaimsFixture fixture;
+  fixture.InsertClaim(1, With(kOtherPayer, {{"PriPayerIDResp", 2}}));
+  EXPECT_NO_THROW(fixture.Build());
+  EXPECT_EQ(m837Data::DescribeUnjoinedClaims(fixture.Db(), 1), "");
+}
