@@ -28,6 +28,9 @@ class Pages {
   // The files received through the submission pages.
   FileReceipt& Files() { return files_; }
 
+  // A control number for an interchange of our own (the test hooks' messages).
+  long TakeControlNumber() { return static_cast<long>(ack_controls_.Next()); }
+
  private:
   std::string DocumentSubmit(const std::string& account, const std::string& body);
   long NextAckControlNumber();

@@ -12,6 +12,7 @@
 
 #include "ConnectionThreads.h"
 #include "PrivateFile.h"
+#include "TestMessages.h"
 #include "platform/Cp1252.h"
 
 namespace clearinghouse_sim {
@@ -304,6 +305,31 @@ void Server::AddTestHooks() {
         std::int64_t id = messages_.Put(account, Serialize(envelope));
         XmlReply(response, "<Put MsgID=\"" + std::to_string(id) + "\"/>");
       });
+
+  // <TA1/>, <FA/>, <Status/> or <Notification/> (TestMessages.h): builds that message
+  // and queues it. Answers <Put MsgID="n" ControlNumber="..."/>.
+  server_->Post("/test/acknowledgements", [this](const httplib::Request& request,
+                                                 httplib::Response& response) {
+    std::string account = request.get_param_value("account");
+    pugi::xml_document description;
+    std::optional<TestMessage> message;
+    if (AccountStore::ValidName(account) &&
+        description.load_buffer(request.body.data(), request.body.size(), kParseOptions))
+      message =
+          BuildTestMessage(description.document_element(), account, pages_.TakeControlNumber());
+    if (!message) {
+      response.status = 400;
+      response.set_content("Expected ?account=NAME and a TA1, FA, Status or Notification",
+                           "text/plain");
+      return;
+    }
+    std::int64_t id = messages_.Put(account, message->envelope_xml);
+    pugi::xml_document reply;
+    pugi::xml_node put = reply.append_child("Put");
+    put.append_attribute("MsgID") = static_cast<long long>(id);
+    put.append_attribute("ControlNumber") = message->control_number.c_str();
+    XmlReply(response, Serialize(reply));
+  });
 
   // <Messages><Msg MsgID="n"/>...</Messages>: what is waiting for the account.
   server_->Get(

@@ -41,6 +41,7 @@ inline constexpr ErrorNumber kPermissionDenied{70, "Permission denied"};
 inline constexpr ErrorNumber kPathFileAccess{75, "Path/File access error"};
 inline constexpr ErrorNumber kPathNotFound{76, "Path not found"};
 inline constexpr ErrorNumber kObjectNotSet{91, "Object variable or With block variable not set"};
+inline constexpr ErrorNumber kInvalidUseOfNull{94, "Invalid use of Null"};
 inline constexpr ErrorNumber kInvalidPropertyValue{380, "Invalid property value"};
 inline constexpr ErrorNumber kCannotCreateObject{429, "ActiveX component can't create object"};
 inline constexpr ErrorNumber kObjectDoesNotSupport{
@@ -131,6 +132,15 @@ inline constexpr ErrorNumber kInvalidSyncReply{ComponentError(101), "Invalid Ser
 inline constexpr ErrorNumber kSyncRequestRefused{ComponentError(112),
                                                  "Synchronization Request Refused"};
 inline constexpr ErrorNumber kInvalidSyncFile{ComponentError(103), "Invalid Synchronization File"};
+
+// Acknowledgement receiving (CReceiveFiles). The sources differ: "CReceiveFiles" for
+// the first, "CFileTransfer.ReceiveFiles" and "CFileTransfer" for the other two, as the
+// claims side has always reported them.
+inline constexpr ErrorNumber kAckReceiveFailed{ComponentError(101),
+                                               "Error receiving files from Server!"};
+inline constexpr ErrorNumber kAckInvalidServerResponse{ComponentError(102),
+                                                       "Invalid Server Response"};
+inline constexpr ErrorNumber kAckInvalidEnvelope{ComponentError(103), "Invalid Envelope Info"};
 
 // The document settings file (Folders.qvl) that cannot be loaded: 0x80040066.
 inline constexpr ErrorNumber kDocumentSettingsNotFound{ComponentError(102),

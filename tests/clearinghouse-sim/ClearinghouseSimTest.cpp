@@ -393,6 +393,90 @@ TEST_F(ClearinghouseSimTest, SampleMessagesReachTheReceiverAsItReadsThem) {
   }
 }
 
+TEST_F(ClearinghouseSimTest, QueuedAcknowledgementsAreWellFormedInterchanges) {
+  // What each description becomes: the kind a receiver reads, and the segments that
+  // make the verdict.
+  struct Case {
+    const char* description;
+    const char* kind;
+    std::vector<std::string> verdict;  // segments that must be there
+    long errors;
+  };
+  const std::vector<Case> cases = {
+      {"<TA1 Interchange=\"000000123\"/>", "TA1", {"TA1*000000123*260105*1410*A*000"}, 0},
+      {"<TA1 Interchange=\"000000123\" Errors=\"2\"/>",
+       "TA1",
+       {"TA1*000000123*260105*1410*R*022"},
+       2},
+      {"<FA Interchange=\"000000123\"/>", "997", {"AK5*A", "AK9*A*1*1*1"}, 0},
+      {"<FA Interchange=\"000000123\" Accepted=\"0\" Sets=\"2\"/>",
+       "997",
+       {"AK2*837*0002", "AK5*R*5", "AK9*R*2*2*0"},
+       0},
+      {"<Status Interchange=\"000000123\"/>", "277", {"ST*277*0001"}, 0},
+  };
+  sim_->AddAccount("acks", "Acks#2026");
+  std::vector<std::string> controls;
+  for (const Case& c : cases)
+    controls.push_back(sim_->QueueAcknowledgement("acks", c.description).second);
+  auto reply = Post(kDirList, ListRequest("acks", 200, {}), "acks", "Acks#2026");
+  ASSERT_EQ(OfferedIds(reply).size(), cases.size());
+  std::size_t index = 0;
+  for (pugi::xml_node msg : reply.document_element().children()) {
+    const Case& c = cases[index];
+    const std::string& control = controls[index++];
+    SCOPED_TRACE(c.description);
+    QvlEnvelope envelope;
+    ASSERT_TRUE(envelope.LoadNode(msg.child("Envelope")));
+    EXPECT_EQ(envelope.Header().MsgDocID(), "0");
+    EXPECT_EQ(envelope.ErrorCount(), c.errors);
+    std::vector<std::string> segments;
+    for (long i = 1; i <= envelope.Body().Segments().Count(); ++i)
+      segments.push_back(envelope.Body().Segments().Item(i).SegmentText());
+    ASSERT_GE(segments.size(), 3u);
+    ASSERT_EQ(segments[0].size(), 105u) << segments[0];
+    EXPECT_EQ(Split(segments[0], '*')[13], control);
+    EXPECT_EQ(control.size(), 9u);
+    const std::string kind = segments[1].rfind("TA1*", 0) == 0 ? "TA1" : Split(segments[2], '*')[1];
+    EXPECT_EQ(kind, c.kind);
+    for (const auto& segment : c.verdict)
+      EXPECT_NE(std::find(segments.begin(), segments.end(), segment), segments.end()) << segment;
+    if (kind != "TA1") {
+      // SE counts the segments from ST to SE; GE and IEA close one group each.
+      const auto st = std::find_if(segments.begin(), segments.end(),
+                                   [](const std::string& s) { return s.rfind("ST*", 0) == 0; });
+      const auto se = std::find_if(segments.begin(), segments.end(),
+                                   [](const std::string& s) { return s.rfind("SE*", 0) == 0; });
+      ASSERT_TRUE(st != segments.end() && se != segments.end());
+      EXPECT_EQ(Split(*se, '*')[1], std::to_string(se - st + 1));
+    }
+    EXPECT_EQ(segments.back(), std::string(kind == "TA1" ? "IEA*0*" : "IEA*1*") + control);
+  }
+  // Our own control numbers are taken one after the other.
+  EXPECT_EQ(std::stol(controls[1]), std::stol(controls[0]) + 1);
+
+  // A notification with its items as given and a file report on their interchange.
+  sim_->QueueAcknowledgement(
+      "acks",
+      "<Notification Interchange=\"000000124\"><Error ReferenceNumber=\"CLM-1\" ErrorCode=\"0\" "
+      "ErrorMessage=\"bad\" Name=\"NM1\" DataElement=\"NM109\" ErrorData=\"x\" "
+      "ErrorLevel=\"2\"/></Notification>");
+  reply = Post(kDirList, ListRequest("acks", 200, {OfferedIds(reply)}), "acks", "Acks#2026");
+  ASSERT_EQ(OfferedIds(reply).size(), 1u);
+  QvlEnvelope notification;
+  ASSERT_TRUE(notification.LoadNode(reply.document_element().first_child().child("Envelope")));
+  EXPECT_EQ(notification.GetProperty("DocCode"), "QVLNOTIFMSG");
+  EXPECT_EQ(notification.Header().MsgControlNumber(), "000000124");
+  EXPECT_STREQ(notification.ErrorsNode().first_child().attribute("ErrorMessage").value(), "bad");
+  EXPECT_FALSE(notification.ErrorsNode().first_child().attribute("IntCtrlNumber"))
+      << "items are copied as the test wrote them";
+  pugi::xml_node report = notification.NotifData().select_node("//FileReport").node();
+  EXPECT_STREQ(report.child("FileInfo").child("Interchange").attribute("ControlNumber").value(),
+               "000000124");
+  EXPECT_TRUE(report.select_node("//Item[@Claim_Number='CLM-1']/Errors/Error[@ErrorCode='0']"));
+  EXPECT_THROW(sim_->QueueAcknowledgement("acks", "<Unknown/>"), std::runtime_error);
+}
+
 TEST(ClearinghouseSimAutoAckTest, AnAcceptedClaimDocumentIsAcknowledgedByTa1And997) {
   SimulatorProcess sim(SimulatorProcess::Accounts{{kUser, kPassword}}, {.auto_ack = true});
   const std::string document =

@@ -140,6 +140,18 @@ class SimulatorProcess {
     return reply.child("Put").attribute("MsgID").as_string();
   }
 
+  // Queues a message built by the server from a short description (<TA1/>, <FA/>,
+  // <Status/>, <Notification/>; see the simulator's README). Returns the MsgID and
+  // the message's control number.
+  std::pair<std::string, std::string> QueueAcknowledgement(const std::string& account,
+                                                           const std::string& description) {
+    pugi::xml_document reply;
+    reply.load_string(
+        Call("POST", "/test/acknowledgements?account=" + account, description).c_str());
+    return {reply.child("Put").attribute("MsgID").as_string(),
+            reply.child("Put").attribute("ControlNumber").as_string()};
+  }
+
   // MsgIDs still waiting for the account.
   std::vector<std::string> WaitingMessages(const std::string& account) {
     pugi::xml_document reply;

@@ -1,0 +1,286 @@
+// The message-list exchange of acknowledgement receiving: cycles of request and
+// reply, and what each kind of message turns into.
+#include "sync/ReceiveExchange.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "connector/CSettings.h"
+#include "connector/ServerReply.h"
+#include "platform/AutomationError.h"
+#include "platform/FileIo.h"
+#include "platform/Utf8.h"
+#include "platform/database/Transaction.h"
+#include "settings/CTWSettFile.h"
+
+namespace halcyra::sync {
+namespace {
+
+constexpr const char* kOwnSource = "CReceiveFiles";
+constexpr const char* kReplySource = "CFileTransfer.ReceiveFiles";
+constexpr const char* kEnvelopeSource = "CFileTransfer";
+constexpr const char* kNotificationCode = "QVLNOTIFMSG";
+// The longest part of a file name taken from a message.
+constexpr std::size_t kNamePartLength = 64;
+
+std::string XmlText(const pugi::xml_document& document) {
+  std::ostringstream out;
+  document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+  return out.str();
+}
+
+std::string Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// A decimal number (sign, fraction and exponent allowed), as the whole text.
+std::optional<double> Number(std::string_view text) {
+  const std::string trimmed = Trimmed(text);
+  if (trimmed.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const double value = std::strtod(trimmed.c_str(), &end);
+  if (end != trimmed.c_str() + trimmed.size() || errno == ERANGE || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+// "True"/"False" in any letter case, or a number where non-zero is true.
+bool ReadMoreMsgs(const pugi::xml_node& root) {
+  pugi::xml_attribute attribute = root.attribute("MoreMsgs");
+  if (!attribute)
+    platform::RaisePlatformError(platform::kInvalidUseOfNull, kReplySource,
+                                 "the reply has no MoreMsgs");
+  const std::string text = platform::UpperCase(Trimmed(attribute.value()));
+  if (text == "TRUE") return true;
+  if (text == "FALSE") return false;
+  if (auto number = Number(text)) return *number != 0;
+  platform::RaisePlatformError(platform::kTypeMismatch, kReplySource,
+                               std::string("MoreMsgs=\"") + attribute.value() + "\"");
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = text.find(separator, start);
+    parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
+}
+
+const std::string& Element(const std::vector<std::string>& elements, std::size_t index,
+                           const char* segment) {
+  if (index >= elements.size())
+    platform::RaisePlatformError(platform::kSubscriptOutOfRange, kOwnSource,
+                                 std::string(segment) + " has no element " + std::to_string(index));
+  return elements[index];
+}
+
+// A part of a file name taken from a message: letters, digits, "-" and "_" only, so
+// no value from the server can name another folder or a hidden file.
+std::string NamePart(std::string_view text) {
+  std::string part;
+  for (char c : text.substr(0, kNamePartLength)) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_';
+    part += plain ? c : '_';
+  }
+  return part;
+}
+
+}  // namespace
+
+ReceiveExchange::ReceiveExchange(std::shared_ptr<CReceiveFilesEvents> listener)
+    : listener_(std::move(listener)), folder_(CReceiveFiles::ReceivedFilesFolder()) {
+  auto settings = platform::CreateObjectAs<connector::CSettings>(connector::CSettings::kProgId);
+  const std::string password = settings::CTWSettFile().GetTWSetting("sPassword");
+
+  pugi::xml_node root = request_.append_child("RQ");
+  header_ = root.append_child("RH");
+  header_.append_attribute("UN") = settings->UserName().c_str();
+  header_.append_attribute("SZ") = "200";
+  header_.append_attribute("MM") = "True";
+  header_.append_attribute("CP") = "1";
+  msg_ids_.append_child("MsgIDs");
+
+  broker_ = platform::CreateObjectAs<connector::broker::VEVidUvuZovuzov>(
+      connector::broker::VEVidUvuZovuzov::kProgId);
+  broker_->SetPagePath(CReceiveFiles::kPagePath);
+  broker_->SetAccountPassword(password);
+  broker_->SetUseSSL(settings->SSL());
+  broker_->SetHost(settings->ServerName());
+  broker_->SetAccountUser(settings->UserName());
+  envelope_ = platform::CreateObjectAs<connector::envelope::QvlEnvelope>(
+      connector::envelope::QvlEnvelope::kProgId);
+}
+
+platform::database::Connection& ReceiveExchange::Database() {
+  if (!database_) database_.emplace(settings::CTWSettFile().GetTWSetting("ConnectionString"));
+  return *database_;
+}
+
+std::string ReceiveExchange::Post() {
+  request_.document_element().append_copy(msg_ids_.document_element());
+  std::string body = XmlText(request_);
+  int error_number = 0;
+  const bool sent = broker_->SendRequest(1, body, error_number);
+  if (!sent || error_number != 0)
+    platform::RaisePlatformError(platform::kAckReceiveFailed, kOwnSource);
+  // The IDs went out; the next post carries those collected from now on.
+  msg_ids_.reset();
+  msg_ids_.append_child("MsgIDs");
+  return body;
+}
+
+bool ReceiveExchange::Run(long& FileCount) {
+  bool more = true;
+  while (more) {
+    if (Cancelled([](CReceiveFilesEvents& l, bool& c) { l.OnStartReceiving(c); })) return false;
+
+    const std::string text = Post();
+    pugi::xml_document reply;
+    if (!reply.load_buffer(text.data(), text.size()) || !reply.document_element())
+      throw platform::AutomationError(platform::kAckInvalidServerResponse, kReplySource,
+                                      std::string(platform::kAckInvalidServerResponse.text));
+    const pugi::xml_node root = reply.document_element();
+    // A refusal must not pass for "nothing waiting".
+    const auto status = connector::ServerReplyStatus::Of(root);
+    if (!status.success)
+      throw platform::AutomationError(platform::kAckReceiveFailed, kOwnSource,
+                                      std::string(platform::kAckReceiveFailed.text) +
+                                          "\r\nErrorCode: " + status.code +
+                                          ", ErrorDescription: " + status.description);
+    more = ReadMoreMsgs(root);
+
+    std::vector<pugi::xml_node> messages;
+    for (pugi::xml_node child : root.children())
+      if (child.type() == pugi::node_element) messages.push_back(child);
+    const long found = static_cast<long>(messages.size());
+    const bool cancel_download =
+        Cancelled([&](CReceiveFilesEvents& l, bool& c) { l.OnDownloadData(found, more, c); });
+    FileCount += found;
+    if (cancel_download) return false;
+
+    for (const pugi::xml_node& message : messages) {
+      pugi::xml_attribute id = message.attribute("MsgID");
+      if (!id)
+        platform::RaisePlatformError(platform::kInvalidUseOfNull, kReplySource,
+                                     "a message without MsgID");
+      msg_ids_.document_element().append_child("Msg").append_attribute("ID") = id.value();
+      if (!HandleMessage(message)) return false;
+    }
+
+    header_.attribute("MM") = more ? "True" : "False";
+    if (found > 0) {
+      request_.document_element().remove_child("MsgIDs");
+      if (Cancelled([](CReceiveFilesEvents& l, bool& c) { l.OnMarkDownloaded(c); })) return false;
+      // One more cycle hands the server the IDs just collected.
+      more = true;
+    } else {
+      // Nothing listed and nothing to acknowledge: a server that still says "more"
+      // would otherwise be asked for ever.
+      more = false;
+    }
+  }
+  if (listener_) listener_->OnEndReceiving();
+  return true;
+}
+
+bool ReceiveExchange::HandleMessage(const pugi::xml_node& message) {
+  pugi::xml_node envelope = message.child("Envelope");
+  if (!envelope)
+    platform::RaisePlatformError(
+        platform::kObjectNotSet, kReplySource,
+        std::string("message ") + message.attribute("MsgID").value() + " has no Envelope");
+  if (!envelope_->LoadNode(envelope))
+    throw platform::AutomationError(platform::kAckInvalidEnvelope, kEnvelopeSource,
+                                    std::string(platform::kAckInvalidEnvelope.text));
+  const auto doc_id = Number(envelope_->Header().MsgDocID());
+  if (doc_id && *doc_id != 0) {
+    if (platform::UpperCase(envelope_->GetProperty("DocCode")) == kNotificationCode)
+      return HandleNotification();
+    return true;  // another clearinghouse document: only marked downloaded
+  }
+  return HandleInterchange();
+}
+
+bool ReceiveExchange::StoreAndAnnounce(
+    const std::vector<notification_store::ErrorItem>& items,
+    const std::optional<notification_store::FileReport>& report) {
+  if (!items.empty() || report) {
+    platform::database::Connection& database = Database();
+    platform::database::Transaction transaction(database);
+    notification_store::SaveNotificationErrors(database, items);
+    if (report) notification_store::SaveFileReport(database, *report);
+    transaction.Commit();
+  }
+  // Listeners move claim statuses on their own connections: only after the commit,
+  // so they neither wait for our write lock nor act on rows that could still vanish.
+  for (const auto& item : items)
+    if (Cancelled([&](CReceiveFilesEvents& l, bool& c) {
+          l.OnNotification(item.event_ctrl_number, item.event_reference, item.code, c);
+        }))
+      return false;
+  return true;
+}
+
+bool ReceiveExchange::HandleNotification() {
+  const std::string control = envelope_->Header().MsgControlNumber();
+  if (Cancelled([&](CReceiveFilesEvents& l, bool& c) { l.OnFileReceived(control, "QVL", c); }))
+    return false;
+  // Everything is read (and checked) before anything is written.
+  const auto items = notification_store::ReadErrorItems(envelope_->ErrorsNode());
+  const auto report = notification_store::FindFileReport(envelope_->NotifData());
+  return StoreAndAnnounce(items, report);
+}
+
+bool ReceiveExchange::HandleInterchange() {
+  const long errors = envelope_->ErrorCount();
+  if (errors > 0 &&
+      !StoreAndAnnounce(notification_store::ReadErrorItems(envelope_->ErrorsNode()), std::nullopt))
+    return false;
+
+  const auto& segments = envelope_->Body().Segments();
+  const std::string& isa = segments.Item(1).SegmentText();
+  const std::vector<std::string> isa_elements =
+      isa.size() >= 4 ? Split(isa, isa[3]) : std::vector<std::string>{isa};
+  const std::string control = Element(isa_elements, 13, "ISA");
+  const std::string& second = segments.Item(2).SegmentText();
+  const char separator = isa.size() >= 4 ? isa[3] : '\0';
+  const std::vector<std::string> second_elements = Split(second, separator);
+
+  std::string kind;
+  bool cancel = false;
+  if (Element(second_elements, 0, "segment 2") == "TA1") {
+    kind = "TA1";
+    const std::string acknowledged = Element(second_elements, 1, "TA1");
+    cancel = Cancelled([&](CReceiveFilesEvents& l, bool& c) {
+      l.OnTransAcknowledgement(control, acknowledged, errors, c);
+    });
+  } else {
+    kind = Element(Split(segments.Item(3).SegmentText(), separator), 1, "ST");
+    if (kind == "997")
+      cancel =
+          Cancelled([&](CReceiveFilesEvents& l, bool& c) { l.OnFxAcknowledgement(control, c); });
+    else
+      cancel =
+          Cancelled([&](CReceiveFilesEvents& l, bool& c) { l.OnFileReceived(control, kind, c); });
+  }
+  if (cancel) return false;
+
+  std::error_code error;
+  std::filesystem::create_directories(folder_, error);
+  if (error) platform::RaiseFileError(error.value(), kOwnSource, folder_);
+  envelope_->SaveBody(folder_, NamePart(kind) + "_" + NamePart(control) + ".TXT", true);
+  return true;
+}
+
+}  // namespace halcyra::sync
