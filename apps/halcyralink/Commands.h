@@ -17,5 +17,6 @@ void AddConfigureCommand(CLI::App& app);
 void AddReportCommands(CLI::App& app);
 void AddSendFilesCommand(CLI::App& app);
 void AddSyncCommand(CLI::App& app);
+void AddSendReceiveCommands(CLI::App& app);
 
 }  // namespace halcyralink

@@ -214,6 +214,9 @@ void AddDatabaseCommands(CLI::App& app) {
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
   create->add_flag("--replace", options->replace, "Replace the file when it exists");
+  create->add_flag("--rejections", options->data.rejections,
+                   "Include claims the clearinghouse rejects: wrong totals and a claim number "
+                   "used twice");
   create->callback([options] { CreateDatabase(*options); });
 
   auto list = std::make_shared<ListOptions>();

@@ -35,6 +35,7 @@ int Run(int argc, char** argv) {
   AddReportCommands(app);
   AddSendFilesCommand(app);
   AddSyncCommand(app);
+  AddSendReceiveCommands(app);
   // --home before or after the command name, and in every command's --help.
   for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
     AddHomeOption(*command);

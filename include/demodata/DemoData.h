@@ -12,6 +12,9 @@ struct DemoDataOptions {
   std::uint64_t seed = 1;
   int claims = 100;
   int claims_per_batch = 25;
+  // A few claims the clearinghouse rejects: every ninth from the fifth on has a total
+  // 10.00 above the sum of its lines, and the last repeats the first claim's number.
+  bool rejections = false;
 };
 
 // What the generator made, and the identifiers the settings file needs to build

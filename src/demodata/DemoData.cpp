@@ -285,7 +285,8 @@ struct Household {
   int other_payer;  // -1 when none
 };
 
-std::vector<Household> WriteMembers(platform::database::Connection& connection, Random& random, int count) {
+std::vector<Household> WriteMembers(platform::database::Connection& connection, Random& random,
+                                    int count) {
   RowWriter members(connection, "Members");
   RowWriter numbers(connection, "MemberNoXPayers");
   std::vector<Household> households;
@@ -344,9 +345,11 @@ void WriteCertificate(RowWriter& values, Random& random, int form, int info_id) 
 
 }  // namespace
 
-DemoDataSummary FillDemoData(platform::database::Connection& connection, const DemoDataOptions& options) {
+DemoDataSummary FillDemoData(platform::database::Connection& connection,
+                             const DemoDataOptions& options) {
   if (options.claims < 0 || options.claims_per_batch < 1)
-    platform::database::RaiseDatabaseError("The number of claims and claims per batch must be positive");
+    platform::database::RaiseDatabaseError(
+        "The number of claims and claims per batch must be positive");
   DemoDataSummary summary;
   Random random(options.seed);
   // One transaction: one sync of the file, and no half-filled database.
@@ -548,6 +551,12 @@ DemoDataSummary FillDemoData(platform::database::Connection& connection, const D
       lines.Insert();
       ++summary.lines;
     }
+    // Mistakes a clearinghouse rejects: a total that is not the sum of the lines, and
+    // the last claim billed again under the first claim's number.
+    if (options.rejections && k % 9 == 4) total += 10.0;
+    if (options.rejections && options.claims > 1 && k == options.claims - 1)
+      claims.Set("ClaimNumber", "HL" + Padded(static_cast<int>(options.seed % 1000), 3) + "-" +
+                                    Padded(claim_id - k, 6));
     claims.Set("ClaimTotal", total);
     claims.Set("AmountPaid", random.Percent(20) ? 20.0 : 0.0);
     claims.Insert();
