@@ -89,9 +89,9 @@ void BM_BuildInterchange(benchmark::State& state) {
   for (auto _ : state) {
     m837Data::InterchangeContext context;
     mCreateFileFunctions::CreateX12Document(context.Document, "bench");
-    std::string controlNumber;
+    std::string control_number;
     const auto& document =
-        m837Data::BuildInterchange(context, profile, database.summary.batch_ids[0], controlNumber);
+        m837Data::BuildInterchange(context, profile, database.summary.batch_ids[0], control_number);
     // The transmission stores the document's XML text.
     const std::string xml = document.Xml();
     bytes = xml.size();

@@ -1,12 +1,14 @@
 #include "Acknowledgements.h"
 
-#include <ctime>
 #include <string_view>
 
 #include "connector/envelope/QvlEnvelope.h"
+#include "platform/LocalTime.h"
 
 namespace clearinghouse_sim {
 namespace {
+
+using halcyra::platform::LocalTimeText;
 
 std::string Value(const pugi::xml_node& segment, const char* name) {
   return segment.attribute(name).as_string();
@@ -21,15 +23,6 @@ std::string Padded(const std::string& text, std::size_t width) {
   std::string result = text.substr(0, width);
   result.resize(width, ' ');
   return result;
-}
-
-std::string Now(const char* format) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, format, &local);
-  return text;
 }
 
 struct Interchange {
@@ -47,8 +40,9 @@ Interchange Header(const pugi::xml_node& isa, long control_number, int groups) {
   result.isa = "ISA*00*" + std::string(10, ' ') + "*00*" + std::string(10, ' ') + "*" +
                Value(isa, "ISA07") + "*" + Padded(Trimmed(Value(isa, "ISA08")), 15) + "*" +
                Value(isa, "ISA05") + "*" + Padded(Trimmed(Value(isa, "ISA06")), 15) + "*" +
-               Now("%y%m%d") + "*" + Now("%H%M") + "*U*00401*" + result.control + "*0*" +
-               (Value(isa, "ISA15").empty() ? "P" : Value(isa, "ISA15")) + "*:";
+               LocalTimeText("%y%m%d") + "*" + LocalTimeText("%H%M") + "*U*00401*" +
+               result.control + "*0*" + (Value(isa, "ISA15").empty() ? "P" : Value(isa, "ISA15")) +
+               "*:";
   result.iea = "IEA*" + std::to_string(groups) + "*" + result.control;
   return result;
 }
@@ -57,7 +51,7 @@ std::string Envelope(const std::vector<std::string>& segments, const std::string
                      const std::string& user) {
   halcyra::connector::envelope::QvlEnvelope envelope;
   envelope.Header().SetMsgDocID("0");
-  envelope.Header().SetMsgDateTime(Now("%Y%m%d %H:%M:%S"));
+  envelope.Header().SetMsgDateTime(LocalTimeText("%Y%m%d %H:%M:%S"));
   envelope.Header().SetMsgUserName(user);
   envelope.Header().SetMsgControlNumber(control);
   envelope.Body().SetBodyRowDelimiter("~");
@@ -90,8 +84,8 @@ std::vector<std::string> AcknowledgementEnvelopes(const pugi::xml_node& document
   const std::string group = std::to_string(control_number + 1);
   std::vector<std::string> fa_segments = {
       fa.isa,
-      "GS*FA*" + Value(gs, "GS03") + "*" + Value(gs, "GS02") + "*" + Now("%Y%m%d") + "*" +
-          Now("%H%M") + "*" + group + "*X*004010",
+      "GS*FA*" + Value(gs, "GS03") + "*" + Value(gs, "GS02") + "*" + LocalTimeText("%Y%m%d") + "*" +
+          LocalTimeText("%H%M") + "*" + group + "*X*004010",
       "ST*997*0001", "AK1*" + Value(gs, "GS01") + "*" + Value(gs, "GS06")};
   int sets = 0;
   for (pugi::xpath_node st : document.select_nodes("//ST")) {

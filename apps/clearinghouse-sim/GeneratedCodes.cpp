@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "errviewer/HtmlText.h"
+
 namespace clearinghouse_sim {
 namespace {
 
@@ -91,25 +93,6 @@ std::string_view Pick(const std::string_view (&words)[N], std::uint64_t value) {
   return words[value % N];
 }
 
-void AppendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
-
-// Whether record `index` carries this edition's wording (4% change per edition).
 int Wording(std::uint64_t index, int edition) {
   int wording = 0;
   for (int e = 2; e <= edition; ++e)
@@ -167,7 +150,7 @@ std::string GenerateIcd9File(int edition, std::size_t records) {
     out += "<C ID=\"";
     out += code;
     out += "\" Ds=\"";
-    AppendEscaped(out, Description(index, edition, false));
+    out += halcyra::errviewer::EscapeHtml(Description(index, edition, false));
     out += "\"/>";
   }
   out += "</ICD9>";
@@ -193,7 +176,7 @@ std::string GenerateProcedureFile(int edition, std::size_t records) {
     out += "<P ID=\"";
     out += code;
     out += "\" Ds=\"";
-    AppendEscaped(out, Description(index, edition, true));
+    out += halcyra::errviewer::EscapeHtml(Description(index, edition, true));
     out += cpt ? "\" Lv=\"1\" Ty=\"CPT\"/>" : "\" Lv=\"2\" Ty=\"HCPCS\"/>";
   }
   out += "</ProcedureCodes>";

@@ -2,7 +2,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <sstream>
 
@@ -14,21 +13,13 @@
 #include "connector/mUUID.h"
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
+#include "platform/LocalTime.h"
 #include "platform/ProgramFolder.h"
 
 namespace halcyra::connector {
 namespace {
 
 constexpr const char* kNotificationCode = "QVLNOTIFMSG";
-
-std::string Now(const char* format) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, format, &local);
-  return text;
-}
 
 std::string XmlText(const pugi::xml_document& document) {
   std::ostringstream out;
@@ -76,8 +67,9 @@ bool CFileTransfer::SendDocumentFile(const std::string& FileName, const std::str
     const std::string control_suffix = std::to_string(send_counter_);
     while (std::unique_ptr<envelope::QvlEnvelope> envelope = parts.Next()) {
       envelope->Header().SetMsgUserName(settings_->UserName());
-      envelope->Header().SetMsgDateTime(Now("%Y%m%d %H:%M:%S"));
-      envelope->Header().SetMsgControlNumber(Now("%Y%m%d%H%M%S") + control_suffix);
+      envelope->Header().SetMsgDateTime(platform::LocalTimeText("%Y%m%d %H:%M:%S"));
+      envelope->Header().SetMsgControlNumber(platform::LocalTimeText("%Y%m%d%H%M%S") +
+                                             control_suffix);
       std::string body = envelope->EnvelopeXML();
       envelope.reset();
       if (BodyFormat == 0) body = mTransferText::CleanText(body);

@@ -1,7 +1,5 @@
 #include "errviewer/CErrViewer.h"
 
-#include <ctime>
-
 #include "connector/envelope/QvlEnvelope.h"
 #include "errviewer/ErrorTextFile.h"
 #include "errviewer/IndexLock.h"
@@ -12,6 +10,7 @@
 #include "errviewer/mReportHtml.h"
 #include "platform/Cp1252.h"
 #include "platform/FileIo.h"
+#include "platform/LocalTime.h"
 #include "platform/OsServices.h"
 
 namespace halcyra::errviewer {
@@ -26,15 +25,6 @@ enum SaveStep {
   kStoreStep,
   kNotifStep,
 };
-
-std::string LocalNowText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
 
 pugi::xml_node FirstElement(const pugi::xml_node& node) {
   return node.find_child(
@@ -82,7 +72,7 @@ void CErrViewer::SaveErrorFile(const connector::envelope::QvlEnvelope& oEnvelope
     SaveReportXml(entry.File, report);
 
     step = kNotifStep;
-    entry.Date = LocalNowText();
+    entry.Date = platform::LocalTimeText("%Y-%m-%d %H:%M:%S");
     index.Prepend(entry);
     index.Save();
   } catch (const platform::AutomationError& error) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sync/ApplyContext.h"
-#include "sync/ApplyTransaction.h"
+#include "sync/ApplyRecords.h"
 #include "sync/RecordValues.h"
 
 namespace halcyra::sync {
@@ -105,7 +105,7 @@ class StagedCodes {
 bool ApplyCodeRecords(ApplyContext& context, SYNC_TASKS task, const pugi::xml_node& root,
                       std::size_t n) {
   const CodeTable& table = TableOf(task);
-  return ApplyTransaction::Run(*context.connection, [&] {
+  return RunKeepingWrites(*context.connection, [&] {
     StagedCodes staged(*context.connection, table);
     std::vector<platform::database::Value> values;
     values.reserve(table.fields.size());

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "sync/ApplyContext.h"
-#include "sync/ApplyTransaction.h"
+#include "sync/ApplyRecords.h"
+#include "sync/KeyedRows.h"
 #include "sync/RecordValues.h"
 #include "sync/ScramblePassword.h"
 
@@ -89,20 +89,10 @@ std::string Marks(std::size_t count) {
 
 class EntityWriter {
  public:
-  explicit EntityWriter(ApplyContext& context) : context_(context), db_(*context.connection) {
-    const std::size_t count = std::size(kEntityFields);
-    insert_ = std::make_unique<platform::database::Statement>(
-        db_.Prepare("INSERT INTO Entities (" + EntityColumns() +
-                    "CreationDate, LastUpdate) VALUES (" + Marks(count + 2) + ")"));
-    std::string sets;
-    for (std::size_t i = 1; i < count; ++i) sets += std::string(kEntityFields[i].column) + " = ?, ";
-    update_ = std::make_unique<platform::database::Statement>(
-        db_.Prepare("UPDATE Entities SET " + sets + "LastUpdate = ? WHERE EntityID = ?"));
-    // The snapshot the lookups filter: taken once, before the records are read.
-    for (auto rows = db_.OpenRecordset("SELECT EntityID FROM Entities"); !rows.IsEOF();
-         rows.MoveNext())
-      known_.insert(std::stoll(rows.Field(0)));
-  }
+  explicit EntityWriter(ApplyContext& context)
+      : context_(context),
+        db_(*context.connection),
+        rows_(db_, InsertSql(), UpdateSql(), "SELECT EntityID FROM Entities") {}
 
   void Apply(const pugi::xml_node& record, std::size_t number) {
     const char* source = context_.source;
@@ -127,23 +117,30 @@ class EntityWriter {
       WriteUser(*practice, values.front(), number);
     }
 
-    const long long id = std::get<std::int64_t>(values.front().Get());
-    if (known_.count(id) == 0) {
+    if (rows_.IsNew(values)) {
       values.emplace_back(context_.now);
       values.emplace_back(context_.now);
-      insert_->Execute(values);
       // A second record with the same key updates the row the first one added.
-      known_.insert(id);
+      rows_.Insert(values);
     } else {
-      platform::database::Value key = values.front();
-      values.erase(values.begin());
       values.emplace_back(context_.now);
-      values.push_back(std::move(key));
-      update_->Execute(values);
+      rows_.Update(std::move(values));
     }
   }
 
  private:
+  static std::string InsertSql() {
+    return "INSERT INTO Entities (" + EntityColumns() + "CreationDate, LastUpdate) VALUES (" +
+           Marks(std::size(kEntityFields) + 2) + ")";
+  }
+
+  static std::string UpdateSql() {
+    std::string sets;
+    for (std::size_t i = 1; i < std::size(kEntityFields); ++i)
+      sets += std::string(kEntityFields[i].column) + " = ?, ";
+    return "UPDATE Entities SET " + sets + "LastUpdate = ? WHERE EntityID = ?";
+  }
+
   std::unique_ptr<PracticeRecord> ReadPractice(const pugi::xml_node& record, std::size_t number) {
     const char* source = context_.source;
     auto practice = std::make_unique<PracticeRecord>();
@@ -190,25 +187,13 @@ class EntityWriter {
 
   ApplyContext& context_;
   platform::database::Connection& db_;
-  std::unique_ptr<platform::database::Statement> insert_;
-  std::unique_ptr<platform::database::Statement> update_;
-  std::unordered_set<long long> known_;
+  KeyedRows rows_;
 };
 
 }  // namespace
 
 bool ApplyEntityRecords(ApplyContext& context, const pugi::xml_node& root, std::size_t n) {
-  return ApplyTransaction::Run(*context.connection, [&] {
-    EntityWriter writer(context);
-    std::size_t k = 0;
-    for (pugi::xml_node record = root.first_child(); record; record = record.next_sibling()) {
-      writer.Apply(record, ++k);
-      bool cancel = false;
-      context.progress(static_cast<double>(k) * 100.0 / static_cast<double>(n), cancel);
-      if (cancel) return false;
-    }
-    return true;
-  });
+  return ApplyEachRecord<EntityWriter>(context, root, n);
 }
 
 }  // namespace halcyra::sync

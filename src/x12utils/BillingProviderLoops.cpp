@@ -15,10 +15,10 @@ using namespace mCreateFileFunctions;
 namespace {
 
 // The tax identifier's REF qualifier when the national identifier names the provider.
-std::string TaxQualifier(const std::string& etinType) {
-  if (etinType == "24") return "EI";
-  if (etinType == "34") return "SY";
-  return etinType;
+std::string TaxQualifier(const std::string& etin_type) {
+  if (etin_type == "24") return "EI";
+  if (etin_type == "34") return "SY";
+  return etin_type;
 }
 
 }  // namespace
@@ -36,13 +36,13 @@ X12Values ContactNumbers(const std::string& Phone, const std::string& Email) {
 bool IsRenderingLoopNeeded(const InterchangeContext& context,
                            const platform::database::Recordset& billing) {
   const platform::database::Recordset& claim = *context.ClaimRecordset;
-  const bool sameIdentifier =
+  const bool same_identifier =
       mX12Utils::GetFieldValue(context, "v2310B_NM109") == billing.Field("ETIN") ||
       claim.Field("RenProvNPINumber") == billing.Field("NPINumber");
-  const bool samePerson = sameIdentifier && billing.Field("EntityTypeID") == "1" &&
-                          ReadsTrue(claim.Field("SameBillRendID")) &&
-                          ReadsTrue(claim.Field("SameBillRendPI"));
-  return !samePerson;
+  const bool same_person = same_identifier && billing.Field("EntityTypeID") == "1" &&
+                           ReadsTrue(claim.Field("SameBillRendID")) &&
+                           ReadsTrue(claim.Field("SameBillRendPI"));
+  return !same_person;
 }
 
 void WriteBillingProviderLevel(InterchangeContext& context,
@@ -51,17 +51,17 @@ void WriteBillingProviderLevel(InterchangeContext& context,
   if (!context.RenderingLoopNeeded)
     AddPRV(context.Document, {"BI", "ZZ", billing.Field("TaxonomyCode")});
 
-  const bool useNpi = ReadsTrue(billing.Field("UseNPI"));
-  const std::string etinType = billing.Field("EtinType");
-  std::string qualifier = etinType;
+  const bool use_npi = ReadsTrue(billing.Field("UseNPI"));
+  const std::string etin_type = billing.Field("EtinType");
+  std::string qualifier = etin_type;
   std::string identifier = billing.Field("ETIN");
-  std::string taxQualifier;
-  std::string taxIdentifier;
-  if (useNpi) {
+  std::string tax_qualifier;
+  std::string tax_identifier;
+  if (use_npi) {
     qualifier = "XX";
     identifier = billing.Field("NPINumber");
-    taxQualifier = TaxQualifier(etinType);
-    taxIdentifier = billing.Field("ETIN");
+    tax_qualifier = TaxQualifier(etin_type);
+    tax_identifier = billing.Field("ETIN");
   }
   AddNM1(context.Document, {"85", billing.Field("EntityTypeID"), billing.Field("LastName"),
                             billing.Field("FirstName"), billing.Field("MiddleName"), "",
@@ -70,7 +70,7 @@ void WriteBillingProviderLevel(InterchangeContext& context,
   AddN4(context.Document,
         {billing.Field("City"), billing.Field("State"), billing.Field("ZipCode")});
   AddREF(context.Document, {billing.Field("Qualifier"), billing.Field("Identifier")});
-  AddREF(context.Document, {taxQualifier, taxIdentifier});
+  AddREF(context.Document, {tax_qualifier, tax_identifier});
 }
 
 }  // namespace halcyra::x12utils::m837Data

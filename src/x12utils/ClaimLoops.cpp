@@ -16,13 +16,13 @@ using mX12Utils::GetFieldValue;
 
 namespace {
 
-bool IsMedicare(const std::string& filingCode) {
-  return filingCode == "MB" || filingCode == "MA";
+bool IsMedicare(const std::string& filing_code) {
+  return filing_code == "MB" || filing_code == "MA";
 }
 
 void BuildSubscriberLevel(InterchangeContext& context, const std::string& relation) {
-  const bool subscriberIsPatient = relation == "18";
-  AddHL(context.Document, {"2", "1", "22", subscriberIsPatient ? "0" : "1"});
+  const bool subscriber_is_patient = relation == "18";
+  AddHL(context.Document, {"2", "1", "22", subscriber_is_patient ? "0" : "1"});
 
   std::string responsibility;
   switch (ToWholeNumber(GetFieldValue(context, "v2000B_SBR01"), "PriPayerIDResp")) {
@@ -44,20 +44,20 @@ void BuildSubscriberLevel(InterchangeContext& context, const std::string& relati
       context.BilledToLaterPayer = false;
       break;
   }
-  const std::string insuranceType = responsibility != "P" && IsMedicare(context.ClaimFilingCode)
-                                        ? GetFieldValue(context, "v2000B_SBR05")
-                                        : std::string();
-  AddSBR(
-      context.Document,
-      {responsibility, subscriberIsPatient ? "18" : "", GetFieldValue(context, "v2000B_SBR03"),
-       GetFieldValue(context, "v2000B_SBR04"), insuranceType, "", "", "", context.ClaimFilingCode});
+  const std::string insurance_type = responsibility != "P" && IsMedicare(context.ClaimFilingCode)
+                                         ? GetFieldValue(context, "v2000B_SBR05")
+                                         : std::string();
+  AddSBR(context.Document,
+         {responsibility, subscriber_is_patient ? "18" : "", GetFieldValue(context, "v2000B_SBR03"),
+          GetFieldValue(context, "v2000B_SBR04"), insurance_type, "", "", "",
+          context.ClaimFilingCode});
 
-  if (subscriberIsPatient) {
+  if (subscriber_is_patient) {
     const std::string pregnancy = Trim(GetFieldValue(context, "v2000B_PAT09")) == "Y" ? "Y" : "";
-    const std::string dateOfDeath = GetFieldValue(context, "v2000B_PAT06");
+    const std::string date_of_death = GetFieldValue(context, "v2000B_PAT06");
     const std::string weight = GetFieldValue(context, "v2000B_PAT08");
-    if (!IsBlank(dateOfDeath) || !IsBlank(weight) || !pregnancy.empty())
-      AddPAT(context.Document, {"", "", "", "", "D8", dateOfDeath, "01", weight, pregnancy});
+    if (!IsBlank(date_of_death) || !IsBlank(weight) || !pregnancy.empty())
+      AddPAT(context.Document, {"", "", "", "", "D8", date_of_death, "01", weight, pregnancy});
   }
 }
 
@@ -102,9 +102,9 @@ void BuildPatientLevel(InterchangeContext& context) {
          GetFieldValue(context, "v2010CA_N403")});
   AddDMG(context.Document,
          {"D8", GetFieldValue(context, "v2010CA_DMG02"), GetFieldValue(context, "v2010CA_DMG03")});
-  const std::string ssnCode = GetFieldValue(context, "v2010CA_REF01");
+  const std::string ssn_code = GetFieldValue(context, "v2010CA_REF01");
   const std::string ssn = GetFieldValue(context, "v2010CA_REF02");
-  if (!IsBlank(ssnCode) && !IsBlank(ssn)) AddREF(context.Document, {ssnCode, ssn});
+  if (!IsBlank(ssn_code) && !IsBlank(ssn)) AddREF(context.Document, {ssn_code, ssn});
 }
 
 struct ClaimDate {
@@ -204,8 +204,8 @@ void BuildClaimInformation(InterchangeContext& context) {
   X12Values hi(56);
   hi[0] = "BK";
   hi[1] = GetFieldValue(context, "v2300_HI01_02");
-  for (int n = 2; n <= 8; ++n) {
-    const std::size_t at = static_cast<std::size_t>((n - 1) * 7);
+  for (std::size_t n = 2; n <= 8; ++n) {
+    const std::size_t at = (n - 1) * 7;
     hi[at] = "BF";
     hi[at + 1] = GetFieldValue(context, "v2300_HI0" + std::to_string(n) + "_02");
   }

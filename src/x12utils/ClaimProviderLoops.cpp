@@ -20,8 +20,8 @@ platform::database::Value ClaimKey(const InterchangeContext& context) {
   return platform::database::Value(static_cast<std::int64_t>(context.CurrentClaimID));
 }
 
-bool IsMedicare(const std::string& filingCode) {
-  return filingCode == "MB" || filingCode == "MA";
+bool IsMedicare(const std::string& filing_code) {
+  return filing_code == "MB" || filing_code == "MA";
 }
 
 std::string Responsibility(long code) {
@@ -57,18 +57,18 @@ void BuildRenderingProvider(InterchangeContext& context) {
   const platform::database::Recordset& claim = *context.ClaimRecordset;
   std::string qualifier;
   std::string identifier;
-  std::string taxQualifier;
-  std::string taxIdentifier;
+  std::string tax_qualifier;
+  std::string tax_identifier;
   if (ReadsTrue(claim.Field("RenProvUseNPI"))) {
     qualifier = "XX";
     identifier = claim.Field("RenProvNPINumber");
     const std::string code = GetFieldValue(context, "v2310B_NM108");
     if (code == "24") {
-      taxQualifier = "EI";
+      tax_qualifier = "EI";
     } else if (code == "34" && !IsMedicare(context.ClaimFilingCode)) {
-      taxQualifier = "SY";
+      tax_qualifier = "SY";
     }
-    if (!taxQualifier.empty()) taxIdentifier = GetFieldValue(context, "v2310B_NM109");
+    if (!tax_qualifier.empty()) tax_identifier = GetFieldValue(context, "v2310B_NM109");
   } else {
     qualifier = GetFieldValue(context, "v2310B_NM108");
     identifier = GetFieldValue(context, "v2310B_NM109");
@@ -82,19 +82,19 @@ void BuildRenderingProvider(InterchangeContext& context) {
   // Without an enrolment of its own (0, or NULL) the rendering provider's enrolment
   // with the claim's payer gives its identifier.
   const std::string enrolment = claim.Field("RendProvPayerInfo");
-  const long enrolmentID = ToWholeNumberOrZero(enrolment, "RendProvPayerInfo");
-  if (enrolmentID == 0) {
-    const platform::database::Recordset payerInfo =
+  const long enrolment_id = ToWholeNumberOrZero(enrolment, "RendProvPayerInfo");
+  if (enrolment_id == 0) {
+    const platform::database::Recordset payer_info =
         context.Statements->RenderingPayerInfoOfPayer.Open({ClaimKey(context)});
-    if (!payerInfo.IsEOF())
-      AddREF(context.Document, {payerInfo.Field("Qualifier"), payerInfo.Field("Identifier")});
+    if (!payer_info.IsEOF())
+      AddREF(context.Document, {payer_info.Field("Qualifier"), payer_info.Field("Identifier")});
   } else {
-    const platform::database::Recordset& payerInfo =
+    const platform::database::Recordset& payer_info =
         context.Statements->Lookup(context.Statements->RenderingPayerInfo, enrolment, true);
-    if (!payerInfo.IsEOF())
-      AddREF(context.Document, {payerInfo.Field("Qualifier"), payerInfo.Field("Identifier")});
+    if (!payer_info.IsEOF())
+      AddREF(context.Document, {payer_info.Field("Qualifier"), payer_info.Field("Identifier")});
   }
-  AddREF(context.Document, {taxQualifier, taxIdentifier});
+  AddREF(context.Document, {tax_qualifier, tax_identifier});
 }
 
 void BuildServiceFacility(InterchangeContext& context) {
@@ -140,48 +140,48 @@ std::string SumOf(const InterchangeContext& context, platform::database::Stateme
 void BuildOtherPayer(InterchangeContext& context) {
   InterchangeStatements& statements = *context.Statements;
 
-  std::string relation, groupNumber, groupName, insuranceType, birthDate, sex, entityType, lastName,
-      firstName, middleName, memberNumber, payerName;
+  std::string relation, group_number, group_name, insurance_type, birth_date, sex, entity_type,
+      last_name, first_name, middle_name, member_number, payer_name;
   {
     const platform::database::Recordset row = statements.OtherSubscriber.Open({ClaimKey(context)});
     if (!row.IsEOF()) {
       relation = Trim(row.Field("RelCond"));
-      groupNumber = Trim(row.Field("GroupNo"));
-      groupName = Trim(row.Field("GroupName"));
-      insuranceType = Trim(row.Field("InsuranceTypeCode"));
-      birthDate = Trim(row.Field("BirthDate"));
+      group_number = Trim(row.Field("GroupNo"));
+      group_name = Trim(row.Field("GroupName"));
+      insurance_type = Trim(row.Field("InsuranceTypeCode"));
+      birth_date = Trim(row.Field("BirthDate"));
       sex = Trim(row.Field("Sex"));
-      entityType = Trim(row.Field("EntityType"));
-      lastName = Trim(row.Field("LastName"));
-      firstName = Trim(row.Field("FirstName"));
-      middleName = Trim(row.Field("MiddleName"));
-      memberNumber = Trim(row.Field("MemberNo"));
-      payerName = Trim(row.Field("PayerLastName"));
+      entity_type = Trim(row.Field("EntityType"));
+      last_name = Trim(row.Field("LastName"));
+      first_name = Trim(row.Field("FirstName"));
+      middle_name = Trim(row.Field("MiddleName"));
+      member_number = Trim(row.Field("MemberNo"));
+      payer_name = Trim(row.Field("PayerLastName"));
       context.OtherPayerIdentifier = Trim(row.Field("PayerETIN"));
     }
   }
 
   const std::string responsibility =
       Responsibility(ToWholeNumber(GetFieldValue(context, "v2320B_SBR01"), "SecPayerIDResp"));
-  AddSBR(context.Document, {responsibility, relation, groupNumber, groupName, insuranceType, "", "",
-                            "", GetFieldValue(context, "v2320B_SBR09")});
+  AddSBR(context.Document, {responsibility, relation, group_number, group_name, insurance_type, "",
+                            "", "", GetFieldValue(context, "v2320B_SBR09")});
   if (context.BilledToLaterPayer) {
     AddAMT(context.Document, {"D", SumOf(context, statements.OtherPayerPaidSum)});
     AddAMT(context.Document, {"B6", SumOf(context, statements.OtherPayerAllowedSum)});
   }
-  AddDMG(context.Document, {"D8", birthDate, sex});
+  AddDMG(context.Document, {"D8", birth_date, sex});
   AddOI(context.Document,
         {"", "", GetFieldValue(context, "v2300_CLM08"), GetFieldValue(context, "v2300_CLM10"), "",
          GetFieldValue(context, "v2300_CLM09")});
   AddNM1(context.Document,
-         {"IL", entityType, lastName, firstName, middleName, "", "", "MI", memberNumber});
+         {"IL", entity_type, last_name, first_name, middle_name, "", "", "MI", member_number});
   AddNM1(context.Document,
-         {"PR", 2, payerName, "", "", "", "", "PI", context.OtherPayerIdentifier});
+         {"PR", 2, payer_name, "", "", "", "", "PI", context.OtherPayerIdentifier});
   if (!GetFieldValue(context, "v2330B_REF02").empty() && context.BilledToLaterPayer) {
     const platform::database::Recordset row = statements.AdjudicationDate.Open({ClaimKey(context)});
     if (!row.IsEOF()) AddDTP(context.Document, {"573", "D8", row.Field("AdjudicationDate")});
   }
-  if (!payerName.empty())
+  if (!payer_name.empty())
     AddREF(context.Document,
            {GetFieldValue(context, "v2330B_REF01"), GetFieldValue(context, "v2330B_REF02")});
 }
@@ -197,8 +197,8 @@ void BuildClaimProviderLoops(InterchangeContext& context) {
   if (!GetFieldValue(context, "v2300_AMT02_NE").empty()) AddNM1(context.Document, {"QB", "2", "-"});
   BuildServiceFacility(context);
 
-  const std::string otherPayer = context.ClaimRecordset->Field("SecondaryPayerID");
-  if (!otherPayer.empty() && otherPayer != "0") BuildOtherPayer(context);
+  const std::string other_payer = context.ClaimRecordset->Field("SecondaryPayerID");
+  if (!other_payer.empty() && other_payer != "0") BuildOtherPayer(context);
 }
 
 }  // namespace halcyra::x12utils::m837Data

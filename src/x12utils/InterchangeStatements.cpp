@@ -29,11 +29,11 @@ InterchangeStatements::InterchangeStatements(platform::database::Connection& con
       CertificateForm(connection.Prepare(kCertificateFormQuery)) {}
 
 const platform::database::Recordset& InterchangeStatements::Lookup(
-    platform::database::Statement& statement, const std::string& value, bool asKey) {
+    platform::database::Statement& statement, const std::string& value, bool as_key) {
   auto [found, inserted] = lookups_.try_emplace({&statement, value});
   if (inserted)
     found->second =
-        statement.Open({asKey ? KeyParameter(value) : platform::database::Value(value)});
+        statement.Open({as_key ? KeyParameter(value) : platform::database::Value(value)});
   return found->second;
 }
 

@@ -169,10 +169,10 @@ class InterchangeStatements {
 
   // The rows of a single-row lookup by one key, run once per key and kept for the
   // interchange: every query reads the same snapshot, so the same key gives the same
-  // rows. The recordset stays on its first row; callers only read it. An `asKey`
+  // rows. The recordset stays on its first row; callers only read it. An `as_key`
   // value is bound through KeyParameter, any other as text.
   const platform::database::Recordset& Lookup(platform::database::Statement& statement,
-                                              const std::string& value, bool asKey);
+                                              const std::string& value, bool as_key);
 
   // Header and billing provider level.
   platform::database::Statement Submitter;        // ETIN

@@ -20,8 +20,8 @@ namespace {
 // A line variable carries "_" and the line number.
 class LineValues {
  public:
-  LineValues(const InterchangeContext& context, long lineNo)
-      : context_(context), suffix_("_" + std::to_string(lineNo)) {}
+  LineValues(const InterchangeContext& context, long line_no)
+      : context_(context), suffix_("_" + std::to_string(line_no)) {}
   std::string operator()(std::string_view variable) const {
     // Some fifty values a line: the name is put together on the stack.
     char name[96];
@@ -38,12 +38,13 @@ class LineValues {
   std::string suffix_;
 };
 
-bool IsMedicare(const std::string& filingCode) {
-  return filingCode == "MB" || filingCode == "MA";
+bool IsMedicare(const std::string& filing_code) {
+  return filing_code == "MB" || filing_code == "MA";
 }
 
 void BuildDmercSegments(InterchangeContext& context, const LineValues& value,
-                        const std::string& procedure, const std::string& category, long bloodTest) {
+                        const std::string& procedure, const std::string& category,
+                        long blood_test) {
   AddSV5(context.Document, {"HC", procedure, "DA", value("v2400_SV503"), value("v2400_SV504"),
                             value("v2400_SV505"), value("v2400_SV506")});
   AddPWK(context.Document, {"CT", IsMedicare(context.ClaimFilingCode) ? "AD" : "NS"});
@@ -55,8 +56,8 @@ void BuildDmercSegments(InterchangeContext& context, const LineValues& value,
     X12Values cr5(18);
     cr5[0] = value("v2400_CR501");
     cr5[1] = value("v2400_CR502");
-    cr5[9] = bloodTest == 1 ? quantity : "";
-    cr5[10] = bloodTest != 1 ? quantity : "";
+    cr5[9] = blood_test == 1 ? quantity : "";
+    cr5[10] = blood_test != 1 ? quantity : "";
     cr5[11] = value("v2400_CR512");
     cr5[12] = result == "1" ? "1" : "";
     cr5[13] = result == "2" ? "2" : "";
@@ -92,10 +93,10 @@ void BuildOrderingProvider(InterchangeContext& context, const LineValues& value)
 }
 
 // One CAS per run of at most six adjustments of the same group.
-void BuildAdjustments(InterchangeContext& context, const std::string& lineID) {
+void BuildAdjustments(InterchangeContext& context, const std::string& line_id) {
   platform::database::Recordset rows = context.Statements->LineAdjustments.Open(
       {platform::database::Value(static_cast<std::int64_t>(context.CurrentClaimID)),
-       KeyParameter(lineID)});
+       KeyParameter(line_id)});
   while (!rows.IsEOF()) {
     const std::string group = rows.Field("GroupCode");
     X12Values cas(19);
@@ -191,9 +192,9 @@ void BuildServiceLine(InterchangeContext& context, long LineNo) {
 
   const bool dmerc = !value("AddDMERCInfo").empty();
   const std::string category = dmerc ? value("DMERCCategory") : std::string();
-  const long bloodTest =
+  const long blood_test =
       dmerc && category == "11" ? ToWholeNumber(value("DMERCBloodTest"), "DMERCBloodTest") : 0;
-  if (dmerc) BuildDmercSegments(context, value, procedure, category, bloodTest);
+  if (dmerc) BuildDmercSegments(context, value, procedure, category, blood_test);
 
   AddDTP(context.Document, {"472", "RD8", value("v2400_DTP03_472")});
   if (dmerc) {
@@ -201,7 +202,8 @@ void BuildServiceLine(InterchangeContext& context, long LineNo) {
     AddDTP(context.Document, {"463", "D8", value("v2400_DTP03_463")});
     AddDTP(context.Document, {"461", "D8", value("v2400_DTP03_461")});
     if (category == "11")
-      AddDTP(context.Document, {bloodTest == 1 ? "480" : "481", "D8", value("DMERCBloodTestDate")});
+      AddDTP(context.Document,
+             {blood_test == 1 ? "480" : "481", "D8", value("DMERCBloodTestDate")});
   }
   AddMEA(context.Document, {"TR", value("v2400_MEA102"), value("v2400_MEA103")});
   AddMEA(context.Document, {"TR", value("v2400_MEA202"), value("v2400_MEA203")});
@@ -212,10 +214,10 @@ void BuildServiceLine(InterchangeContext& context, long LineNo) {
   AddNTE(context.Document, {"ADD", value("v2400_NTE02")});
   AddPS1(context.Document, {value("v2400_PS101"), value("v2400_PS102")});
 
-  const std::string purchasedService = value("v2420B_REF01");
-  if (!purchasedService.empty()) {
+  const std::string purchased_service = value("v2420B_REF01");
+  if (!purchased_service.empty()) {
     AddNM1(context.Document, {"QB", "2", "@"});
-    AddREF(context.Document, {"1C", purchasedService});
+    AddREF(context.Document, {"1C", purchased_service});
   }
   AddNM1(context.Document, {value("v2420C_NM101"), "2", value("v2310C_NM103")});
   AddN3(context.Document, {value("v2420C_N301"), value("v2420C_N302")});

@@ -41,9 +41,9 @@ std::string TwoDigits(int value) {
 // The first row of a lookup, or the missing-record error naming the lookup.
 const platform::database::Recordset& Lookup(InterchangeStatements& statements,
                                             platform::database::Statement& statement,
-                                            const std::string& value, bool asKey,
+                                            const std::string& value, bool as_key,
                                             const std::string& what) {
-  const platform::database::Recordset& row = statements.Lookup(statement, value, asKey);
+  const platform::database::Recordset& row = statements.Lookup(statement, value, as_key);
   if (row.IsEOF()) platform::RaisePlatformError(platform::kNoCurrentRecord, kSource, what);
   return row;
 }
@@ -92,27 +92,27 @@ const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
   platform::database::ReadSnapshot snapshot(connection);
   CheckBatchIsReady(connection, BatchID);
 
-  const std::string senderQualifier = Profile.SenderQualifier;
-  const std::string senderIdentifier = Profile.SenderIdentifier;
-  const std::string receiverQualifier = Profile.ReceiverQualifier;
-  const std::string receiverIdentifier = Profile.ReceiverIdentifier;
-  const std::string applicationSender = Profile.ApplicationSenderCode;
+  const std::string sender_qualifier = Profile.SenderQualifier;
+  const std::string sender_identifier = Profile.SenderIdentifier;
+  const std::string receiver_qualifier = Profile.ReceiverQualifier;
+  const std::string receiver_identifier = Profile.ReceiverIdentifier;
+  const std::string application_sender = Profile.ApplicationSenderCode;
   ControlNumber = Profile.TakeControlNumber();
-  const std::string controlNumber = ControlNumber;
-  const std::string groupControlNumber =
-      std::to_string(ToWholeNumber(controlNumber, "Interchange control number"));
+  const std::string control_number = ControlNumber;
+  const std::string group_control_number =
+      std::to_string(ToWholeNumber(control_number, "Interchange control number"));
   const platform::database::DateTime now =
       Profile.Now ? Profile.Now() : platform::database::LocalNow();
   const std::string date = std::to_string(now.year) + TwoDigits(now.month) + TwoDigits(now.day);
-  const std::string shortDate = date.substr(2);
+  const std::string short_date = date.substr(2);
   const std::string time = TwoDigits(now.hour) + TwoDigits(now.minute);
 
   AddISA(document,
-         {"00", std::string(10, ' '), "00", std::string(10, ' '), senderQualifier,
-          FixedWidth15(senderIdentifier), receiverQualifier, FixedWidth15(receiverIdentifier),
-          shortDate, time, "U", "00401", controlNumber, "1", "P", ":"});
-  AddGS(document, {"HC", applicationSender, receiverIdentifier, date, time, groupControlNumber, "X",
-                   kImplementationGuide});
+         {"00", std::string(10, ' '), "00", std::string(10, ' '), sender_qualifier,
+          FixedWidth15(sender_identifier), receiver_qualifier, FixedWidth15(receiver_identifier),
+          short_date, time, "U", "00401", control_number, "1", "P", ":"});
+  AddGS(document, {"HC", application_sender, receiver_identifier, date, time, group_control_number,
+                   "X", kImplementationGuide});
 
   // The claim rows are read as the loop moves, so a large batch is never held whole;
   // within the snapshot, counting the same query gives its number of rows.
@@ -132,38 +132,38 @@ const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
   Context.LineColumns.clear();
   Context.Statements = &statements;
 
-  long transactionCount = 0;
+  long transaction_count = 0;
   for (; !claims.IsEOF(); claims.MoveNext()) {
     Context.CurrentClaimID = std::stoll("0" + Trim(claims.Field("ClaimID")));
     Context.CurrentLineNo = 0;
-    ++transactionCount;
+    ++transaction_count;
     char transaction[32];
-    std::snprintf(transaction, sizeof transaction, "%04ld", transactionCount);
+    std::snprintf(transaction, sizeof transaction, "%04ld", transaction_count);
 
     AddST(document, {"837", transaction});
     document.SetSegmentCount(0);
 
-    const std::string payerInfoID = claims.Field("PayerID");
+    const std::string payer_info_id = claims.Field("PayerID");
     const platform::database::Recordset& submitter =
-        Lookup(statements, statements.Submitter, senderIdentifier, false,
+        Lookup(statements, statements.Submitter, sender_identifier, false,
                "no Entities row (submitter) whose ETIN is the sender identifier '" +
-                   senderIdentifier + "'");
+                   sender_identifier + "'");
     const platform::database::Recordset& billing =
-        Lookup(statements, statements.BillingProvider, payerInfoID, true,
+        Lookup(statements, statements.BillingProvider, payer_info_id, true,
                "no billing provider (MasterProviders and PayerInfo rows) for the claim's "
                "PayerID " +
-                   payerInfoID);
+                   payer_info_id);
     const std::string username = claims.Field("Username");
     const platform::database::Recordset& contact =
         Lookup(statements, statements.Contact, username, false,
                "no Users row (submitter contact) for the claim's Username '" + username + "'");
     const platform::database::Recordset& receiver =
-        Lookup(statements, statements.ReceiverName, receiverIdentifier, false,
+        Lookup(statements, statements.ReceiverName, receiver_identifier, false,
                "no Entities row (receiver) whose ETIN is the receiver identifier '" +
-                   receiverIdentifier + "'");
+                   receiver_identifier + "'");
     const platform::database::Recordset& payer =
-        Lookup(statements, statements.Payer, payerInfoID, true,
-               "no payer (Entities and PayerInfo rows) for the claim's PayerID " + payerInfoID);
+        Lookup(statements, statements.Payer, payer_info_id, true,
+               "no payer (Entities and PayerInfo rows) for the claim's PayerID " + payer_info_id);
     Context.PayerName = payer.Field("LastName");
     Context.PayerIdentifier = payer.Field("ETIN");
     Context.BillingCLIANumber = billing.Field("CLIANumber");
@@ -180,7 +180,7 @@ const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
       per.push_back(std::move(value));
     AddPER(document, std::move(per));
     AddNM1(document,
-           {"40", "2", receiver.Field("LastName"), "", "", "", "", "46", receiverIdentifier});
+           {"40", "2", receiver.Field("LastName"), "", "", "", "", "46", receiver_identifier});
 
     WriteBillingProviderLevel(Context, billing);
     BuildClaimLoops(Context);
@@ -189,8 +189,8 @@ const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
     AddSE(document, {document.SegmentCount() + 2, transaction});
   }
 
-  AddGE(document, {transactionCount, groupControlNumber});
-  AddIEA(document, {"1", controlNumber});
+  AddGE(document, {transaction_count, group_control_number});
+  AddIEA(document, {"1", control_number});
   claims.Close();
   snapshot.End();
   connection.Close();

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <pugixml.hpp>
 
+#include "LoopbackPort.h"
 #include "ScopedEnv.h"
 #include "SimulatorProcess.h"
 #include "connector/broker/VEVidUvuZovuzov.h"
@@ -42,18 +40,6 @@ class BrokerTest : public testing::Test {
   static SimulatorProcess* sim_;
 };
 SimulatorProcess* BrokerTest::sim_ = nullptr;
-
-int UnusedLoopbackPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 TEST_F(BrokerTest, PostsTheBodyWithTheAccountAndReturnsTheReply) {
   auto broker = Broker();

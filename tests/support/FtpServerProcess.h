@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackPort.h"
 #include "TempFolder.h"
 
 class FtpServerProcess {
@@ -50,7 +51,7 @@ class FtpServerProcess {
     Run("pure-pw mkdb '" + root_.File("users.pdb") + "' -f '" + root_.File("users.passwd") + "'");
     ChownHome();
 
-    port_ = FreePort();
+    port_ = UnusedLoopbackPort();
     const int passive_low = 30000 + (port_ % 20000);
     std::vector<std::string> args = {
         kProgram,
@@ -115,17 +116,6 @@ class FtpServerProcess {
     pclose(pipe);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
-  }
-  static int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
   }
   void WaitUntilListening() {
     for (int i = 0; i < 500; ++i) {

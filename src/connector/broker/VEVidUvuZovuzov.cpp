@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
+#include "connector/CurlHandles.h"
 #include "platform/Cp1252.h"
 #include "platform/OsServices.h"
 
@@ -17,17 +17,9 @@ constexpr long kDefaultConnectTimeoutMs = 30000;
 constexpr long kDefaultTimeoutMs = 300000;
 constexpr long long kDefaultMaxReplyBytes = 64LL * 1024 * 1024;
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
+using connector::CurlPtr;
+using connector::InitCurlOnce;
+using connector::SlistPtr;
 
 struct ReplyBuffer {
   std::string text;
@@ -135,7 +127,7 @@ bool VEVidUvuZovuzov::SendRequest(long Mode, std::string& Body, int& ErrNo) {
   };
   if (host_.empty()) return fail(3, "No server name is set");
 
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  CurlPtr curl(curl_easy_init());
   if (!curl) return fail(2, "The HTTP client could not be started");
   CURL* handle = curl.get();
 
@@ -144,8 +136,7 @@ bool VEVidUvuZovuzov::SendRequest(long Mode, std::string& Body, int& ErrNo) {
       NumberSetting(max_reply_bytes_, "HALCYRA_BROKER_MAX_REPLY_BYTES", kDefaultMaxReplyBytes);
   reply.limit = static_cast<std::size_t>(max_reply);
   char error_text[CURL_ERROR_SIZE] = {};
-  std::unique_ptr<curl_slist, SlistDeleter> headers(
-      curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8"));
+  SlistPtr headers(curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8"));
   headers.reset(curl_slist_append(headers.release(), "Expect:"));
 
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <sstream>
 
+#include "connector/CurlHandles.h"
 #include "platform/OsServices.h"
 
 namespace fs = std::filesystem;
@@ -22,22 +22,13 @@ constexpr long kConnectTimeoutSeconds = 30;
 // A transfer slower than 1 byte/s for a minute has stalled.
 constexpr long kLowSpeedTimeSeconds = 60;
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using connector::CurlPtr;
+using connector::InitCurlOnce;
+using connector::SlistPtr;
 
-struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
-using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
-using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 void Wipe(std::string& secret) {

@@ -53,7 +53,9 @@ bool Step(Session& session, sqlite3_stmt* statement);
 
 // Finds a std::string key by a string_view, without a copy.
 struct NameHash {
-  using is_transparent = void;
+  // The standard library looks this member up by its own name to allow lookups by
+  // string_view; it cannot follow our naming.
+  using is_transparent = void;  // NOLINT(readability-identifier-naming)
   std::size_t operator()(std::string_view name) const {
     return std::hash<std::string_view>{}(name);
   }
