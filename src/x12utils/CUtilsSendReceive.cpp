@@ -396,8 +396,11 @@ void CUtils::OnNotification(const std::string& RefControlNumber, const std::stri
               {*batch})
           .Field("ClaimsWithError");
   const std::string batch_code = with_error == "0" ? "P" : "X";
+  // A batch still waiting gets its status from its TA1 first: the error items of a
+  // rejected interchange come before its TA1 event and must not make it accepted.
   connection_.Execute(
-      "UPDATE ClaimBatches SET Status = ?, StatusDate = Now() WHERE BatchID = ? AND Status <> ?",
+      "UPDATE ClaimBatches SET Status = ?, StatusDate = Now() WHERE BatchID = ? AND Status <> ? "
+      "AND Status <> 'W'",
       {batch_code, *batch, batch_code});
   transaction.Commit();
   platform::DoEvents();

@@ -131,6 +131,24 @@ TEST_F(SendReceiveFixture, TheMainJobPostsEveryBatchAndAppliesItsResults) {
             "3");
 }
 
+TEST_F(SendReceiveFixture, AnInterchangeWithAnInconsistentEnvelopeIsRejectedWhole) {
+  GenerateAll();
+  // The first interchange's trailer names another control number.
+  const std::string number = ControlNumber(1);
+  Db().Execute("UPDATE Outbox SET Body = Replace(Body, ?, ?) WHERE DocNo = (SELECT BatchNumber "
+               "FROM ClaimBatches WHERE BatchID = 1)",
+               {"IEA02=\"" + number + "\"", std::string("IEA02=\"999999999\"")});
+  EXPECT_TRUE(SendAndReceive());
+  EXPECT_EQ(Statuses(),
+            "1 X: X X X X\n"
+            "2 X: X P P P\n"
+            "3 P: P P P P\n");  // claim 1 was never accepted: claim 12 is no duplicate
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ErrorLog WHERE IntCtrlNumber = ? AND DataElement = "
+                   "'IEA02'",
+                   {number}),
+            "1");
+}
+
 TEST_F(SendReceiveFixture, TheSameAcknowledgementsAgainChangeNothing) {
   GenerateAll();
   ASSERT_TRUE(SendAndReceive());
