@@ -17,7 +17,7 @@
 #include "platform/ComponentRegistry.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/OsServices.h"
-#include "x12utils/ProfileSettings.h"
+#include "settings/CTWSettFile.h"
 
 extern char** environ;
 
@@ -142,8 +142,8 @@ bool EnsureInternetConnection(long hWnd) {
                                     std::string(platform::kNoLanConnection.text));
   std::string command;
   try {
-    EnsureSettingsFile();
-    command = SettingsFile()->GetTWSetting("sDialUpCommand");
+    // Read afresh: the command may have been configured since the process started.
+    command = settings::CTWSettFile().GetTWSetting("sDialUpCommand");
   } catch (const platform::AutomationError&) {
     command.clear();  // no dial-up configured
   }

@@ -33,7 +33,8 @@ std::string Document(const std::string& isa13, const std::vector<Claim>& claims,
     int segments = 5;  // ST, HL, NM1, CLM, SE
     xml += std::string("<ST ST00=\"ST\" ST01=\"837\" ST02=\"") + control +
            "\"/><HL HL00=\"HL\"><NM1 NM100=\"NM1\" NM101=\"IL\" NM109=\"M1\"/><CLM CLM00=\"CLM\" "
-           "CLM01=\"" + claim.number + "\" CLM02=\"" + claim.total + "\"/>";
+           "CLM01=\"" +
+           claim.number + "\" CLM02=\"" + claim.total + "\"/>";
     for (const std::string& charge : claim.charges) {
       xml += "<SV1 SV100=\"SV1\" SV102=\"" + charge + "\"/>";
       ++segments;
@@ -92,8 +93,8 @@ struct ClaimResults : ::testing::Test {
                         item.attribute("ErrorMessage").value());
       messages.push_back(lines);
     }
-    body = R"(<RQ><RH UN="practice1" SZ="200" MM="True" CP="1"/><MsgIDs>)" + acks +
-           "</MsgIDs></RQ>";
+    body =
+        R"(<RQ><RH UN="practice1" SZ="200" MM="True" CP="1"/><MsgIDs>)" + acks + "</MsgIDs></RQ>";
     EXPECT_TRUE(broker.SendRequest(1, body, err_no));
     return messages;
   }
@@ -125,19 +126,18 @@ TEST_F(ClaimResults, EveryClaimGetsItsResultAndARepeatedInterchangeIsAnsweredOnc
   EXPECT_NE(Post(first).find("EC=\"0\""), std::string::npos);
   EXPECT_TRUE(Messages().empty());
   // Another document under the same number is refused.
-  EXPECT_NE(Post(Document("000000101", {{"B1", "1", {"1"}}})).find("EC=\"11\""),
-            std::string::npos);
+  EXPECT_NE(Post(Document("000000101", {{"B1", "1", {"1"}}})).find("EC=\"11\""), std::string::npos);
 
   // A new interchange repeating an accepted claim number, and one claim twice in it;
   // A2 was rejected before, so it may come again.
-  Post(Document("000000102", {{"A1", "5", {"5"}}, {"A2", "10", {"10"}}, {"C1", "1", {"1"}},
-                              {"c1", "1", {"1"}}}));
+  Post(
+      Document("000000102",
+               {{"A1", "5", {"5"}}, {"A2", "10", {"10"}}, {"C1", "1", {"1"}}, {"c1", "1", {"1"}}}));
   messages = Messages();
   ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(messages[2], (std::vector<std::string>{
-                             "A1|0|Claim is Rejected as a Duplicate Claim",
-                             "A2|1|Claim accepted", "C1|1|Claim accepted",
-                             "c1|0|Claim is Rejected as a Duplicate Claim"}));
+  EXPECT_EQ(messages[2], (std::vector<std::string>{"A1|0|Claim is Rejected as a Duplicate Claim",
+                                                   "A2|1|Claim accepted", "C1|1|Claim accepted",
+                                                   "c1|0|Claim is Rejected as a Duplicate Claim"}));
 }
 
 TEST_F(ClaimResults, AnInconsistentEnvelopeOrTransactionSetIsRejected) {

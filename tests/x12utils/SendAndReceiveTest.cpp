@@ -135,9 +135,10 @@ TEST_F(SendReceiveFixture, AnInterchangeWithAnInconsistentEnvelopeIsRejectedWhol
   GenerateAll();
   // The first interchange's trailer names another control number.
   const std::string number = ControlNumber(1);
-  Db().Execute("UPDATE Outbox SET Body = Replace(Body, ?, ?) WHERE DocNo = (SELECT BatchNumber "
-               "FROM ClaimBatches WHERE BatchID = 1)",
-               {"IEA02=\"" + number + "\"", std::string("IEA02=\"999999999\"")});
+  Db().Execute(
+      "UPDATE Outbox SET Body = Replace(Body, ?, ?) WHERE DocNo = (SELECT BatchNumber "
+      "FROM ClaimBatches WHERE BatchID = 1)",
+      {"IEA02=\"" + number + "\"", std::string("IEA02=\"999999999\"")});
   EXPECT_TRUE(SendAndReceive());
   EXPECT_EQ(Statuses(),
             "1 X: X X X X\n"
@@ -210,10 +211,14 @@ TEST_F(SendReceiveFixture, ARejectedDocumentStaysQueuedAndTheOthersGo) {
   EXPECT_EQ(Scalar("SELECT Errors || '/' || IIf(IsNull(PostStarted), 'none', 'marked') FROM "
                    "Outbox"),
             "1/none");
-  // The next transmission sends it.
+  // The next transmission sends it; by then claim 12 had claim 1's number accepted,
+  // so claim 1 is the duplicate.
   EXPECT_TRUE(SendAndReceive());
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Outbox"), "0");
-  EXPECT_EQ(Statuses(), kFinal);
+  EXPECT_EQ(Statuses(),
+            "1 P: D P P P\n"
+            "2 X: X P P P\n"
+            "3 P: P P P P\n");
 }
 
 TEST_F(SendReceiveFixture, ARefusedAccountStopsAtTheFirstDocument) {
