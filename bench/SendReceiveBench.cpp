@@ -13,6 +13,7 @@
 #include "SimulatorProcess.h"
 #include "TempFolder.h"
 #include "connector/CSettings.h"
+#include "demodata/ClaimsSchema.h"
 #include "demodata/DemoData.h"
 #include "demodata/DemoSettings.h"
 #include "msgbox/MsgBoxInterface.h"

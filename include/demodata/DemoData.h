@@ -12,7 +12,7 @@ struct DemoDataOptions {
   std::uint64_t seed = 1;
   int claims = 100;
   int claims_per_batch = 25;
-  // A few claims the clearinghouse rejects: every ninth from the fifth on has a total
+  // A few claims the clearinghouse rejects: every 25th from the fifth on has a total
   // 10.00 above the sum of its lines, and the last repeats the first claim's number.
   bool rejections = false;
 };

@@ -553,7 +553,7 @@ DemoDataSummary FillDemoData(platform::database::Connection& connection,
     }
     // Mistakes a clearinghouse rejects: a total that is not the sum of the lines, and
     // the last claim billed again under the first claim's number.
-    if (options.rejections && k % 9 == 4) total += 10.0;
+    if (options.rejections && k % 25 == 4) total += 10.0;
     if (options.rejections && options.claims > 1 && k == options.claims - 1)
       claims.Set("ClaimNumber", "HL" + Padded(static_cast<int>(options.seed % 1000), 3) + "-" +
                                     Padded(claim_id - k, 6));

@@ -28,7 +28,7 @@ std::string Document(const std::string& isa13, const std::vector<Claim>& claims,
                     "\" ISA15=\"P\"/><GS GS00=\"GS\" GS01=\"HC\" GS06=\"7\"/>";
   int set = 0;
   for (const Claim& claim : claims) {
-    char control[8];
+    char control[16];
     std::snprintf(control, sizeof control, "%04d", ++set);
     int segments = 5;  // ST, HL, NM1, CLM, SE
     xml += std::string("<ST ST00=\"ST\" ST01=\"837\" ST02=\"") + control +
