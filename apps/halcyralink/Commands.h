@@ -16,6 +16,7 @@ void AddGenerateCommand(CLI::App& app);
 void AddConfigureCommand(CLI::App& app);
 void AddReportCommands(CLI::App& app);
 void AddSendFilesCommand(CLI::App& app);
+void AddReceiveFilesCommand(CLI::App& app);
 void AddSyncCommand(CLI::App& app);
 void AddSendReceiveCommands(CLI::App& app);
 

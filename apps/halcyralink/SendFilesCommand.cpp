@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "Commands.h"
+#include "ExitCodes.h"
 #include "connector/CFileTransfer.h"
 #include "platform/AutomationError.h"
 
@@ -52,7 +53,8 @@ int SendFiles(const SendFilesOptions& options) {
   try {
     auto sent = transfer.SendFiles(count);
     std::cout << count << " file(s) sent\n";
-    return sent ? 0 : 1;
+    // No collection: the user cancelled.
+    return sent ? kExitDone : kExitCancelled;
   } catch (const AutomationError& error) {
     if (!progress->Failed().empty())
       std::cout << "FAILED " << progress->Failed() << ": " << error.description() << "\n";
@@ -70,7 +72,7 @@ void AddSendFilesCommand(CLI::App& app) {
                       "Only the document type with this code (for example X12)");
   command->callback([options] {
     int status = SendFiles(*options);
-    if (status != 0) throw CLI::RuntimeError(status);
+    if (status != kExitDone) throw CommandExit{status, ""};
   });
 }
 

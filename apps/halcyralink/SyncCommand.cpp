@@ -3,6 +3,7 @@
 #include <map>
 
 #include "Commands.h"
+#include "ExitCodes.h"
 #include "MessageWindowChoice.h"
 #include "sync/CSyncDataInt.h"
 
@@ -38,7 +39,7 @@ int Sync(const SyncOptions& options) {
     done = sync->SyncTasks(tasks);
   }
   std::cout << (done ? "synchronized\n" : sync->Cancelled() ? "cancelled\n" : "not synchronized\n");
-  return done ? 0 : 1;
+  return done ? kExitDone : sync->Cancelled() ? kExitCancelled : kExitFailed;
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ void AddSyncCommand(CLI::App& app) {
       ->check(CLI::IsMember({"en", "es"}));
   AddMessageWindowOptions(*command, options->window);
   command->callback([options] {
-    if (const int code = Sync(*options); code != 0) throw CLI::RuntimeError(code);
+    if (const int code = Sync(*options); code != kExitDone) throw CommandExit{code, ""};
   });
 }
 

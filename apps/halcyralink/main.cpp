@@ -34,6 +34,7 @@ int Run(int argc, char** argv) {
   AddSampleDocumentCommand(app);
   AddReportCommands(app);
   AddSendFilesCommand(app);
+  AddReceiveFilesCommand(app);
   AddSyncCommand(app);
   AddSendReceiveCommands(app);
   // --home before or after the command name, and in every command's --help.

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <pugixml.hpp>
+
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "connector/CReceivedFile.h"
 #include "connector/CSentFile.h"
 #include "connector/CSettings.h"
 #include "connector/DocumentSettingsFile.h"
@@ -40,14 +45,40 @@ class CFileTransferEvents {
                                long /*FileCount*/, const std::string& /*DocumentName*/,
                                bool& /*Cancel*/) {}
   virtual void OnEndTransmission(long /*FolderCount*/, long /*Errors*/) {}
+
+  // Receiving. OnStartReceiving opens every exchange with the server; FileCount of
+  // OnDownloadData is the number of messages in the reply just read.
+  virtual void OnStartReceiving(bool& /*Cancel*/) {}
+  virtual void OnDownloadData(long /*FileCount*/, bool /*MoreFiles*/, bool& /*Cancel*/) {}
+  // A message was saved as Path + FileName; Errors when the server reported at
+  // least one error with ErrorCode "0" for it. Cancel leaves it unacknowledged.
+  virtual void OnSaveFile(const std::string& /*DocumentName*/, const std::string& /*Path*/,
+                          const std::string& /*FileName*/, bool /*Standard*/, bool /*Errors*/,
+                          bool& /*Cancel*/) {}
+  // A copy of the message's FileReport or error list; valid during the call only.
+  virtual void OnErrorsReceived(const pugi::xml_node& /*pErrors*/) {}
+  virtual void OnErrorReceived(const std::string& /*InterchangeID*/,
+                               const std::string& /*InterchangeDate*/,
+                               const std::string& /*InterchangeTime*/,
+                               const std::string& /*ErrorName*/, const std::string& /*ErrorMsg*/,
+                               const std::string& /*DataElement*/, const std::string& /*ErrorData*/,
+                               long /*ErrorLevel*/) {}
+  virtual void OnReportFileSaved(const std::string& /*OrigFileName*/,
+                                 const std::string& /*ReportFile*/) {}
+  virtual void OnMarkDownloaded(bool& /*Cancel*/) {}
+  virtual void OnEndReceiving() {}
 };
 
 using SentFiles = std::vector<std::shared_ptr<CSentFile>>;
+using ReceivedFiles = std::vector<std::shared_ptr<CReceivedFile>>;
 
 // Moves interchange files between the practice's folders (Folders.qvl) and the
 // clearinghouse: every outbound folder is swept, each file cut into rows, packed
 // into envelopes of at most MaxKB * 1024 characters and posted part by part; sent
-// files go to the history folder or are deleted. Files also travel by FTP.
+// files go to the history folder or are deleted. Waiting messages are fetched from
+// the message list and saved in the inbound folders; the messages saved are
+// acknowledged by the next request (PendMrkDown.qvl keeps them meanwhile, so a
+// killed run loses nothing and saves nothing twice). Files also travel by FTP.
 //
 // Owns its own CSettings (the account, read at creation) and one broker reused for
 // every post. A file is read twice (once to count its parts, once to send them), so
@@ -83,10 +114,17 @@ class CFileTransfer : public platform::AutomationObject {
   // Sends one file as document DocID with a plain text body. The file stays where it is.
   bool SendFile(const std::string& FileName, const std::string& RowDelimiter = "2", long DocID = 0);
 
-  // Receiving files. This build has no receiving side yet: the call raises error
-  // base + 111 "Receiving files is not available in this build" with source
-  // "CFileTransfer.ReceiveFiles". The receiving work replaces CFileTransferReceive.cpp.
-  bool ReceiveFiles(long& FilesReceived);
+  // Fetches every waiting message, saves each in its document's inbound folder
+  // (never over an existing file, under a name that stays inside that folder),
+  // uploads it by FTP where configured and acknowledges it. FileCount becomes the
+  // number of messages listed. No collection when a handler cancelled. Runs of
+  // several processes on one installation take turns.
+  std::optional<ReceivedFiles> ReceiveFiles(long& FileCount);
+
+  // The clock of the file-name placeholders ("@Date" ...): the system's unless a host
+  // keeps its own time.
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
 
   // Downloads each document's remote outbound files into its outbound folder (the
   // downloaded files are removed from the server), and uploads everything in each
@@ -114,6 +152,18 @@ class CFileTransfer : public platform::AutomationObject {
   void PrepareBroker(const std::string& page);
   void Compact(const std::string& output_path, const std::string& pattern,
                const std::string& history_path);
+  struct ReceiveJob;
+  struct ReceivedMessage;
+  std::optional<ReceivedFiles> RunReceive(ReceiveJob& job, long& FileCount);
+  bool ReceiveMessage(ReceiveJob& job, const pugi::xml_node& message);
+  void SaveMessage(ReceiveJob& job, ReceivedMessage& received);
+  void FlushWritten(ReceiveJob& job);
+  void ReportErrors(ReceiveJob& job, ReceivedMessage& received);
+  void UploadReceived(ReceiveJob& job, const ReceivedMessage& received);
+  std::string ChooseFileName(const std::string& folder, const std::string& name_template,
+                             const ReceivedMessage& received, bool report_name);
+  // A document's FTPPort as a number; raises 13 (type mismatch) when it is none.
+  static long FtpPortOf(const pugi::xml_node& document, const char* source);
 
   std::shared_ptr<CSettings> settings_;
   std::shared_ptr<broker::VEVidUvuZovuzov> broker_;
@@ -121,6 +171,7 @@ class CFileTransfer : public platform::AutomationObject {
   std::weak_ptr<CFileTransferEvents> events_;
   long send_counter_ = 0;
   std::string only_document_;
+  Clock clock_;
 };
 
 }  // namespace halcyra::connector

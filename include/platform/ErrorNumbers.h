@@ -71,6 +71,16 @@ inline constexpr ErrorNumber kInvalidSettingName{ComponentError(0x0A), "Invalid 
 inline constexpr ErrorNumber kSettingsNotLoaded{ComponentError(0x50),
                                                 "Settings file could not be loaded"};
 
+// Organisation codes (TanwickCodes.xml), 0x80040059. A file that cannot be loaded is
+// raised with the XML parser's own status as its number (pugixml's xml_parse_status:
+// 1 file not found, 2 read error, 5 to 15 the syntax errors, 16 no root element) and
+// this text, CR LF and the parser's reason. The organisation that is missing is named
+// in its text by the caller.
+inline constexpr std::string_view kTanwickCodesLoadText = "Error Loading Tanwick Codes: ";
+inline constexpr ErrorNumber kOrganizationNotFound{ComponentError(0x59), ""};
+inline constexpr ErrorNumber kTanwickCodesNotWellFormed{ComponentError(0x59),
+                                                        "Tanwick Codes is not well formed"};
+
 // The connector engine: ChangePassword.
 inline constexpr ErrorNumber kInvalidOldPassword{ComponentError(100), "Invalid old password"};
 // "it's" as the dialogs have always shown it.
@@ -120,8 +130,22 @@ inline constexpr ErrorNumber kNoDataToTransmit{
 inline constexpr ErrorNumber kFtpReadFailed{ComponentError(105),
                                             "Error Reading Files from FTP Server"};
 inline constexpr ErrorNumber kFtpSendFailed{ComponentError(105), "Error Sending File"};
-inline constexpr ErrorNumber kReceiveNotAvailable{ComponentError(111),
-                                                  "Receiving files is not available in this build"};
+
+// The connector engine: CFileTransfer, receiving files.
+inline constexpr ErrorNumber kReceivePostFailed{ComponentError(101), "Error Connecting to Server!"};
+inline constexpr ErrorNumber kInvalidReceiveReply{ComponentError(102), "Invalid Server Response"};
+// A reply without a root or without MoreMsgs; the text is the reply itself.
+inline constexpr ErrorNumber kIncompleteReceiveReply{ComponentError(101), ""};
+inline constexpr ErrorNumber kInvalidEnvelopeInfo{ComponentError(103), "Invalid Envelope Info"};
+inline constexpr ErrorNumber kDocumentNotConfigured{
+    ComponentError(103),
+    "The Received Document is not Configured\r\nPlease Refresh your Document Settings"};
+// The text names the document.
+inline constexpr ErrorNumber kInboundFolderNotFound{ComponentError(103),
+                                                    "Inbound Directory Not Found for "};
+inline constexpr ErrorNumber kInvalidInboundFileName{ComponentError(104),
+                                                     "Invalid Inbound File Name Specified for "};
+inline constexpr ErrorNumber kFtpUploadFailed{ComponentError(106), "Error Sending File: "};
 
 // Reference data synchronization (CSyncData). "Syncrhonization" as the component has
 // always spelled it. A refusal would be 0x80040066, which is already the document

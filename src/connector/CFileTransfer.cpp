@@ -48,7 +48,7 @@ void CFileTransfer::ReloadDocuments() {
 bool CFileTransfer::SendReceive(long& FilesSent, long& FilesReceived) {
   try {
     if (!SendFiles(FilesSent)) return false;
-    return ReceiveFiles(FilesReceived);
+    return ReceiveFiles(FilesReceived).has_value();
   } catch (platform::AutomationError& error) {
     error.AppendSource("SendReceive");
     throw;

@@ -9,7 +9,13 @@
 namespace halcyra::connector {
 namespace {
 
-long PortNumber(const pugi::xml_node& document, const char* source) {
+std::string Text(const pugi::xml_node& document, const char* name) {
+  return document.attribute(name).value();
+}
+
+}  // namespace
+
+long CFileTransfer::FtpPortOf(const pugi::xml_node& document, const char* source) {
   const char* text = document.attribute("FTPPort").value();
   char* end = nullptr;
   long port = std::strtol(text, &end, 10);
@@ -19,12 +25,6 @@ long PortNumber(const pugi::xml_node& document, const char* source) {
   return port;
 }
 
-std::string Text(const pugi::xml_node& document, const char* name) {
-  return document.attribute(name).value();
-}
-
-}  // namespace
-
 bool CFileTransfer::GetFTPFiles() {
   constexpr const char* kSource = "CFileTransfer.GetFTPFiles";
   auto ftp = platform::CreateObjectAs<ftp::CFtpClient>(ftp::CFtpClient::kProgId);
@@ -32,7 +32,7 @@ bool CFileTransfer::GetFTPFiles() {
     if (Text(document, "FTPServer").empty() || Text(document, "FTPOutbound").empty()) continue;
     ftp->SetLocalFolder(DocumentSettingsFile::Folder(document, "OutputPath"));
     ftp->SetFtpPassword(Text(document, "FTPPassword"));
-    ftp->SetFtpPort(PortNumber(document, kSource));
+    ftp->SetFtpPort(FtpPortOf(document, kSource));
     ftp->SetRemoteFolder(Text(document, "FTPOutbound"));
     ftp->SetRemoteFileMask(Text(document, "FTPFileExt"));
     ftp->SetFtpHost(Text(document, "FTPServer"));
@@ -54,7 +54,7 @@ bool CFileTransfer::SendFTPFiles(long& FilesSent) {
     const std::string inbound = DocumentSettingsFile::Folder(document, "InputPath");
     ftp->SetLocalFolder(inbound);
     ftp->SetFtpPassword(Text(document, "FTPPassword"));
-    ftp->SetFtpPort(PortNumber(document, kSource));
+    ftp->SetFtpPort(FtpPortOf(document, kSource));
     ftp->SetRemoteFolder(Text(document, "FTPInbound"));
     ftp->SetFtpHost(Text(document, "FTPServer"));
     ftp->SetFtpUser(Text(document, "FTPUserName"));

@@ -137,6 +137,3 @@ void CTWSettFile::DelTWSetting(const std::string& Setting) {
 }
 
 }  // namespace halcyra::settings
-
-HALCYRA_COMPONENT_LIBRARY(
-    halcyra::platform::RegisterLibraryClass<halcyra::settings::CTWSettFile>();)

@@ -312,14 +312,15 @@ TEST_F(TransferFixture, CompactMergesIntoTheFirstName) {
   EXPECT_TRUE(std::filesystem::is_empty(text_out));
 }
 
-TEST_F(TransferFixture, SendReceiveSendsThenReportsTheMissingReceiver) {
+TEST_F(TransferFixture, SendReceiveSendsThenReceives) {
   Write(x12_out + "/a.x12", X12Text());
   CFileTransfer transfer;
-  long sent = 0, received = 0;
-  AutomationError error = ErrorOf([&] { transfer.SendReceive(sent, received); });
-  EXPECT_EQ(error.source(), "CFileTransfer.ReceiveFiles->SendReceive");
+  long sent = 0, received = 7;
+  EXPECT_TRUE(transfer.SendReceive(sent, received));
   EXPECT_EQ(sent, 1);
+  EXPECT_EQ(received, 0);
   EXPECT_EQ(sim.ReceivedFiles().size(), 1u);
+  EXPECT_EQ(sim.Received("/qvlhipaaeng/QvlDirList.asp").size(), 1u);
 }
 
 TEST(TransferText, CleanTextIsReversible) {
