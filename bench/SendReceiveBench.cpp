@@ -64,7 +64,7 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const int batches = argc > 1 ? std::atoi(argv[1]) : 100;
   const int per_batch = argc > 2 ? std::atoi(argv[2]) : 100;
   setenv("HALCYRA_WAIT_SCALE", "0", 1);
@@ -128,4 +128,13 @@ int main(int argc, char** argv) {
     for (auto rows = db.OpenRecordset(sql); !rows.IsEOF(); rows.MoveNext())
       std::cout << rows.Field(0) << "\n";
   return done ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "send_receive_bench: " << error.what() << "\n";
+    return 1;
+  }
 }

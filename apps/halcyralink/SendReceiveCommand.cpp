@@ -27,10 +27,10 @@ struct SendReceiveOptions {
 };
 
 const std::map<std::string, std::string>& StatusNames() {
-  static const std::map<std::string, std::string> names = {
+  static const std::map<std::string, std::string> kNames = {
       {"S", "ready"},    {"W", "waiting"},  {"V", "acknowledged"},
       {"X", "rejected"}, {"P", "accepted"}, {"D", "duplicate"}};
-  return names;
+  return kNames;
 }
 
 std::string StatusText(const std::string& code) {

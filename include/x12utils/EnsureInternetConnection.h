@@ -18,7 +18,7 @@ namespace halcyra::x12utils {
 // connection is left up. `hWnd`, the window that would own a dial-up dialog, is not
 // used: the dial-up runs unattended. Returns true; every failure raises
 // (source "InternetConnect"). Not thread-safe only as far as the settings file is.
-bool EnsureInternetConnection(long hWnd);
+bool EnsureInternetConnection(long hWnd);  // NOLINT(readability-identifier-naming): published
 
 // The words of a command line: split on blanks, double quotes group (and are
 // removed); no other character is special.

@@ -130,7 +130,7 @@ bool CanReach(const std::string& host, int port, long timeout_ms) {
   return false;
 }
 
-bool EnsureInternetConnection(long hWnd) {
+bool EnsureInternetConnection(long hWnd) {  // NOLINT(readability-identifier-naming)
   (void)hWnd;
   auto settings = platform::CreateObjectAs<connector::CSettings>(connector::CSettings::kProgId);
   std::string host;
