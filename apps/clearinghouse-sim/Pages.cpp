@@ -8,10 +8,13 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "Acknowledgements.h"
+#include "ClaimReview.h"
 #include "ReferenceData.h"
+#include "TestMessages.h"
 #include "connector/envelope/QvlEnvelope.h"
 #include "platform/Cp1252.h"
 #include "platform/FileIo.h"
@@ -62,12 +65,14 @@ const char* kWrongUser = "The user name does not match the account";
 }  // namespace
 
 Pages::Pages(AccountStore& accounts, MessageStore& messages, std::string data_folder,
-             std::string state_folder, bool auto_ack)
+             std::string state_folder, bool auto_ack, bool claim_results)
     : accounts_(accounts),
       messages_(messages),
       data_folder_(std::move(data_folder)),
       state_folder_(std::move(state_folder)),
       auto_ack_(auto_ack),
+      claim_results_(claim_results),
+      submissions_(state_folder_ + "/submissions"),
       ack_controls_(state_folder_ + "/ack-control.txt", 900000001),
       files_(state_folder_),
       catalogs_(state_folder_) {}
@@ -98,13 +103,137 @@ std::string Pages::DocumentSubmit(const std::string& account, const std::string&
   std::string error;
   if (!Parse(document, body, error) || !document.document_element())
     return Status("Reply", "2", "Invalid document: " + error);
-  if (auto_ack_) {
+  const InterchangeReview review = ReviewInterchange(document.document_element());
+  const std::string accepted = Status("Reply", "0", "Document accepted");
+  if (review.control_number.empty()) return accepted;  // nothing to acknowledge
+
+  std::lock_guard lock(submit_mutex_);
+  // The same interchange again (the client did not learn the outcome of its post):
+  // the first answer, and nothing processed or billed twice.
+  const std::string digest = SubmissionStore::Digest(body);
+  const bool keyed = review.control_number.size() == 9;
+  if (keyed) {
+    if (auto first = submissions_.Find(account, review.control_number))
+      return first->digest == digest
+                 ? first->reply
+                 : Status("Reply", "11",
+                          "Interchange control number " + review.control_number +
+                              " was already used for another document");
+  }
+  std::vector<std::string> numbers;                           // accepted now
+  std::vector<bool> duplicates(review.claims.size(), false);  // accepted before
+  if (review.InterchangeAccepted()) {
+    std::set<std::string> rejected_sets;
+    for (const ReviewedSet& set : review.sets)
+      if (!set.accepted) rejected_sets.insert(set.control);
+    for (std::size_t i = 0; i < review.claims.size(); ++i) {
+      const ReviewedClaim& claim = review.claims[i];
+      if (claim.number.empty() || rejected_sets.count(claim.set_control)) continue;
+      const bool seen = submissions_.ClaimAccepted(account, claim.number) ||
+                        std::any_of(numbers.begin(), numbers.end(), [&](const std::string& n) {
+                          return Lower(n) == Lower(claim.number);
+                        });
+      if (seen)
+        duplicates[i] = true;
+      else if (claim.reasons.empty())
+        numbers.push_back(claim.number);
+    }
+  }
+  if (keyed) submissions_.Record(account, review.control_number, digest, accepted, numbers);
+  if (claim_results_) {
+    QueueClaimResults(account, review, duplicates);
+  } else if (auto_ack_) {
     long control = NextAckControlNumber();
     for (const std::string& envelope :
          AcknowledgementEnvelopes(document.document_element(), control))
       messages_.Put(account, envelope);
   }
-  return Status("Reply", "0", "Document accepted");
+  return accepted;
+}
+
+void Pages::QueueClaimResults(const std::string& account, const InterchangeReview& review,
+                              const std::vector<bool>& duplicates) {
+  using halcyra::connector::envelope::QvlEnvelope;
+  const std::string& isa13 = review.control_number;
+  std::string document_id = isa13.substr(std::min(isa13.find_first_not_of('0'), isa13.size()));
+  if (document_id.empty()) document_id = "0";
+  auto put = [&](const pugi::xml_node& description) {
+    auto message = BuildTestMessage(description, account, TakeControlNumber());
+    if (message) messages_.Put(account, message->envelope_xml);
+  };
+  auto item = [&](pugi::xml_node parent, const std::string& claim, const char* code,
+                  const Finding& finding, const char* level) {
+    pugi::xml_node error = parent.append_child("Error");
+    error.append_attribute("IntCtrlNumber") = isa13.c_str();
+    error.append_attribute("DocumentID") = document_id.c_str();
+    error.append_attribute("ReferenceNumber") = claim.c_str();
+    error.append_attribute("ErrorCode") = code;
+    error.append_attribute("ErrorMessage") = finding.message.c_str();
+    error.append_attribute("Name") = finding.segment.c_str();
+    error.append_attribute("DataElement") = finding.element.c_str();
+    error.append_attribute("ErrorData") = finding.data.c_str();
+    error.append_attribute("ErrorLevel") = level;
+  };
+
+  // The TA1; an inconsistent envelope rejects the whole interchange, with its reasons.
+  pugi::xml_document ta1;
+  pugi::xml_node ta1_node = ta1.append_child("TA1");
+  ta1_node.append_attribute("Interchange") = isa13.c_str();
+  ta1_node.append_attribute("Errors") = std::to_string(review.envelope_errors.size()).c_str();
+  if (auto message = BuildTestMessage(ta1_node, account, TakeControlNumber())) {
+    if (!review.envelope_errors.empty()) {
+      QvlEnvelope envelope;
+      envelope.LoadXML(message->envelope_xml);
+      pugi::xml_node errors = envelope.ErrorsNode();
+      while (errors.first_child()) errors.remove_child(errors.first_child());
+      for (const Finding& finding : review.envelope_errors) item(errors, "", "0", finding, "1");
+      envelope.SetErrorCount(static_cast<long>(review.envelope_errors.size()));
+      message->envelope_xml = envelope.EnvelopeXML();
+    }
+    messages_.Put(account, message->envelope_xml);
+  }
+  if (!review.InterchangeAccepted()) return;
+
+  // The 997: one result per transaction set.
+  pugi::xml_document fa;
+  pugi::xml_node fa_node = fa.append_child("FA");
+  fa_node.append_attribute("Interchange") = isa13.c_str();
+  fa_node.append_attribute("Group") = review.group_control.c_str();
+  std::map<std::string, const ReviewedSet*> sets;
+  for (const ReviewedSet& set : review.sets) {
+    sets[set.control] = &set;
+    pugi::xml_node node = fa_node.append_child("Set");
+    node.append_attribute("Code") = set.code.c_str();
+    node.append_attribute("Control") = set.control.c_str();
+    node.append_attribute("Accepted") = set.accepted ? "1" : "0";
+    if (!set.accepted) node.append_attribute("Error") = set.ak5_code.c_str();
+  }
+  if (!review.sets.empty()) put(fa_node);
+  if (review.claims.empty()) return;
+
+  // The notification: every claim's result, and the file report of the interchange.
+  pugi::xml_document notification;
+  pugi::xml_node note = notification.append_child("Notification");
+  note.append_attribute("Interchange") = isa13.c_str();
+  note.append_attribute("DocID") = "1";
+  for (std::size_t i = 0; i < review.claims.size(); ++i) {
+    const ReviewedClaim& claim = review.claims[i];
+    const ReviewedSet* set = sets.count(claim.set_control) ? sets[claim.set_control] : nullptr;
+    if (set && !set->accepted) {
+      item(note, claim.number, "0",
+           {"SE", "ST02", set->control,
+            "Transaction set " + set->control + " rejected: " + set->why},
+           "2");
+    } else if (duplicates[i]) {
+      item(note, claim.number, "0",
+           {"CLM", "CLM01", claim.number, "Claim is Rejected as a Duplicate Claim"}, "3");
+    } else if (!claim.reasons.empty()) {
+      for (const Finding& reason : claim.reasons) item(note, claim.number, "0", reason, "3");
+    } else {
+      item(note, claim.number, "1", {"CLM", "CLM01", claim.number, "Claim accepted"}, "0");
+    }
+  }
+  put(note);
 }
 
 // Control numbers of our own interchanges, two per acknowledged document.

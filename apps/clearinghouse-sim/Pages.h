@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "FileReceipt.h"
 #include "MessageStore.h"
 #include "PersistentCounter.h"
+#include "Submissions.h"
 
 namespace clearinghouse_sim {
 
@@ -18,9 +20,12 @@ namespace clearinghouse_sim {
 class Pages {
  public:
   // With auto_ack, an accepted claim document gets a TA1 and a 997 queued for the
-  // account at once.
+  // account at once. With claim_results, it is reviewed as a clearinghouse does
+  // (ClaimReview.h, duplicate claim numbers) and gets a TA1 (rejecting an inconsistent
+  // envelope), a 997 (accepting or rejecting each transaction set) and a notification
+  // with every claim's result and a file report.
   Pages(AccountStore& accounts, MessageStore& messages, std::string data_folder,
-        std::string state_folder, bool auto_ack = false);
+        std::string state_folder, bool auto_ack = false, bool claim_results = false);
 
   // The reply text, or nothing for a page that does not exist.
   std::optional<std::string> Handle(const std::string& account, const std::string& path,
@@ -36,6 +41,8 @@ class Pages {
 
  private:
   std::string DocumentSubmit(const std::string& account, const std::string& body);
+  void QueueClaimResults(const std::string& account, const struct InterchangeReview& review,
+                         const std::vector<bool>& duplicates);
   long NextAckControlNumber();
   std::string DirList(const std::string& account, const std::string& body);
   std::string Catalogs(const std::string& account, const std::string& body);
@@ -48,6 +55,9 @@ class Pages {
   std::string data_folder_;
   std::string state_folder_;
   bool auto_ack_;
+  bool claim_results_;
+  std::mutex submit_mutex_;  // one claim document at a time: first results, claim numbers
+  SubmissionStore submissions_;
   PersistentCounter ack_controls_;  // control numbers of our acknowledgements
   FileReceipt files_;
   CatalogReceipt catalogs_;

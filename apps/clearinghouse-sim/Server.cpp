@@ -126,7 +126,8 @@ Server::Server(const ServerOptions& options)
       server_(MakeHttpServer(options)),
       accounts_(options.state_folder + "/accounts.txt"),
       messages_(options.state_folder + "/mailbox"),
-      pages_(accounts_, messages_, options.data_folder, options.state_folder, options.auto_ack),
+      pages_(accounts_, messages_, options.data_folder, options.state_folder, options.auto_ack,
+             options.claim_results),
       received_seq_(options.state_folder + "/received/next-seq",
                     HighestReceived(options.state_folder + "/received") + 1) {
   ::chmod((options_.state_folder + "/received").c_str(), 0700);

@@ -23,6 +23,7 @@ struct ServerOptions {
   bool test_hooks = false;
   bool plain_http = false;  // serve plain HTTP instead of HTTPS (broker tests only)
   bool auto_ack = false;    // queue a TA1 and a 997 for every accepted claim document
+  bool claim_results = false;  // review claim documents and queue TA1, 997, notification
   std::size_t max_body_bytes = 64 * 1024 * 1024;  // larger request bodies get 413
   std::size_t max_threads = 256;                  // connection threads at most
 };

@@ -179,20 +179,38 @@ std::optional<TestMessage> BuildTestMessage(const pugi::xml_node& request,
   }
   if (kind == "FA") {
     const bool accepted = request.attribute("Accepted").as_bool(true);
-    const int sets = request.attribute("Sets").as_int(1);
+    int sets = request.attribute("Sets").as_int(1);
     std::vector<std::string> segments = {
         isa,
         "GS*FA*HALCYRA01*" + account + "*" + kLongDate + "*" + kTime + "*" + group + "*X*004010",
-        "ST*997*0001", "AK1*HC*" + acknowledged};
-    for (int i = 1; i <= sets; ++i) {
-      char set_control[16];
-      std::snprintf(set_control, sizeof set_control, "%04d", i);
-      segments.push_back(std::string("AK2*837*") + set_control);
-      segments.push_back(accepted ? "AK5*A" : "AK5*R*5");
+        "ST*997*0001", "AK1*HC*" + Attribute(request, "Group", acknowledged.c_str())};
+    int accepted_sets = accepted ? sets : 0;
+    if (request.child("Set")) {
+      // One result per transaction set: <Set Control="0001" Accepted="0" Code="4"/>.
+      sets = accepted_sets = 0;
+      for (pugi::xml_node set : request.children("Set")) {
+        const bool ok = set.attribute("Accepted").as_bool(true);
+        ++sets;
+        accepted_sets += ok ? 1 : 0;
+        segments.push_back("AK2*" + Attribute(set, "Code", "837") + "*" +
+                           Attribute(set, "Control", "0001"));
+        segments.push_back(ok ? "AK5*A" : "AK5*R*" + Attribute(set, "Error", "5"));
+      }
+    } else {
+      for (int i = 1; i <= sets; ++i) {
+        char set_control[16];
+        std::snprintf(set_control, sizeof set_control, "%04d", i);
+        segments.push_back(std::string("AK2*837*") + set_control);
+        segments.push_back(accepted ? "AK5*A" : "AK5*R*5");
+      }
     }
     const std::string count = std::to_string(sets);
-    segments.push_back("AK9*" + std::string(accepted ? "A" : "R") + "*" + count + "*" + count +
-                       "*" + (accepted ? count : "0"));
+    const bool all = accepted_sets == sets;
+    segments.push_back("AK9*" +
+                       std::string(all                 ? "A"
+                                   : accepted_sets > 0 ? "P"
+                                                       : "R") +
+                       "*" + count + "*" + count + "*" + std::to_string(accepted_sets));
     segments.push_back("SE*" + std::to_string(segments.size() - 1) + "*0001");
     segments.push_back("GE*1*" + group);
     segments.push_back(iea);

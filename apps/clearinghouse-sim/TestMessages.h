@@ -12,6 +12,7 @@ namespace clearinghouse_sim {
 //   <TA1 Interchange="000000123" Errors="N"/>              interchange acknowledgement;
 //                                                          rejected (R) when Errors > 0
 //   <FA Interchange="000000123" Accepted="0|1" Sets="N"/>  997 accepting or rejecting
+//     [<Set Code="837" Control="0001" Accepted="0|1" Error="5"/>…]  or one result a set
 //   <Status Interchange="000000123" Set="277"/>            another transaction set
 //   <Notification Interchange="000000123" [DocID] [DocCode] [Report="0"]
 //                 [ReportInterchange]><Error …/>…</Notification>

@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
   app.add_option("--key", options.key_file, "Server private key (PEM)");
   app.add_flag("--test-hooks", options.test_hooks, "Serve the /test/ endpoints");
   app.add_flag("--http", options.plain_http, "Plain HTTP instead of HTTPS");
+  app.add_flag("--claim-results", options.claim_results,
+               "Review every claim document and queue its TA1, 997 and claim results");
   app.add_flag("--auto-ack", options.auto_ack,
                "Queue a TA1 and a 997 for every accepted claim document");
   int code_edition = 0;

@@ -19,5 +19,6 @@ void AddSendFilesCommand(CLI::App& app);
 void AddReceiveFilesCommand(CLI::App& app);
 void AddSyncCommand(CLI::App& app);
 void AddValidateCommand(CLI::App& app);
+void AddSendReceiveCommands(CLI::App& app);
 
 }  // namespace halcyralink

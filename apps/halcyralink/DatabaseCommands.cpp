@@ -216,6 +216,9 @@ void AddDatabaseCommands(CLI::App& app) {
   create->add_flag("--invalid-shapes", options->data.invalid_shapes,
                    "Add claims a payer rejects on purpose (lines without procedure code)");
   create->add_flag("--replace", options->replace, "Replace the file when it exists");
+  create->add_flag("--rejections", options->data.rejections,
+                   "Include claims the clearinghouse rejects: wrong totals and a claim number "
+                   "used twice");
   create->callback([options] { CreateDatabase(*options); });
 
   auto list = std::make_shared<ListOptions>();

@@ -37,6 +37,7 @@ int Run(int argc, char** argv) {
   AddReceiveFilesCommand(app);
   AddSyncCommand(app);
   AddValidateCommand(app);
+  AddSendReceiveCommands(app);
   // --home before or after the command name, and in every command's --help.
   for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
     AddHomeOption(*command);

@@ -18,6 +18,9 @@ struct DemoDataOptions {
   // Adds the shapes a payer rejects on purpose (a line without procedure code
   // between written lines), for testing what the front end does with them.
   bool invalid_shapes = false;
+  // A few claims the clearinghouse rejects: every 25th from the fifth on has a total
+  // 10.00 above the sum of its lines, and the last repeats the first claim's number.
+  bool rejections = false;
 };
 
 // What the generator made, and the identifiers the settings file needs to build

@@ -191,4 +191,12 @@ inline constexpr ErrorNumber kControlNumberInUse{ComponentError(0x21), ""};
 // The server refused the account.
 inline constexpr ErrorNumber kAccountRefused{401, "ErrNo: 401"};
 
+// The Internet connection check (EnsureInternetConnection), source "InternetConnect":
+// the configured server cannot be reached on a LAN installation, or the dial-up
+// command failed. "entablished" is the published spelling: deliberate.
+inline constexpr ErrorNumber kNoLanConnection{kAutomationErrorBase,
+                                              "No LAN Internet connection found"};
+inline constexpr ErrorNumber kDialUpFailed{kAutomationErrorBase,
+                                           "Dial-Up connection couldn't be entablished"};
+
 }  // namespace halcyra::platform

@@ -11,7 +11,11 @@ namespace halcyra::x12utils {
 
 // One transmission of the claims application: opens the status window, turns each
 // selected claim batch into an 837 interchange, queues it in Outbox and marks the
-// batch and its claims as waiting. Created per transmission, released at its end.
+// batch and its claims as waiting; then posts the outbox, receives what the
+// clearinghouse sends back and applies acknowledgements and notifications to the
+// batches and claims. Created per transmission, released at its end. Owns its
+// database connection, its message window object and, while receiving, the
+// acknowledgement receiver. Not thread-safe: one thread drives a transmission.
 class CUtils : public platform::AutomationObject {
  public:
   static constexpr const char* kProgId = "QVLFormX12Utils.CUtils";
@@ -44,11 +48,48 @@ class CUtils : public platform::AutomationObject {
   // the installation's processes do this one batch at a time (InstallationLock).
   void GenerateXMLX12(long BatchID, const std::string& BatchNo, long BatchCount);
 
+  // Posts every queued Outbox row to the clearinghouse's document page, moving each
+  // accepted one to Message, then receives acknowledgements (up to five passes while
+  // fewer TA1s than posted documents have come) and, with blnSync, synchronizes the
+  // reference data. True when everything ran to its end; false after a reported
+  // failure or a cancel. Raises the connection check's errors and platform::
+  // kAccountRefused (source "VEVidUvuZovuzov") when the server refuses the account.
+  //
+  // A row is marked (Outbox.PostStarted) before it is posted, so a post whose outcome
+  // never reached the database (a dropped connection, a killed process) is visible
+  // and simply posted again: the clearinghouse answers a repeated interchange with
+  // its first result and bills it once. Moving a row to Message happens only while
+  // the row is still queued, so two transmissions at once log each document once.
+  // Statuses are applied idempotently: a TA1 moves only a batch still waiting (W),
+  // and a status is written only when it changes, so the same acknowledgement or
+  // notification applied twice leaves the database as after the first.
+  bool SendAndReceive(bool blnSync);
+
   // Set once the window asked to cancel; stays set for the transmission.
   bool Cancelled() const { return *cancel_flag_; }
+  // Cancels as the window's Cancel does: the work stops at its next check.
+  void Cancel() { *cancel_flag_ = true; }
 
  private:
   class CancelListener;
+  class ReceiveListener;
+  friend class ReceiveListener;
+
+  bool SubmitOutbox();
+  bool Receive();
+  bool Synchronize();
+  void ReportSendFailure(long long msg_id, const std::string& doc_no,
+                         const std::string& description, bool accepted);
+  void CountingLine();
+  void Progress();
+
+  // Handlers of the acknowledgement receiver's events.
+  void OnDownloadData(long FilesFound);
+  void OnItemReceived();
+  void OnTransAcknowledgement(const std::string& RefControlNumber, long Errors);
+  void OnNotification(const std::string& RefControlNumber, const std::string& ReferenceNumber,
+                      long Errors);
+  void OnEndReceiving();
 
   void QueueInterchange(long BatchID, const std::string& BatchNo, const std::string& body,
                         const std::string& control_number);
@@ -56,6 +97,10 @@ class CUtils : public platform::AutomationObject {
   std::shared_ptr<bool> cancel_flag_ = std::make_shared<bool>(false);
   long current_line_ = 0;
   long batch_counter_ = 0;
+  long total_ = 0;
+  long current_ = 0;
+  long messages_processed_ = 0;
+  long acknowledgements_received_ = 0;
   std::string user_name_;
   platform::database::Connection connection_;
   long claim_window_ = 0;

@@ -636,6 +636,12 @@ DemoDataSummary FillDemoData(platform::database::Connection& connection,
       lines.Insert();
       ++summary.lines;
     }
+    // Mistakes a clearinghouse rejects: a total that is not the sum of the lines, and
+    // the last claim billed again under the first claim's number.
+    if (options.rejections && k % 25 == 4) total_quarters += 40;
+    if (options.rejections && options.claims > 1 && k == options.claims - 1)
+      claims.Set("ClaimNumber", "HL" + Padded(static_cast<int>(options.seed % 1000), 3) + "-" +
+                                    Padded(claim_id - k, 6));
     claims.Set("ClaimTotal", static_cast<double>(total_quarters) / 4);
     claims.Set("AmountPaid", random.Percent(20) ? 20.0 : 0.0);
     claims.Insert();

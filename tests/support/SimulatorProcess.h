@@ -33,6 +33,7 @@
 struct SimulatorOptions {
   bool plain_http = false;  // HTTP instead of HTTPS
   bool auto_ack = false;    // a TA1 and a 997 queued for every accepted claim document
+  bool claim_results = false;  // claim documents reviewed: TA1, 997 and claim results queued
 };
 
 // Less common ways to start the server.
@@ -61,6 +62,7 @@ class SimulatorProcess {
                                      "--state",     state_path_, "--test-hooks"};
     if (options.plain_http) args.push_back("--http");
     if (options.auto_ack) args.push_back("--auto-ack");
+    if (options.claim_results) args.push_back("--claim-results");
     args.insert(args.end(), launch.extra_args.begin(), launch.extra_args.end());
     int input[2];
     if (pipe(input) != 0) throw std::runtime_error("pipe failed");

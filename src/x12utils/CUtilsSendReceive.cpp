@@ -1,0 +1,409 @@
+// CUtils: submitting the outbox, receiving acknowledgements and applying them.
+#include <pugixml.hpp>
+
+#include <optional>
+#include <vector>
+
+#include "connector/CSettings.h"
+#include "connector/broker/VEVidUvuZovuzov.h"
+#include "platform/AutomationError.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/StopPoint.h"
+#include "platform/Wait.h"
+#include "platform/database/Transaction.h"
+#include "sync/CReceiveFiles.h"
+#include "sync/CSyncDataInt.h"
+#include "x12utils/CUtils.h"
+#include "x12utils/EnsureInternetConnection.h"
+#include "x12utils/ProfileSettings.h"
+
+namespace halcyra::x12utils {
+namespace {
+
+constexpr const char* kSubmitPage = "/QvlHIPAAEng/QvlDocFormSubmit.asp";
+constexpr int kExtraReceivePasses = 4;
+
+struct QueuedDocument {
+  long long msg_id = 0;
+  std::string doc_no;
+  std::string body;
+  std::string creation_date;
+};
+
+// The reply of the document page: accepted or not, and why.
+bool Accepted(const std::string& reply, std::string& description) {
+  if (reply.empty()) {
+    description = "Blank Server Response.";
+    return false;
+  }
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed = document.load_string(reply.c_str());
+  if (!parsed) {
+    description = parsed.description();
+    return false;
+  }
+  const pugi::xml_node root = document.document_element();
+  const pugi::xml_attribute ec = root.attribute("EC");
+  const pugi::xml_attribute ed = root.attribute("ED");
+  if (!ec || !ed) platform::RaisePlatformError(platform::kInvalidUseOfNull, "SendAndReceive");
+  description = ed.value();
+  return std::string(ec.value()) == "0";
+}
+
+// Databases created before the mark existed get the column on first use.
+void EnsurePostStartedColumn(platform::database::Connection& connection) {
+  try {
+    connection.OpenRecordset("SELECT PostStarted FROM Outbox WHERE 1 = 0").Close();
+  } catch (const platform::AutomationError&) {
+    connection.Execute("ALTER TABLE Outbox ADD COLUMN PostStarted DATETIME");
+  }
+}
+
+}  // namespace
+
+class CUtils::ReceiveListener : public sync::CReceiveFilesEvents {
+ public:
+  explicit ReceiveListener(CUtils& owner) : owner_(owner) {}
+  void OnDownloadData(long FilesFound, bool, bool&) override { owner_.OnDownloadData(FilesFound); }
+  void OnFileReceived(const std::string&, const std::string&, bool&) override {
+    owner_.OnItemReceived();
+  }
+  void OnFxAcknowledgement(const std::string&, bool&) override { owner_.OnItemReceived(); }
+  void OnTransAcknowledgement(const std::string&, const std::string& RefControlNumber, long Errors,
+                              bool&) override {
+    owner_.OnTransAcknowledgement(RefControlNumber, Errors);
+  }
+  void OnNotification(const std::string& RefControlNumber, const std::string& ReferenceNumber,
+                      long Errors, bool&) override {
+    owner_.OnNotification(RefControlNumber, ReferenceNumber, Errors);
+  }
+  // The messages of this cycle are applied; the next request acknowledges them.
+  void OnMarkDownloaded(bool&) override { platform::StopPoint("receive-before-ack"); }
+  void OnEndReceiving() override { owner_.OnEndReceiving(); }
+
+ private:
+  CUtils& owner_;  // the transmission outlives its receiver
+};
+
+bool CUtils::SendAndReceive(bool blnSync) {
+  messages_processed_ = 0;
+  acknowledgements_received_ = 0;
+  if (batch_counter_ == 0) {
+    msg_box_->AddMsg("Preparing Batch:  0 / 0", msgbox::icqOK, 0);
+    msg_box_->ChangeProgressBar(100);
+  }
+  EnsureInternetConnection(claim_window_);
+  msg_box_->ChangeProgressBar(25);
+  msg_box_->AddMsg("Establishing Internet Connection", msgbox::icqOK, 0);
+  msg_box_->ChangeProgressBar(0);
+  msg_box_->AddMsg("Transmission in Progress", msgbox::icqNone, 0);
+  platform::DoEvents();
+  if (*cancel_flag_) return false;
+
+  const long current_before = current_;
+  if (!SubmitOutbox()) return false;
+  if (current_ > current_before) {
+    msg_box_->ChangeLastTo(msgbox::icqOK);
+  } else {
+    msg_box_->AddMsg("Sending Message:  0 / 0", msgbox::icqOK, 0);
+    msg_box_->ChangeProgressBar(100);
+  }
+  msg_box_->ChangeProgressBar(5);
+  platform::DoEvents();
+  if (*cancel_flag_) return false;
+
+  const bool received = Receive();
+  if (!received) return false;
+  platform::DoEvents();
+  if (*cancel_flag_) return false;
+  msg_box_->ChangeProgressBar(100);
+
+  if (!blnSync) {
+    msg_box_->AddMsg("Transmission Completed.", msgbox::icqNone, 0);
+    platform::Wait(2000);
+    msg_box_->CloseWindow();
+    return received;
+  }
+  msg_box_->AddMsg("Transmission Completed,", msgbox::icqNone, 0);
+  msg_box_->AddMsg("Starting Synchronization...", msgbox::icqNone, 0);
+  platform::DoEvents();
+  if (*cancel_flag_) return false;
+  platform::Wait(3000);
+  msg_box_->Clear(false);
+  platform::DoEvents();
+  if (*cancel_flag_) return false;
+  return Synchronize();
+}
+
+bool CUtils::SubmitOutbox() {
+  auto broker = platform::CreateObjectAs<connector::broker::VEVidUvuZovuzov>(
+      connector::broker::VEVidUvuZovuzov::kProgId);
+  std::string server;
+  bool ssl = false;
+  {
+    auto settings = platform::CreateObjectAs<connector::CSettings>(connector::CSettings::kProgId);
+    server = settings->ServerName();
+    ssl = settings->SSL();
+  }
+  DocProcAttempts();
+  EnsureSettingsFile();
+  const std::string password = sPassword();
+  ReleaseSettingsFile();
+  broker->SetUseSSL(ssl);
+  broker->SetHost(server);
+  broker->SetAccountUser(user_name_);
+  broker->SetAccountPassword(password);
+  broker->SetPagePath(kSubmitPage);
+
+  bool failed = false;
+  QueuedDocument document;
+  bool accepted = false;
+  try {
+    EnsurePostStartedColumn(connection_);
+    // Read whole before posting: the rows change while the loop runs.
+    std::vector<QueuedDocument> queued;
+    {
+      platform::database::Recordset rows = connection_.OpenRecordset(
+          "SELECT MsgID, DocNo, Body, CreationDate FROM Outbox ORDER BY MsgID");
+      for (; !rows.IsEOF(); rows.MoveNext())
+        queued.push_back({std::stoll(rows.Field("MsgID")), rows.Field("DocNo"), rows.Field("Body"),
+                          rows.Field("CreationDate")});
+    }
+    total_ = static_cast<long>(queued.size());
+    current_line_ = 0;
+    for (QueuedDocument& row : queued) {
+      document = std::move(row);
+      accepted = false;
+      platform::DoEvents();
+      if (*cancel_flag_) {
+        messages_processed_ = current_;
+        return !failed;
+      }
+      ++current_;
+      msg_box_->ChangeProgressBar(static_cast<double>(current_) / static_cast<double>(total_) *
+                                  100.0);
+      current_line_ = msg_box_->AddMsg(
+          "Sending Message: " + std::to_string(current_) + " / " + std::to_string(total_),
+          msgbox::icqRun, static_cast<std::int32_t>(current_line_));
+
+      // From here until the row leaves the queue the outcome may be lost; the mark
+      // says so, and the next transmission posts the same interchange again.
+      connection_.Execute("UPDATE Outbox SET PostStarted = Now() WHERE MsgID = ?",
+                          {document.msg_id});
+      std::string reply = document.body;
+      int err_no = 0;
+      const bool sent = broker->SendRequest(0, reply, err_no);
+      platform::StopPoint("send-posted");
+      if (!sent || err_no != 0) {
+        if (reply.rfind("ErrNo: 401", 0) == 0)
+          throw platform::AutomationError(platform::kAccountRefused, "VEVidUvuZovuzov",
+                                          std::string(platform::kAccountRefused.text));
+        ReportSendFailure(document.msg_id, document.doc_no, reply, false);
+        failed = true;
+        continue;
+      }
+      std::string description;
+      if (Accepted(reply, description)) {
+        accepted = true;
+        platform::database::Transaction transaction(connection_);
+        // Still queued: a second transmission may have moved it meanwhile.
+        if (connection_.Execute("DELETE FROM Outbox WHERE MsgID = ?", {document.msg_id}) == 1) {
+          connection_.Execute(
+              "INSERT INTO Message (Username, DocNo, DocID, Body, MsgDate, CreationDate, "
+              "StatusID, IncMsg) VALUES (?, ?, 1, ?, ?, Now(), 2, 0)",
+              {user_name_, document.doc_no, document.body,
+               document.creation_date.empty() ? platform::database::Value()
+                                              : platform::database::Value(document.creation_date)});
+        }
+        platform::StopPoint("send-before-commit");
+        transaction.Commit();
+      } else {
+        // The clearinghouse answered: it did not take the document.
+        connection_.Execute("UPDATE Outbox SET PostStarted = NULL WHERE MsgID = ?",
+                            {document.msg_id});
+        ReportSendFailure(document.msg_id, document.doc_no, description, false);
+        failed = true;
+      }
+    }
+  } catch (const platform::AutomationError& error) {
+    if (error.number() == platform::kAccountRefused) {
+      msg_box_->CloseWindow();
+      throw;
+    }
+    ReportSendFailure(document.msg_id, document.doc_no, error.description(), accepted);
+    messages_processed_ = current_;
+    return false;
+  }
+  messages_processed_ = current_;
+  return !failed;
+}
+
+void CUtils::ReportSendFailure(long long msg_id, const std::string& doc_no,
+                               const std::string& description, bool accepted) {
+  std::string detail = "Error sending messages";
+  if (!doc_no.empty()) detail += ". Document No.: " + doc_no;
+  detail += "\r\nDescription: " + description;
+  if (accepted)
+    detail +=
+        "\r\nMessage was sent successfully, but there was an error\r\nlogin it to the database.";
+  if (current_ <= 0)
+    msg_box_->ChangeLastTo(msgbox::icqStop);
+  else
+    msg_box_->AddMsg("Error sending message: " + std::to_string(current_), msgbox::icqWarn, 0);
+  msg_box_->AddDetail(detail, msgbox::icqStop, true);
+  if (msg_id > 0)
+    connection_.Execute("UPDATE Outbox SET Errors = Errors + 1 WHERE MsgID = ?", {msg_id});
+}
+
+bool CUtils::Receive() {
+  try {
+    auto receiver = platform::CreateObjectAs<sync::CReceiveFiles>(sync::CReceiveFiles::kProgId);
+    auto listener = std::make_shared<ReceiveListener>(*this);
+    receiver->SetEventHandler(listener);
+    total_ = current_ = current_line_ = 0;
+    current_line_ = msg_box_->AddMsg("Receiving Message: ", msgbox::icqTime, 0);
+    platform::Wait(6000);
+    current_line_ = msg_box_->AddMsg("Receiving Message: ", msgbox::icqRun,
+                                     static_cast<std::int32_t>(current_line_));
+    platform::DoEvents();
+    if (*cancel_flag_) return false;
+    long file_count = 0;
+    bool result = receiver->ReceiveFiles(file_count);
+    for (int pass = 0;
+         result && acknowledgements_received_ < messages_processed_ && pass < kExtraReceivePasses;
+         ++pass) {
+      platform::DoEvents();
+      if (*cancel_flag_) return false;
+      total_ = current_ = current_line_ = 0;
+      current_line_ = msg_box_->AddMsg("Receiving Message: ", msgbox::icqTime, 0);
+      platform::Wait(4000);
+      current_line_ = msg_box_->AddMsg("Receiving Message: ", msgbox::icqRun,
+                                       static_cast<std::int32_t>(current_line_));
+      result = receiver->ReceiveFiles(file_count);
+    }
+    return result;
+  } catch (const platform::AutomationError& error) {
+    msg_box_->ChangeLastTo(msgbox::icqStop);
+    msg_box_->AddDetail("ERROR: " + error.description() + " (" + error.source() + ")",
+                        msgbox::icqStop, true);
+    return false;
+  }
+}
+
+bool CUtils::Synchronize() {
+  try {
+    auto synchronizer = platform::CreateObjectAs<sync::CSyncDataInt>(sync::CSyncDataInt::kProgId);
+    synchronizer->SetLanguage(sync::LNG_ENGLISH);
+    if (synchronizer->SyncAllData(true)) {
+      msg_box_->AddMsg("Synchronization completed.", msgbox::icqNone, 0);
+      platform::Wait(2000);
+    }
+    msg_box_->CloseWindow();
+    return true;
+  } catch (const platform::AutomationError&) {
+    return false;
+  }
+}
+
+void CUtils::CountingLine() {
+  current_line_ = msg_box_->AddMsg(
+      "Receiving Message: " + std::to_string(current_) + " / " + std::to_string(total_),
+      msgbox::icqRun, static_cast<std::int32_t>(current_line_));
+}
+
+// A file announced by no OnDownloadData shows as complete rather than failing.
+void CUtils::Progress() {
+  msg_box_->ChangeProgressBar(
+      total_ > 0 ? static_cast<double>(current_) / static_cast<double>(total_) * 100.0 : 100.0);
+}
+
+void CUtils::OnDownloadData(long FilesFound) {
+  total_ += FilesFound;
+  Progress();
+  CountingLine();
+}
+
+void CUtils::OnItemReceived() {
+  ++current_;
+  CountingLine();
+  Progress();
+}
+
+void CUtils::OnEndReceiving() {
+  msg_box_->ChangeLastTo(msgbox::icqOK);
+}
+
+namespace {
+
+// The batch an acknowledgement is about: the highest BatchID with its control number.
+std::optional<long long> BatchOf(platform::database::Connection& connection,
+                                 const std::string& control_number) {
+  platform::database::Recordset batch = connection.OpenRecordset(
+      "SELECT BatchID FROM ClaimBatches WHERE InterchangeControlNumber = ? ORDER BY BatchID DESC",
+      {control_number});
+  if (batch.IsEOF()) return std::nullopt;
+  return std::stoll(batch.Field("BatchID"));
+}
+
+}  // namespace
+
+void CUtils::OnTransAcknowledgement(const std::string& RefControlNumber, long Errors) {
+  ++acknowledgements_received_;
+  ++current_;
+  CountingLine();
+  Progress();
+  const std::string code = Errors > 0 ? "X" : "V";
+  // The batch and its claims move together: a kill in between leaves neither moved.
+  platform::database::Transaction transaction(connection_);
+  const auto batch = BatchOf(connection_, RefControlNumber);
+  if (!batch) return;
+  // Only a batch still waiting: a TA1 applied again must not undo later results.
+  if (connection_.Execute("UPDATE ClaimBatches SET Status = ?, StatusDate = Now() "
+                          "WHERE BatchID = ? AND Status = 'W'",
+                          {code, *batch}) == 0)
+    return;
+  platform::StopPoint("apply-ta1");
+  connection_.Execute(
+      "UPDATE Claims SET Status = ?, StatusDate = Now() WHERE BatchID = ? AND Status = 'W'",
+      {code, *batch});
+  transaction.Commit();
+  platform::DoEvents();
+}
+
+void CUtils::OnNotification(const std::string& RefControlNumber, const std::string& ReferenceNumber,
+                            long Errors) {
+  const std::string code = Errors == 0 ? "P" : Errors == 1 ? "X" : "D";
+  platform::database::Transaction transaction(connection_);
+  const auto batch = BatchOf(connection_, RefControlNumber);
+  if (!batch) return;
+  // A status is written only when it changes, so a replay changes nothing.
+  if (!ReferenceNumber.empty())
+    connection_.Execute(
+        "UPDATE Claims SET Status = ?, StatusDate = Now() "
+        "WHERE BatchID = ? AND ClaimNumber = ? AND Status <> ?",
+        {code, *batch, ReferenceNumber, code});
+  else
+    connection_.Execute(
+        "UPDATE Claims SET Status = ?, StatusDate = Now() "
+        "WHERE BatchID = ? AND Status IN ('V', 'X') AND Status <> ?",
+        {code, *batch, code});
+  platform::StopPoint("apply-notification");
+  const std::string with_error =
+      connection_
+          .OpenRecordset(
+              "SELECT COUNT(*) AS ClaimsWithError FROM Claims WHERE Status = 'X' "
+              "AND BatchID = ?",
+              {*batch})
+          .Field("ClaimsWithError");
+  const std::string batch_code = with_error == "0" ? "P" : "X";
+  // A batch still waiting gets its status from its TA1 first: the error items of a
+  // rejected interchange come before its TA1 event and must not make it accepted.
+  connection_.Execute(
+      "UPDATE ClaimBatches SET Status = ?, StatusDate = Now() WHERE BatchID = ? AND Status <> ? "
+      "AND Status <> 'W'",
+      {batch_code, *batch, batch_code});
+  transaction.Commit();
+  platform::DoEvents();
+}
+
+}  // namespace halcyra::x12utils

@@ -1,0 +1,160 @@
+// The claim page with --claim-results: what the clearinghouse makes of a posted
+// interchange, and that the same interchange posted again is answered once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SimulatorProcess.h"
+#include "connector/broker/VEVidUvuZovuzov.h"
+#include "connector/envelope/QvlEnvelope.h"
+
+namespace {
+
+using halcyra::connector::envelope::QvlEnvelope;
+
+const char* kUser = "practice1";
+const char* kPassword = "Bayside#2026";
+
+// One claim per transaction set: {CLM01, CLM02, SV102 charges}.
+struct Claim {
+  std::string number, total;
+  std::vector<std::string> charges;
+};
+
+std::string Document(const std::string& isa13, const std::vector<Claim>& claims,
+                     const std::string& iea02 = {}, int se_extra = 0) {
+  std::string xml = "<DATA UserName=\"practice1\"><ISA ISA00=\"ISA\" ISA13=\"" + isa13 +
+                    "\" ISA15=\"P\"/><GS GS00=\"GS\" GS01=\"HC\" GS06=\"7\"/>";
+  int set = 0;
+  for (const Claim& claim : claims) {
+    char control[16];
+    std::snprintf(control, sizeof control, "%04d", ++set);
+    int segments = 5;  // ST, HL, NM1, CLM, SE
+    xml += std::string("<ST ST00=\"ST\" ST01=\"837\" ST02=\"") + control +
+           "\"/><HL HL00=\"HL\"><NM1 NM100=\"NM1\" NM101=\"IL\" NM109=\"M1\"/><CLM CLM00=\"CLM\" "
+           "CLM01=\"" +
+           claim.number + "\" CLM02=\"" + claim.total + "\"/>";
+    for (const std::string& charge : claim.charges) {
+      xml += "<SV1 SV100=\"SV1\" SV102=\"" + charge + "\"/>";
+      ++segments;
+    }
+    xml += "</HL><SE SE00=\"SE\" SE01=\"" + std::to_string(segments + se_extra) + "\" SE02=\"" +
+           control + "\"/>";
+  }
+  return xml + "<GE GE00=\"GE\" GE01=\"" + std::to_string(set) +
+         "\" GE02=\"7\"/><IEA IEA00=\"IEA\" IEA01=\"1\" IEA02=\"" +
+         (iea02.empty() ? isa13 : iea02) + "\"/></DATA>";
+}
+
+struct ClaimResults : ::testing::Test {
+  SimulatorProcess sim{SimulatorProcess::Accounts{{kUser, kPassword}}, {.claim_results = true}};
+
+  std::string Post(const std::string& document) {
+    halcyra::connector::broker::VEVidUvuZovuzov broker;
+    broker.SetUseSSL(true);
+    broker.SetHost(sim.Host());
+    broker.SetCAFile(sim.CertFile());
+    broker.SetAccountUser(kUser);
+    broker.SetAccountPassword(kPassword);
+    broker.SetPagePath("/QvlHIPAAEng/QvlDocFormSubmit.asp");
+    std::string body = document;
+    int err_no = 0;
+    EXPECT_TRUE(broker.SendRequest(0, body, err_no)) << body;
+    return body;
+  }
+  // The waiting messages, each as its segments (X12) or its error items
+  // ("REF|CODE|MESSAGE", notifications), oldest first; acknowledged as read.
+  std::vector<std::vector<std::string>> Messages() {
+    halcyra::connector::broker::VEVidUvuZovuzov broker;
+    broker.SetUseSSL(true);
+    broker.SetHost(sim.Host());
+    broker.SetCAFile(sim.CertFile());
+    broker.SetAccountUser(kUser);
+    broker.SetAccountPassword(kPassword);
+    broker.SetPagePath("/qvlhipaaeng/QvlDirList.asp");
+    std::string body = R"(<RQ><RH UN="practice1" SZ="200" MM="True" CP="1"/></RQ>)";
+    int err_no = 0;
+    EXPECT_TRUE(broker.SendRequest(1, body, err_no));
+    pugi::xml_document reply;
+    reply.load_string(body.c_str());
+    std::vector<std::vector<std::string>> messages;
+    std::string acks;
+    for (pugi::xml_node msg : reply.document_element().children()) {
+      acks += std::string("<Msg ID=\"") + msg.attribute("MsgID").value() + "\"/>";
+      QvlEnvelope envelope;
+      EXPECT_TRUE(envelope.LoadNode(msg.child("Envelope")));
+      std::vector<std::string> lines;
+      for (long i = 1; i <= envelope.Body().Segments().Count(); ++i)
+        lines.push_back(envelope.Body().Segments().Item(i).SegmentText());
+      for (pugi::xml_node item : envelope.ErrorsNode().children())
+        lines.push_back(std::string(item.attribute("ReferenceNumber").value()) + "|" +
+                        item.attribute("ErrorCode").value() + "|" +
+                        item.attribute("ErrorMessage").value());
+      messages.push_back(lines);
+    }
+    body =
+        R"(<RQ><RH UN="practice1" SZ="200" MM="True" CP="1"/><MsgIDs>)" + acks + "</MsgIDs></RQ>";
+    EXPECT_TRUE(broker.SendRequest(1, body, err_no));
+    return messages;
+  }
+};
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  for (const auto& l : lines)
+    if (l.rfind(line, 0) == 0) return true;
+  return false;
+}
+
+TEST_F(ClaimResults, EveryClaimGetsItsResultAndARepeatedInterchangeIsAnsweredOnce) {
+  const std::string first = Document("000000101", {{"A1", "30", {"10", "20.00"}},
+                                                   {"A2", "15.5", {"10"}},  // 5.50 short
+                                                   {"A3", "7", {"7"}}});
+  EXPECT_NE(Post(first).find("EC=\"0\""), std::string::npos);
+  auto messages = Messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0][1], "TA1*000000101*260105*1410*A*000");
+  EXPECT_TRUE(Has(messages[1], "AK1*HC*7"));
+  EXPECT_TRUE(Has(messages[1], "AK9*A*3*3*3"));
+  EXPECT_EQ(messages[2], (std::vector<std::string>{
+                             "A1|1|Claim accepted",
+                             "A2|0|Total claim charge amount 15.5 does not equal the sum of the "
+                             "service line charges 10.00",
+                             "A3|1|Claim accepted"}));
+
+  // The same interchange again: the first reply, nothing queued.
+  EXPECT_NE(Post(first).find("EC=\"0\""), std::string::npos);
+  EXPECT_TRUE(Messages().empty());
+  // Another document under the same number is refused.
+  EXPECT_NE(Post(Document("000000101", {{"B1", "1", {"1"}}})).find("EC=\"11\""), std::string::npos);
+
+  // A new interchange repeating an accepted claim number, and one claim twice in it;
+  // A2 was rejected before, so it may come again.
+  Post(
+      Document("000000102",
+               {{"A1", "5", {"5"}}, {"A2", "10", {"10"}}, {"C1", "1", {"1"}}, {"c1", "1", {"1"}}}));
+  messages = Messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[2], (std::vector<std::string>{"A1|0|Claim is Rejected as a Duplicate Claim",
+                                                   "A2|1|Claim accepted", "C1|1|Claim accepted",
+                                                   "c1|0|Claim is Rejected as a Duplicate Claim"}));
+}
+
+TEST_F(ClaimResults, AnInconsistentEnvelopeOrTransactionSetIsRejected) {
+  // IEA02 is not ISA13: the TA1 rejects the interchange, and nothing more comes.
+  Post(Document("000000201", {{"A1", "1", {"1"}}}, "000000999"));
+  auto messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0][1], "TA1*000000201*260105*1410*R*022");
+  EXPECT_TRUE(Has(messages[0], "|0|Interchange control number in the trailer does not match"));
+
+  // SE01 miscounts the first set: the 997 rejects it, and its claim with it.
+  Post(Document("000000202", {{"A1", "1", {"1"}}}, {}, 1));
+  messages = Messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_TRUE(Has(messages[1], "AK5*R*4"));
+  EXPECT_TRUE(Has(messages[1], "AK9*R*1*1*0"));
+  EXPECT_TRUE(Has(messages[2], "A1|0|Transaction set 0001 rejected: SE01"));
+}
+
+}  // namespace

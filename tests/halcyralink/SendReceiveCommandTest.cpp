@@ -1,0 +1,145 @@
+// `send-receive` and `status` with the simulated clearinghouse: the main job from the
+// command line, and killed (SIGKILL) at each dangerous point, then run again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "RunProgram.h"
+#include "ScopedEnv.h"
+#include "SimulatorProcess.h"
+#include "TempFolder.h"
+#include "connector/CSettings.h"
+#include "demodata/ClaimsSchema.h"
+#include "demodata/DemoData.h"
+#include "demodata/DemoSettings.h"
+#include "platform/database/Connection.h"
+#include "settings/CTWSettFile.h"
+
+using namespace halcyra::platform;
+namespace demodata = halcyra::demodata;
+
+namespace {
+
+const char* kUser = "practice1";
+const char* kPassword = "Bayside#2026";
+const char* kFinal =
+    "1 P: P P P P\n"
+    "2 X: X P P P\n"
+    "3 P: P P P D\n";
+
+// A generated installation pointed at a fresh simulated clearinghouse.
+struct Transmission {
+  SimulatorProcess sim{SimulatorProcess::Accounts{{kUser, kPassword}}, {.claim_results = true}};
+  TempFolder home;
+  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
+  ScopedEnv ca_env{"HALCYRA_BROKER_CAFILE", sim.CertFile()};
+  std::string database = home.File("claims.db");
+
+  Transmission() {
+    demodata::DemoDataOptions options;
+    options.seed = 7;
+    options.claims = 12;
+    options.claims_per_batch = 4;
+    options.rejections = true;
+    const auto summary = demodata::GenerateDemoDatabase(database, options);
+    halcyra::settings::CTWSettFile file;
+    demodata::WriteInstallationSettings(file, database, summary);
+    halcyra::connector::CSettings settings;
+    settings.SetServerName(sim.Host());
+    settings.SetSSL(true);
+    settings.SetUserName(kUser);
+    settings.SetPassword(kPassword);
+    settings.SetLAN(true);
+  }
+
+  ProgramRun Run(const std::string& command, const EnvChanges& env = {}) {
+    return RunProgram("--home '" + home.path() + "' " + command, {}, env);
+  }
+  database::Connection Db() {
+    return database::Connection(demodata::ConnectionStringFor(database));
+  }
+  std::string Scalar(const std::string& sql) { return Db().OpenRecordset(sql).Field(0); }
+  std::string Statuses() {
+    std::string text;
+    database::Connection db = Db();
+    for (auto batches =
+             db.OpenRecordset("SELECT BatchID, Status FROM ClaimBatches ORDER BY BatchID");
+         !batches.IsEOF(); batches.MoveNext()) {
+      text += batches.Field("BatchID") + " " + batches.Field("Status") + ":";
+      for (auto claims = db.OpenRecordset("SELECT Status FROM Claims WHERE BatchID = ? ORDER BY "
+                                          "ClaimID",
+                                          {std::stoll(batches.Field("BatchID"))});
+           !claims.IsEOF(); claims.MoveNext())
+        text += " " + claims.Field("Status");
+      text += "\n";
+    }
+    return text;
+  }
+  // Interchanges the clearinghouse processed (each once, whatever was posted twice).
+  long Processed() {
+    long count = 0;
+    const std::string folder = sim.StateFolder() + "/submissions/" + kUser;
+    if (!std::filesystem::is_directory(folder)) return 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      count += entry.path().extension() == ".xml";
+    return count;
+  }
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(SendReceiveCommand, TheMainJobEndsWithEveryClaimInItsFinalStatus) {
+  Transmission t;
+  ProgramRun run = t.Run("generate --all-ready --console");
+  ASSERT_EQ(run.status, 0) << run.output;
+  run = t.Run("send-receive --console");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(Contains(run.out, "sent 3 of 3 queued interchange(s)")) << run.out;
+  EXPECT_EQ(t.Statuses(), kFinal);
+
+  run = t.Run("status");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(Contains(run.out, "X rejected, by the notification: Total claim charge amount"))
+      << run.out;
+  EXPECT_TRUE(Contains(run.out,
+                       "D duplicate, by the notification: Claim is Rejected as a "
+                       "Duplicate Claim"))
+      << run.out;
+  EXPECT_TRUE(Contains(run.out, "P accepted, by the notification: Claim accepted")) << run.out;
+
+  // Nothing left to send: the receive phase still runs, and nothing changes.
+  run = t.Run("send-receive --console");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(t.Statuses(), kFinal);
+}
+
+TEST(SendReceiveCommand, KilledAtEachDangerousPointItFinishesOnTheNextRun) {
+  const char* points[] = {
+      "send-posted#2",         // posted, the Message row not yet written
+      "send-before-commit#3",  // the Message row written, not committed
+      "receive-before-ack",    // results applied, not yet acknowledged to the server
+      "apply-ta1#2",           // in the middle of a TA1
+      "apply-notification#6",  // in the middle of a notification
+  };
+  for (const char* point : points) {
+    SCOPED_TRACE(point);
+    Transmission t;
+    ASSERT_EQ(t.Run("generate --all-ready --console").status, 0);
+    ProgramRun run = t.Run("send-receive --console", {{"HALCYRA_STOP_AT", point}});
+    ASSERT_EQ(run.status, 128 + 9) << run.output;
+    run = t.Run("send-receive --console");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(t.Statuses(), kFinal);
+    EXPECT_EQ(t.Scalar("SELECT COUNT(*) FROM Outbox"), "0");
+    EXPECT_EQ(t.Scalar("SELECT COUNT(*) FROM Message"), "3");
+    EXPECT_EQ(t.Processed(), 3);
+    // Each claim's result written once: one item per claim, claim 5 with its reason.
+    EXPECT_EQ(t.Scalar("SELECT COUNT(*) FROM ErrorLog WHERE ReferenceNumber <> ''"), "12");
+  }
+}

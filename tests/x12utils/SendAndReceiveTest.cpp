@@ -1,0 +1,279 @@
+// The main job end to end: queued interchanges posted to the simulated clearinghouse,
+// its acknowledgements and claim results received and applied to a real claims
+// database, with the message window server on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ErrorOf.h"
+#include "ScopedEnv.h"
+#include "SimulatorProcess.h"
+#include "TempFolder.h"
+#include "connector/CSettings.h"
+#include "connector/broker/VEVidUvuZovuzov.h"
+#include "demodata/ClaimsSchema.h"
+#include "demodata/DemoData.h"
+#include "demodata/DemoSettings.h"
+#include "platform/AutomationError.h"
+#include "platform/ErrorNumbers.h"
+#include "settings/CTWSettFile.h"
+#include "x12utils/CUtils.h"
+#include "x12utils/EnsureInternetConnection.h"
+
+using namespace halcyra::demodata;
+using namespace halcyra::platform;
+using namespace halcyra::settings;
+using namespace halcyra::x12utils;
+
+namespace {
+
+const char* kUser = "practice1";
+const char* kPassword = "Bayside#2026";
+
+// Twelve claims in three batches of four: claim 5 has a total its lines do not add
+// up to, claim 12 repeats claim 1's number.
+const char* kFinal =
+    "1 P: P P P P\n"
+    "2 X: X P P P\n"
+    "3 P: P P P D\n";
+
+struct SendReceiveFixture : ::testing::Test {
+  SimulatorProcess sim{SimulatorProcess::Accounts{{kUser, kPassword}}, {.claim_results = true}};
+  TempFolder home;
+  TempFolder runtime;
+  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
+  ScopedEnv runtime_env{"XDG_RUNTIME_DIR", runtime.path()};
+  ScopedEnv hooks_env{"HALCYRA_MSGBOX_TEST_HOOKS", "1"};
+  ScopedEnv ca_env{"HALCYRA_BROKER_CAFILE", sim.CertFile()};
+  std::string database = home.File("claims.db");
+  DemoDataSummary summary;
+
+  SendReceiveFixture() {
+    DemoDataOptions options;
+    options.seed = 7;
+    options.claims = 12;
+    options.claims_per_batch = 4;
+    options.rejections = true;
+    summary = GenerateDemoDatabase(database, options);
+    CTWSettFile file;
+    WriteInstallationSettings(file, database, summary);
+    halcyra::connector::CSettings settings;
+    settings.SetServerName(sim.Host());
+    settings.SetSSL(true);
+    settings.SetUserName(kUser);
+    settings.SetPassword(kPassword);
+    settings.SetLAN(true);
+  }
+
+  database::Connection Db() { return database::Connection(ConnectionStringFor(database)); }
+  std::string Scalar(const std::string& sql, const std::vector<database::Value>& values = {}) {
+    return Db().OpenRecordset(sql, values).Field(0);
+  }
+
+  void GenerateAll() {
+    auto transmission = std::make_shared<CUtils>();
+    const long count = static_cast<long>(summary.batch_ids.size());
+    for (int id : summary.batch_ids)
+      transmission->GenerateXMLX12(
+          id, Scalar("SELECT BatchNumber FROM ClaimBatches WHERE BatchID = ?", {id}), count);
+  }
+  bool SendAndReceive() { return std::make_shared<CUtils>()->SendAndReceive(false); }
+
+  // "batch status: claim statuses" per batch.
+  std::string Statuses() {
+    std::string text;
+    database::Connection db = Db();
+    for (auto batches =
+             db.OpenRecordset("SELECT BatchID, Status FROM ClaimBatches ORDER BY BatchID");
+         !batches.IsEOF(); batches.MoveNext()) {
+      text += batches.Field("BatchID") + " " + batches.Field("Status") + ":";
+      for (auto claims =
+               db.OpenRecordset("SELECT Status FROM Claims WHERE BatchID = ? ORDER BY ClaimID",
+                                {std::stoll(batches.Field("BatchID"))});
+           !claims.IsEOF(); claims.MoveNext())
+        text += " " + claims.Field("Status");
+      text += "\n";
+    }
+    return text;
+  }
+  // Every status acknowledgement handling writes, with its date.
+  std::string Snapshot() {
+    std::string text;
+    for (const char* sql : {"SELECT BatchID, Status, StatusDate FROM ClaimBatches ORDER BY BatchID",
+                            "SELECT ClaimID, Status, StatusDate FROM Claims ORDER BY ClaimID"})
+      for (auto rows = Db().OpenRecordset(sql); !rows.IsEOF(); rows.MoveNext()) {
+        for (int i = 0; i < rows.FieldCount(); ++i) text += rows.Field(i) + "|";
+        text += "\n";
+      }
+    return text;
+  }
+  std::string ControlNumber(int batch) {
+    return Scalar("SELECT InterchangeControlNumber FROM ClaimBatches WHERE BatchID = ?", {batch});
+  }
+};
+
+TEST_F(SendReceiveFixture, TheMainJobPostsEveryBatchAndAppliesItsResults) {
+  GenerateAll();
+  ASSERT_EQ(Scalar("SELECT COUNT(*) FROM Outbox"), "3");
+  EXPECT_TRUE(SendAndReceive());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Outbox"), "0");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Message WHERE StatusID = 2 AND IncMsg = 0 AND DocID = 1 "
+                   "AND MsgDate IS NOT NULL"),
+            "3");
+  EXPECT_EQ(Statuses(), kFinal);
+  // The reasons reach ErrorLog; the file report reaches every batch.
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ErrorLog WHERE ErrorCode = 2 AND Message LIKE "
+                   "'%Duplicate Claim%'"),
+            "1");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ErrorLog WHERE ErrorCode = 1 AND DataElement = 'CLM02'"),
+            "1");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ClaimBatches WHERE FileReportXML LIKE '%<FileReport%'"),
+            "3");
+}
+
+TEST_F(SendReceiveFixture, AnInterchangeWithAnInconsistentEnvelopeIsRejectedWhole) {
+  GenerateAll();
+  // The first interchange's trailer names another control number.
+  const std::string number = ControlNumber(1);
+  Db().Execute(
+      "UPDATE Outbox SET Body = Replace(Body, ?, ?) WHERE DocNo = (SELECT BatchNumber "
+      "FROM ClaimBatches WHERE BatchID = 1)",
+      {"IEA02=\"" + number + "\"", std::string("IEA02=\"999999999\"")});
+  EXPECT_TRUE(SendAndReceive());
+  EXPECT_EQ(Statuses(),
+            "1 X: X X X X\n"
+            "2 X: X P P P\n"
+            "3 P: P P P P\n");  // claim 1 was never accepted: claim 12 is no duplicate
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ErrorLog WHERE IntCtrlNumber = ? AND DataElement = "
+                   "'IEA02'",
+                   {number}),
+            "1");
+}
+
+TEST_F(SendReceiveFixture, TheSameAcknowledgementsAgainChangeNothing) {
+  GenerateAll();
+  ASSERT_TRUE(SendAndReceive());
+  const std::string after_first = Snapshot();
+  // The TA1 of a batch already accepted, and the rejection of claim 5 again.
+  for (int batch : {1, 2})
+    sim.QueueAcknowledgement(kUser, "<TA1 Interchange=\"" + ControlNumber(batch) + "\"/>");
+  const std::string claim5 = Scalar("SELECT ClaimNumber FROM Claims WHERE ClaimID = 5");
+  sim.QueueAcknowledgement(
+      kUser, "<Notification Interchange=\"" + ControlNumber(2) +
+                 "\" Report=\"0\"><Error "
+                 "IntCtrlNumber=\"" +
+                 ControlNumber(2) + "\" ReferenceNumber=\"" + claim5 +
+                 "\" ErrorCode=\"0\" ErrorMessage=\"Total claim charge amount\" Name=\"CLM\" "
+                 "DataElement=\"CLM02\" ErrorData=\"1\" ErrorLevel=\"3\"/></Notification>");
+  EXPECT_TRUE(SendAndReceive());
+  EXPECT_EQ(Statuses(), kFinal);
+  EXPECT_EQ(Snapshot(), after_first);
+}
+
+TEST_F(SendReceiveFixture, ARepostedInterchangeIsAnsweredOnceAndBilledOnce) {
+  GenerateAll();
+  // The first transmission's posts reach the clearinghouse but their outcome never
+  // reaches the database: as if the process died after each post.
+  database::Connection db = Db();
+  std::vector<std::string> queued;
+  for (auto rows = db.OpenRecordset("SELECT Body FROM Outbox ORDER BY MsgID"); !rows.IsEOF();
+       rows.MoveNext())
+    queued.push_back(rows.Field("Body"));
+  for (const std::string& body : queued) {
+    halcyra::connector::broker::VEVidUvuZovuzov broker;
+    broker.SetUseSSL(true);
+    broker.SetHost(sim.Host());
+    broker.SetAccountUser(kUser);
+    broker.SetAccountPassword(kPassword);
+    broker.SetPagePath("/QvlHIPAAEng/QvlDocFormSubmit.asp");
+    std::string reply = body;
+    int err_no = 0;
+    ASSERT_TRUE(broker.SendRequest(0, reply, err_no)) << reply;
+  }
+  EXPECT_TRUE(SendAndReceive());
+  EXPECT_EQ(Statuses(), kFinal);
+  // One set of results per interchange: 12 claim items, no more.
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ErrorLog WHERE ReferenceNumber <> ''"), "12");
+  EXPECT_EQ(std::distance(
+                std::filesystem::directory_iterator(sim.StateFolder() + "/submissions/" + kUser),
+                std::filesystem::directory_iterator()),
+            3);
+}
+
+TEST_F(SendReceiveFixture, ARejectedDocumentStaysQueuedAndTheOthersGo) {
+  GenerateAll();
+  sim.SetFaults({{"Page", "/QvlHIPAAEng/QvlDocFormSubmit.asp"},
+                 {"Count", "1"},
+                 {"EC", "7"},
+                 {"ED", "Document refused"}});
+  EXPECT_FALSE(SendAndReceive());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Message"), "2");
+  EXPECT_EQ(Scalar("SELECT Errors || '/' || IIf(IsNull(PostStarted), 'none', 'marked') FROM "
+                   "Outbox"),
+            "1/none");
+  // The next transmission sends it; by then claim 12 had claim 1's number accepted,
+  // so claim 1 is the duplicate.
+  EXPECT_TRUE(SendAndReceive());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Outbox"), "0");
+  EXPECT_EQ(Statuses(),
+            "1 P: D P P P\n"
+            "2 X: X P P P\n"
+            "3 P: P P P P\n");
+}
+
+TEST_F(SendReceiveFixture, ARefusedAccountStopsAtTheFirstDocument) {
+  GenerateAll();
+  halcyra::connector::CSettings settings;
+  settings.SetPassword("Wrong#Pass1");
+  auto transmission = std::make_shared<CUtils>();
+  const AutomationError error = ErrorOf([&] { transmission->SendAndReceive(false); });
+  EXPECT_EQ(error.number(), 401);
+  EXPECT_EQ(error.source(), "VEVidUvuZovuzov");
+  EXPECT_EQ(error.description(), "ErrNo: 401");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Outbox"), "3");
+  EXPECT_EQ(sim.Received().size(), 0u);
+}
+
+TEST_F(SendReceiveFixture, TheConnectionCheckReachesTheServerOrDials) {
+  halcyra::connector::CSettings settings;
+  EXPECT_TRUE(EnsureInternetConnection(0));  // the simulator listens
+
+  // A port nobody listens on.
+  const int port = sim.Port();
+  sim.Stop();
+  settings.SetServerName("127.0.0.1:" + std::to_string(port));
+  const std::string marker = home.File("dialled;$(touch pwned)");
+  struct Case {
+    bool lan;
+    std::string command;  // "" = no sDialUpCommand
+    int number;           // 0 = connected
+    std::string description;
+  } cases[] = {
+      {true, "/bin/true", kNoLanConnection, "No LAN Internet connection found"},
+      {false, "", kDialUpFailed, "Dial-Up connection couldn't be entablished"},
+      {false, "/bin/false", kDialUpFailed, "Dial-Up connection couldn't be entablished"},
+      {false, "/no/such/dialer", kDialUpFailed, "Dial-Up connection couldn't be entablished"},
+      {false, "touch \"" + marker + "\"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    settings.SetLAN(c.lan);
+    CTWSettFile file;
+    file.SetTWSetting("sDialUpCommand", c.command);
+    if (c.number == 0) {
+      EXPECT_TRUE(EnsureInternetConnection(0));
+      continue;
+    }
+    const AutomationError error = ErrorOf([] { EnsureInternetConnection(0); });
+    EXPECT_EQ(error.number(), c.number);
+    EXPECT_EQ(error.source(), "InternetConnect");
+    EXPECT_EQ(error.description(), c.description);
+  }
+  // The command ran without a shell: its argument is one file name.
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+  EXPECT_EQ(SplitCommandLine("nmcli connection up \"Practice DSL\""),
+            (std::vector<std::string>{"nmcli", "connection", "up", "Practice DSL"}));
+}
+
+}  // namespace
