@@ -20,7 +20,9 @@
 namespace fs = std::filesystem;
 using namespace clearinghouse_sim;
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app{"Simulated clearinghouse (HTTPS on 127.0.0.1)"};
   int port = 0;
   ServerOptions options;
@@ -147,4 +149,18 @@ int main(int argc, char** argv) {
     std::cerr << "clearinghouse-sim: " << error.what() << "\n";
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Setting up the options may fail too; that is reported, not an abort.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "clearinghouse-sim: " << error.what() << "\n";
+  } catch (...) {
+    std::cerr << "clearinghouse-sim: unexpected failure\n";
+  }
+  return 1;
 }

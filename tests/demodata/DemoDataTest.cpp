@@ -138,10 +138,21 @@ TEST(DemoData, ClaimsJoinTheBuilderQueriesAndCoverTheShapes) {
        "CondRelOtherAccident = 1 AND CondRelAnotherParty = 1"},
       {"diagnosis 2 missing before 3",
        "SELECT COUNT(*) FROM Claims WHERE DiagCode2 IS NULL AND DiagCode3 IS NOT NULL"},
-      {"line without procedure code",
-       "SELECT COUNT(*) FROM ClaimsDetails WHERE ProcedureCode = ''"},
   };
   for (const auto& shape : shapes) EXPECT_GT(Count(connection, shape.count_sql), 0) << shape.name;
+}
+
+TEST(DemoData, LinesWithoutProcedureCodeOnlyWhenAskedFor) {
+  TempFolder folder;
+  const char* const kNoProcedure = "SELECT COUNT(*) FROM ClaimsDetails WHERE ProcedureCode = ''";
+  DemoDataOptions options{7, 400, 25};
+  GenerateDemoDatabase(folder.File("valid.db"), options);
+  options.invalid_shapes = true;
+  GenerateDemoDatabase(folder.File("invalid.db"), options);
+  database::Connection valid(ConnectionStringFor(folder.File("valid.db")));
+  database::Connection invalid(ConnectionStringFor(folder.File("invalid.db")));
+  EXPECT_EQ(Count(valid, kNoProcedure), 0);
+  EXPECT_GT(Count(invalid, kNoProcedure), 0);
 }
 
 TEST(DemoData, TheBuilderQueriesReadTheGeneratedValues) {
