@@ -13,7 +13,6 @@
 #include <unordered_map>
 
 #include "x12utils/X12Characters.h"
-#include "x12utils/X12TextExport.h"
 
 namespace halcyra::x12utils {
 namespace {
@@ -360,6 +359,12 @@ class Checker {
   explicit Checker(std::vector<X12Problem>& problems) : problems_(problems) {}
 
   void Run(std::string_view text);
+  // The same in parts: Begin with the start of the text (at least its ISA), then
+  // Segments with runs of whole segments, then End.
+  bool Begin(std::string_view text) { return CheckEnvelope(text); }
+  void Segments(std::string_view text);
+  void End();
+  char Terminator() const { return terminator_; }
 
  private:
   struct LoopInstance {
@@ -479,7 +484,12 @@ bool Checker::CheckEnvelope(std::string_view text) {
 }
 
 void Checker::Run(std::string_view text) {
-  if (!CheckEnvelope(text)) return;
+  if (!Begin(text)) return;
+  Segments(text);
+  End();
+}
+
+void Checker::Segments(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find(terminator_, at);
@@ -499,6 +509,9 @@ void Checker::Run(std::string_view text) {
     ++number_;
     Segment();
   }
+}
+
+void Checker::End() {
   if (in_transaction_) {
     ProblemAt(claim_, loop_, "SE", "the transaction set has no SE");
     EndTransaction();
@@ -907,7 +920,34 @@ std::vector<X12Problem> ValidateX12(std::string_view text) {
 }
 
 std::vector<X12Problem> ValidateX12(const X12SegmentDocument& document) {
-  return ValidateX12(X12TextFromDocument(document));
+  // The text is checked as it is written, a run of whole segments at a time, so a
+  // large interchange's X12 text never exists whole.
+  constexpr std::size_t kEnvelopeText = 4096;
+  std::vector<X12Problem> problems;
+  Checker checker(problems);
+  std::string pending;
+  bool begun = false;
+  bool stopped = false;
+  document.WriteX12([&](std::string_view piece) {
+    if (stopped) return;
+    pending += piece;
+    if (!begun) {
+      if (pending.size() < kEnvelopeText) return;
+      begun = true;
+      if (!checker.Begin(pending)) {
+        stopped = true;
+        return;
+      }
+    }
+    const std::size_t last = pending.rfind(checker.Terminator());
+    if (last == std::string::npos) return;
+    checker.Segments(std::string_view(pending).substr(0, last + 1));
+    pending.erase(0, last + 1);
+  });
+  if (stopped || (!begun && !checker.Begin(pending))) return problems;
+  checker.Segments(pending);
+  checker.End();
+  return problems;
 }
 
 }  // namespace halcyra::x12utils

@@ -146,3 +146,62 @@ TEST_F(DatabaseFixture, PreparedStatementsRebindPerRowAndKeepApostrophes) {
   EXPECT_TRUE(by_name.Open({"Nobody"}).IsEOF());
   EXPECT_EQ(connection.OpenRecordset("SELECT [Name] FROM People WHERE ID = 1").Field(0), "O'Neil");
 }
+
+// A large value written in pieces straight into its row reads back byte for byte; the
+// pieces must add up to the size announced, and a size over the limit fails before
+// anything is written.
+TEST_F(DatabaseFixture, LargeValuesAreWrittenIntoTheRowInPieces) {
+  connection.ExecuteScript("CREATE TABLE Docs (ID INTEGER PRIMARY KEY, Owner TEXT, Body LONGTEXT);");
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += "<SEG N=\"" + std::to_string(i) + "'\"/>";
+  const auto write_in = [&text](std::size_t piece) {
+    return [&text, piece](const Connection::PieceWriter& write) {
+      for (std::size_t at = 0; at < text.size(); at += piece)
+        write(std::string_view(text).substr(at, piece));
+    };
+  };
+  const long long id =
+      connection.InsertWritten("INSERT INTO Docs (Owner, Body) VALUES (?, ?)", {"O'Hara", nullptr},
+                               1, "Docs", "Body", text.size(), write_in(65536));
+  Recordset row = connection.OpenRecordset("SELECT Owner, Body, length(Body) AS Size FROM Docs "
+                                           "WHERE ID = ?",
+                                           {id});
+  EXPECT_EQ(row.Field("Owner"), "O'Hara");
+  EXPECT_EQ(row.Field("Body"), text);
+  EXPECT_EQ(row.Field("Size"), std::to_string(text.size()));
+  EXPECT_EQ(connection.ReadValueStart("Docs", "Body", id, 12), text.substr(0, 12));
+  EXPECT_EQ(connection.ReadValueStart("Docs", "Body", id, 10000000), text);
+  EXPECT_EQ(connection.ReadValueStart("Docs", "Body", id + 1, 12), "");
+  EXPECT_EQ(connection.ReadValueStart("Docs", "Owner", id, 3), "O'H");
+
+  struct Wrong {
+    const char* name;
+    std::size_t announced;
+    const char* error;
+  };
+  const Wrong wrongs[] = {{"fewer bytes than announced", text.size() + 1, "Only"},
+                          {"more bytes than announced", text.size() - 1, "More than"}};
+  for (const Wrong& wrong : wrongs) {
+    SCOPED_TRACE(wrong.name);
+    connection.BeginTrans();
+    const std::string error = ErrorOf([&] {
+      connection.InsertWritten("INSERT INTO Docs (Owner, Body) VALUES (?, ?)", {"x", nullptr}, 1,
+                               "Docs", "Body", wrong.announced, write_in(7000));
+    }).description();
+    connection.RollbackTrans();
+    EXPECT_TRUE(Contains(error, wrong.error)) << error;
+  }
+
+  connection.LimitLargestValue(1000);
+  EXPECT_EQ(connection.LargestValue(), 1000u);
+  bool written = false;
+  const std::string error = ErrorOf([&] {
+    connection.InsertWritten("INSERT INTO Docs (Owner, Body) VALUES (?, ?)", {"x", nullptr}, 1,
+                             "Docs", "Body", 1001, [&written](const Connection::PieceWriter&) {
+                               written = true;
+                             });
+  }).description();
+  EXPECT_TRUE(Contains(error, "1001 bytes is larger")) << error;
+  EXPECT_FALSE(written);
+  EXPECT_EQ(connection.OpenRecordset("SELECT COUNT(*) FROM Docs").Field(0), "1");
+}
