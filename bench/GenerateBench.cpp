@@ -87,7 +87,8 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
         !freopen("/dev/null", "r", stdin))
       _exit(127);
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);
@@ -144,8 +145,8 @@ double ReadFloor(const std::string& database, long batch) {
     const int line_columns = lines.FieldCount();
     for (; !lines.IsEOF(); lines.MoveNext()) {
       for (int i = 0; i < line_columns; ++i) bytes += lines.Field(i).size();
-      platform::database::Recordset adjustments =
-          statements.LineAdjustments.Open({KeyParameter(claim), KeyParameter(lines.Field("LineID"))});
+      platform::database::Recordset adjustments = statements.LineAdjustments.Open(
+          {KeyParameter(claim), KeyParameter(lines.Field("LineID"))});
       bytes += ReadAll(adjustments);
     }
   }
@@ -208,22 +209,21 @@ Figures Measure(const std::string& program, const fs::path& root, long claims) {
   const std::string err = (folder / "run.err").string();
 
   FreshCopy(pristine, database);
-  figures.generate = RunProgram({program, "--home", home.string(), "generate", "--batch",
-                                 std::to_string(batch), "--console"},
-                                out, err);
+  figures.generate = RunProgram(
+      {program, "--home", home.string(), "generate", "--batch", std::to_string(batch), "--console"},
+      out, err);
   const fs::path generated = folder / "claims.generated.db";
   {
     platform::database::Connection connection("Data Source=" + database.string());
-    figures.body = std::stoul(
-        connection.OpenRecordset("SELECT length(Body) FROM Outbox").Field(0));
+    figures.body = std::stoul(connection.OpenRecordset("SELECT length(Body) FROM Outbox").Field(0));
   }
   FreshCopy(database, generated);
 
   FreshCopy(pristine, database);
   const std::string x12 = (folder / "batch.x12").string();
-  figures.show_batch = RunProgram({program, "--home", home.string(), "show-batch", "--batch",
-                                   std::to_string(batch), "--x12"},
-                                  x12, err);
+  figures.show_batch = RunProgram(
+      {program, "--home", home.string(), "show-batch", "--batch", std::to_string(batch), "--x12"},
+      x12, err);
   figures.x12 = fs::file_size(x12);
 
   FreshCopy(pristine, database);
@@ -235,9 +235,9 @@ Figures Measure(const std::string& program, const fs::path& root, long claims) {
 }
 
 void Print(const std::vector<Figures>& all) {
-  std::printf("%8s %10s %10s %10s %10s %7s %7s %9s %9s %9s %9s %6s %6s %8s\n", "claims",
-              "generate", "show-x12", "read", "insert", "gen/fl", "x12/fl", "claims/s",
-              "body MB", "gen MB", "x12 MB", "gen/b", "x12/b", "read MB");
+  std::printf("%8s %10s %10s %10s %10s %7s %7s %9s %9s %9s %9s %6s %6s %8s\n", "claims", "generate",
+              "show-x12", "read", "insert", "gen/fl", "x12/fl", "claims/s", "body MB", "gen MB",
+              "x12 MB", "gen/b", "x12/b", "read MB");
   for (const Figures& f : all) {
     const double floor = f.read_floor.seconds + f.insert_floor.seconds;
     const double body_mb = static_cast<double>(f.body) / 1048576.0;

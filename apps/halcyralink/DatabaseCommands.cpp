@@ -176,21 +176,19 @@ void ListOutbox(bool as_json) {
   int count = 0;
   for (; !rows.IsEOF(); rows.MoveNext(), ++count) {
     const std::string number = control_number(rows.Field("MsgID"));
-    const std::string claims =
-        number.empty() ? "0" : claim_count.Open({number}).Field(0);
+    const std::string claims = number.empty() ? "0" : claim_count.Open({number}).Field(0);
     if (as_json) {
-      objects.push_back(json::Object({json::Number("msgId", rows.Field("MsgID")),
-                                      json::Text("controlNumber", number),
-                                      json::Text("batchNumber", rows.Field("DocNo")),
-                                      json::Number("claims", claims),
-                                      json::Text("created", rows.Field("CreationDate")),
-                                      json::Number("errors", rows.Field("Errors")),
-                                      json::Number("bodySize", rows.Field("BodySize"))}));
+      objects.push_back(json::Object(
+          {json::Number("msgId", rows.Field("MsgID")), json::Text("controlNumber", number),
+           json::Text("batchNumber", rows.Field("DocNo")), json::Number("claims", claims),
+           json::Text("created", rows.Field("CreationDate")),
+           json::Number("errors", rows.Field("Errors")),
+           json::Number("bodySize", rows.Field("BodySize"))}));
       continue;
     }
-    std::cout << std::setw(7) << rows.Field("MsgID") << std::setw(16) << number
-              << std::setw(14) << rows.Field("DocNo") << std::setw(8) << claims
-              << std::setw(22) << rows.Field("CreationDate") << std::setw(8) << rows.Field("Errors")
+    std::cout << std::setw(7) << rows.Field("MsgID") << std::setw(16) << number << std::setw(14)
+              << rows.Field("DocNo") << std::setw(8) << claims << std::setw(22)
+              << rows.Field("CreationDate") << std::setw(8) << rows.Field("Errors")
               << rows.Field("BodySize") << "\n";
   }
   if (as_json)

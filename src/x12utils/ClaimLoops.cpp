@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "x12utils/InconsistentClaim.h"
 #include "x12utils/FieldCatalogueContent.h"
+#include "x12utils/InconsistentClaim.h"
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/InterchangeStatements.h"
 #include "x12utils/X12Conversions.h"
@@ -49,10 +49,10 @@ void BuildSubscriberLevel(InterchangeContext& context, const std::string& relati
   const std::string insurance_type = responsibility != "P" && IsMedicare(context.ClaimFilingCode)
                                          ? FieldValue(context, "v2000B_SBR05")
                                          : std::string();
-  AddSBR(context.Document,
-         {responsibility, subscriber_is_patient ? "18" : "", FieldValue(context, "v2000B_SBR03"),
-          FieldValue(context, "v2000B_SBR04"), insurance_type, "", "", "",
-          context.ClaimFilingCode});
+  AddSBR(
+      context.Document,
+      {responsibility, subscriber_is_patient ? "18" : "", FieldValue(context, "v2000B_SBR03"),
+       FieldValue(context, "v2000B_SBR04"), insurance_type, "", "", "", context.ClaimFilingCode});
 
   if (subscriber_is_patient) {
     const std::string pregnancy = Trim(FieldValue(context, "v2000B_PAT09")) == "Y" ? "Y" : "";
@@ -74,8 +74,8 @@ void BuildSubscriberName(InterchangeContext& context, const std::string& relatio
     AddN4(context.Document,
           {FieldValue(context, "v2010BA_N401"), FieldValue(context, "v2010BA_N402"),
            FieldValue(context, "v2010BA_N403")});
-    AddDMG(context.Document, {"D8", FieldValue(context, "v2010BA_DMG02"),
-                              FieldValue(context, "v2010BA_DMG03")});
+    AddDMG(context.Document,
+           {"D8", FieldValue(context, "v2010BA_DMG02"), FieldValue(context, "v2010BA_DMG03")});
   }
   if (!IsMedicare(context.ClaimFilingCode))
     AddREF(context.Document,
@@ -94,14 +94,13 @@ void BuildPatientLevel(InterchangeContext& context) {
                             FieldValue(context, "v2000C_PAT06"), "01",
                             FieldValue(context, "v2000C_PAT08"), pregnancy});
   AddNM1(context.Document,
-         {"QC", "1", FieldValue(context, "v2010CA_NM103"),
-          FieldValue(context, "v2010CA_NM104"), FieldValue(context, "v2010CA_NM105"), "",
-          FieldValue(context, "v2010CA_NM107"), "MI", FieldValue(context, "v2010CA_NM109")});
+         {"QC", "1", FieldValue(context, "v2010CA_NM103"), FieldValue(context, "v2010CA_NM104"),
+          FieldValue(context, "v2010CA_NM105"), "", FieldValue(context, "v2010CA_NM107"), "MI",
+          FieldValue(context, "v2010CA_NM109")});
   AddN3(context.Document,
         {FieldValue(context, "v2010CA_N301"), FieldValue(context, "v2010CA_N302")});
-  AddN4(context.Document,
-        {FieldValue(context, "v2010CA_N401"), FieldValue(context, "v2010CA_N402"),
-         FieldValue(context, "v2010CA_N403")});
+  AddN4(context.Document, {FieldValue(context, "v2010CA_N401"), FieldValue(context, "v2010CA_N402"),
+                           FieldValue(context, "v2010CA_N403")});
   AddDMG(context.Document,
          {"D8", FieldValue(context, "v2010CA_DMG02"), FieldValue(context, "v2010CA_DMG03")});
   const std::string ssn_code = FieldValue(context, "v2010CA_REF01");
@@ -196,8 +195,8 @@ void BuildClaimInformation(InterchangeContext& context) {
 
   AddCR1(context.Document,
          {"LB", FieldValue(context, "v2300_CR102"), FieldValue(context, "v2300_CR103"),
-          FieldValue(context, "v2300_CR104"), "DH", FieldValue(context, "v2300_CR106"), "",
-          "", FieldValue(context, "v2300_CR109"), FieldValue(context, "v2300_CR110")});
+          FieldValue(context, "v2300_CR104"), "DH", FieldValue(context, "v2300_CR106"), "", "",
+          FieldValue(context, "v2300_CR109"), FieldValue(context, "v2300_CR110")});
   AddCR2(context.Document, {"", "", "", "", "", "", "", FieldValue(context, "v2300_CR208"), "",
                             FieldValue(context, "v2300_CR210"), "",
                             FieldValue(context, "v2300_CR212") == "0" ? "N" : "Y"});

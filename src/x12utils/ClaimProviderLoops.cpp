@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "x12utils/InconsistentClaim.h"
 #include "x12utils/FieldCatalogueContent.h"
+#include "x12utils/InconsistentClaim.h"
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/InterchangeStatements.h"
 #include "x12utils/ProviderIdentifiers.h"

@@ -106,8 +106,8 @@ void BuildAdjustments(InterchangeContext& context, const std::string& line_id) {
 // The line's four procedure modifiers and description, into a composite that holds
 // them from `first` on (SV101_03-07, and SVD03_03-07 after an adjustment).
 void CopyProcedureModifiers(const LineValues& value, X12Values& values, std::size_t first) {
-  static constexpr mX12Utils::Variable kModifiers[] = {"v2400_SV101_03", "v2400_SV101_04", "v2400_SV101_05",
-                                               "v2400_SV101_06", "v2400_SV101_07"};
+  static constexpr mX12Utils::Variable kModifiers[] = {
+      "v2400_SV101_03", "v2400_SV101_04", "v2400_SV101_05", "v2400_SV101_06", "v2400_SV101_07"};
   for (std::size_t i = 0; i < std::size(kModifiers); ++i) values[first + i] = value(kModifiers[i]);
 }
 

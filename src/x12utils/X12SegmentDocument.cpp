@@ -121,10 +121,9 @@ std::size_t EscapedSize(std::string_view value) {
   std::size_t size = 0;
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);
+    // "&amp;" and "&#NN;" take 5, "&lt;" 4, "&quot;" 6.
     if (!NeedsEscape(byte))
       size += 1;
-    else if (c == '&')
-      size += 5;
     else if (c == '<')
       size += 4;
     else if (c == '"')
@@ -140,8 +139,7 @@ std::size_t AttributeNameSize(std::size_t id_size, int component) {
 }
 
 // "NM1" + 3 -> "NM103"; with a component, "CLM05_01".
-void PutAttributeName(std::string_view id, int position, int component,
-                      SegmentTextWriter& text) {
+void PutAttributeName(std::string_view id, int position, int component, SegmentTextWriter& text) {
   const char digits[5] = {
       static_cast<char>('0' + position / 10 % 10), static_cast<char>('0' + position % 10), '_',
       static_cast<char>('0' + component / 10 % 10), static_cast<char>('0' + component % 10)};
@@ -270,7 +268,7 @@ void X12SegmentDocument::UpperCaseValue(Attribute& attribute) {
   // Upper case keeps control characters, '&', '<' and '"', so `plain` still holds.
   const std::string upper = platform::UpperCase(View(attribute.value));
   if (upper.size() == attribute.value.size)
-    std::memcpy(text, upper.data(), upper.size());
+    std::copy(upper.begin(), upper.end(), text);
   else
     attribute.value = Store(upper.data(), upper.size());
 }
@@ -379,8 +377,7 @@ std::string X12SegmentDocument::SegmentValue(std::string_view id, int position) 
     value.clear();
     for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
       const Attribute& attribute = attributes_[segment.first_attribute + i];
-      if (attribute.position == position && attribute.component == 0)
-        value = View(attribute.value);
+      if (attribute.position == position && attribute.component == 0) value = View(attribute.value);
     }
   }
   return value;

@@ -345,12 +345,12 @@ bool IsNpi(std::string_view npi) {
 using RulesById = std::unordered_map<std::string_view, std::vector<const ElementRule*>>;
 
 const RulesById& ElementRulesById() {
-  static const RulesById rules = [] {
-    RulesById byId;
-    for (const ElementRule& rule : kElementRules) byId[rule.segment].push_back(&rule);
-    return byId;
+  static const RulesById kRules = [] {
+    RulesById by_id;
+    for (const ElementRule& rule : kElementRules) by_id[rule.segment].push_back(&rule);
+    return by_id;
   }();
-  return rules;
+  return kRules;
 }
 
 // The state of one pass over an interchange.

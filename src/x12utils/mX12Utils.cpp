@@ -17,7 +17,8 @@ namespace {
 
 // Looked up by string_view, so a variable name needs no copy.
 struct NameHash {
-  using is_transparent = void;
+  // The standard library looks this member up by its own name.
+  using is_transparent = void;  // NOLINT(readability-identifier-naming)
   std::size_t operator()(std::string_view name) const {
     return std::hash<std::string_view>{}(name);
   }

@@ -151,7 +151,8 @@ TEST_F(DatabaseFixture, PreparedStatementsRebindPerRowAndKeepApostrophes) {
 // pieces must add up to the size announced, and a size over the limit fails before
 // anything is written.
 TEST_F(DatabaseFixture, LargeValuesAreWrittenIntoTheRowInPieces) {
-  connection.ExecuteScript("CREATE TABLE Docs (ID INTEGER PRIMARY KEY, Owner TEXT, Body LONGTEXT);");
+  connection.ExecuteScript(
+      "CREATE TABLE Docs (ID INTEGER PRIMARY KEY, Owner TEXT, Body LONGTEXT);");
   std::string text;
   for (int i = 0; text.size() < 300000; ++i) text += "<SEG N=\"" + std::to_string(i) + "'\"/>";
   const auto write_in = [&text](std::size_t piece) {
@@ -163,9 +164,10 @@ TEST_F(DatabaseFixture, LargeValuesAreWrittenIntoTheRowInPieces) {
   const long long id =
       connection.InsertWritten("INSERT INTO Docs (Owner, Body) VALUES (?, ?)", {"O'Hara", nullptr},
                                1, "Docs", "Body", text.size(), write_in(65536));
-  Recordset row = connection.OpenRecordset("SELECT Owner, Body, length(Body) AS Size FROM Docs "
-                                           "WHERE ID = ?",
-                                           {id});
+  Recordset row = connection.OpenRecordset(
+      "SELECT Owner, Body, length(Body) AS Size FROM Docs "
+      "WHERE ID = ?",
+      {id});
   EXPECT_EQ(row.Field("Owner"), "O'Hara");
   EXPECT_EQ(row.Field("Body"), text);
   EXPECT_EQ(row.Field("Size"), std::to_string(text.size()));
@@ -184,10 +186,11 @@ TEST_F(DatabaseFixture, LargeValuesAreWrittenIntoTheRowInPieces) {
   for (const Wrong& wrong : wrongs) {
     SCOPED_TRACE(wrong.name);
     connection.BeginTrans();
-    const std::string error = ErrorOf([&] {
-      connection.InsertWritten("INSERT INTO Docs (Owner, Body) VALUES (?, ?)", {"x", nullptr}, 1,
-                               "Docs", "Body", wrong.announced, write_in(7000));
-    }).description();
+    const std::string error =
+        ErrorOf([&] {
+          connection.InsertWritten("INSERT INTO Docs (Owner, Body) VALUES (?, ?)", {"x", nullptr},
+                                   1, "Docs", "Body", wrong.announced, write_in(7000));
+        }).description();
     connection.RollbackTrans();
     EXPECT_TRUE(Contains(error, wrong.error)) << error;
   }
@@ -195,12 +198,12 @@ TEST_F(DatabaseFixture, LargeValuesAreWrittenIntoTheRowInPieces) {
   connection.LimitLargestValue(1000);
   EXPECT_EQ(connection.LargestValue(), 1000u);
   bool written = false;
-  const std::string error = ErrorOf([&] {
-    connection.InsertWritten("INSERT INTO Docs (Owner, Body) VALUES (?, ?)", {"x", nullptr}, 1,
-                             "Docs", "Body", 1001, [&written](const Connection::PieceWriter&) {
-                               written = true;
-                             });
-  }).description();
+  const std::string error =
+      ErrorOf([&] {
+        connection.InsertWritten("INSERT INTO Docs (Owner, Body) VALUES (?, ?)", {"x", nullptr}, 1,
+                                 "Docs", "Body", 1001,
+                                 [&written](const Connection::PieceWriter&) { written = true; });
+      }).description();
   EXPECT_TRUE(Contains(error, "1001 bytes is larger")) << error;
   EXPECT_FALSE(written);
   EXPECT_EQ(connection.OpenRecordset("SELECT COUNT(*) FROM Docs").Field(0), "1");

@@ -252,8 +252,8 @@ TEST(GoldenInterchange, ThreeClaimBatchBytes) {
   halcyra::x12utils::m837Data::InterchangeContext context;
   context.Document.Create("harbor01", "Medora", "7.2", "2.6.1.0");
   std::string control_number;
-  const auto& document = halcyra::x12utils::m837Data::BuildInterchange(context, fixture.Profile(),
-                                                                        1, control_number);
+  const auto& document =
+      halcyra::x12utils::m837Data::BuildInterchange(context, fixture.Profile(), 1, control_number);
   const std::string xml = document.Xml();
   const std::string x12 = halcyra::x12utils::X12TextFromDocument(document);
   EXPECT_EQ(xml.size(), 13184u);

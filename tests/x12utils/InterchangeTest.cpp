@@ -293,7 +293,7 @@ TEST(Interchange, BatchTooLargeForOneOutboxRowFailsBeforeItIsBuilt) {
     }
     mX12Utils::LoadFieldCatalogue();
     m837Data::InterchangeContext context;
-    CreateX12Document(context.Document, "harbor01");
+    mCreateFileFunctions::CreateX12Document(context.Document, "harbor01");
     m837Data::InterchangeProfile profile = fixture.Profile();
     profile.LargestBody = c.largest_body;
     std::string control_number;
@@ -308,8 +308,7 @@ TEST(Interchange, BatchTooLargeForOneOutboxRowFailsBeforeItIsBuilt) {
       ADD_FAILURE() << "built";
     } catch (const AutomationError& error) {
       EXPECT_EQ(error.number(), kBatchTooLarge.number);
-      EXPECT_NE(error.description().find("BatchID 1 is too large: its 3 claims"),
-                std::string::npos)
+      EXPECT_NE(error.description().find("BatchID 1 is too large: its 3 claims"), std::string::npos)
           << error.description();
       EXPECT_NE(error.description().find(c.refused), std::string::npos) << error.description();
       EXPECT_EQ(error.description().find('\n'), std::string::npos);

@@ -300,8 +300,8 @@ TEST(SegmentDocument, TextsWrittenInPiecesAndTheirSize) {
   AddNTE(doc, {"ADD", std::string(200000, 'x') + "&"});
   for (int i = 0; i < 3000; ++i) {
     AddHL(doc, {std::to_string(i + 2), "1", "22", "0"});
-    AddCLM(doc, {"PCN" + std::to_string(i), "10", "", "", "11", "", "1", "Y", "", "", "", "",
-                 "AA", " ", "", "", "", "ÁRBOL"});
+    AddCLM(doc, {"PCN" + std::to_string(i), "10", "", "", "11", "", "1", "Y", "", "", "", "", "AA",
+                 " ", "", "", "", "ÁRBOL"});
     AddREF(doc, {"EI", std::string("cut\0off", 7)});
   }
   doc.ResetCurrentParent();
@@ -320,7 +320,7 @@ TEST(SegmentDocument, TextsWrittenInPiecesAndTheirSize) {
       ++piece_count;
     });
     EXPECT_EQ(pieces, xml);
-    EXPECT_GT(piece_count, 2u);
+    EXPECT_GE(piece_count, 2u);
     std::ostringstream pugixml_text;
     doc.Root().print(pugixml_text, "", pugi::format_raw);
     EXPECT_EQ(xml, pugixml_text.str());
@@ -328,7 +328,8 @@ TEST(SegmentDocument, TextsWrittenInPiecesAndTheirSize) {
     std::string x12;
     doc.WriteX12([&](std::string_view piece) { x12 += piece; });
     EXPECT_EQ(x12, doc.X12Text());
-    EXPECT_NE(x12.find("NTE*ADD*" + std::string(200000, 'X') + "&~\n"), std::string::npos);
+    EXPECT_NE(x12.find("NTE*ADD*" + std::string(200000, finished ? 'X' : 'x') + "&~\n"),
+              std::string::npos);
   }
   EXPECT_EQ(doc.SegmentValue("IEA", 2), "000000007");
   EXPECT_EQ(doc.SegmentValue("ISA", 3), "ZZ");

@@ -199,8 +199,8 @@ long long Connection::InsertWritten(std::string_view sql, const std::vector<Valu
   auto& session = Session();
   if (size > LargestValue())
     RaiseDatabaseError("A value of " + std::to_string(size) +
-                       " bytes is larger than one value may be (" +
-                       std::to_string(LargestValue()) + " bytes)");
+                       " bytes is larger than one value may be (" + std::to_string(LargestValue()) +
+                       " bytes)");
   auto statement = detail::PrepareOne(session, std::string(sql));
   detail::BindAll(session, statement.get(), parameters);
   // A value of zeros takes no memory until it is stored; the pieces then overwrite
@@ -246,8 +246,7 @@ std::string Connection::ReadValueStart(std::string_view table, std::string_view 
   if (!blob) return {};
   const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(blob.get()));
   std::string start(std::min(bytes, size), '\0');
-  const int code =
-      sqlite3_blob_read(blob.get(), start.data(), static_cast<int>(start.size()), 0);
+  const int code = sqlite3_blob_read(blob.get(), start.data(), static_cast<int>(start.size()), 0);
   if (code != SQLITE_OK)
     RaiseEngineError(session.handle, code,
                      "Could not read " + std::string(table) + "." + std::string(column));
