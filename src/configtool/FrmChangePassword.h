@@ -19,7 +19,7 @@ class FrmChangePassword : public QDialog {
  public:
   static constexpr const char* kTitle = "Change Password";
   static constexpr int kWidthTwips = 4800;
-  static constexpr int kHeightTwips = 2700;
+  static constexpr int kHeightTwips = 2520;
 
   FrmChangePassword(MessageBoxes boxes, QWidget* parent = nullptr);
 

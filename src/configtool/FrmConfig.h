@@ -32,7 +32,7 @@ class FrmConfig : public QDialog {
  public:
   static constexpr const char* kTitleSuffix = " - Configuration";
   static constexpr int kWidthTwips = 7800;
-  static constexpr int kHeightTwips = 6600;
+  static constexpr int kHeightTwips = 6300;
   static constexpr int kAccountPage = 0;
   static constexpr int kApplicationPage = 1;
   static constexpr int kIntegrationPage = 2;

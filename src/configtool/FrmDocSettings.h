@@ -26,7 +26,7 @@ class FrmDocSettings : public QDialog {
  public:
   static constexpr const char* kTitle = "Documents Settings";
   static constexpr int kWidthTwips = 7560;
-  static constexpr int kHeightTwips = 6000;
+  static constexpr int kHeightTwips = 5400;
   static constexpr int kDirectoriesPage = 0;
   static constexpr int kFtpPage = 1;
 

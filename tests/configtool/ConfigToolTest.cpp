@@ -249,7 +249,7 @@ class ConfigToolTest : public QObject {
 
   void passwordWindowLooksAndKeys() {
     FrmChangePassword window{MessageBoxes(kTitle)};
-    CheckLook(window, "Change Password", 4800, 2700);
+    CheckLook(window, "Change Password", 4800, 2520);
     QVERIFY(window.btnOk()->isDefault());
     QCOMPARE(window.btnOk()->text(), QString("&Ok"));
     QCOMPARE(window.btnCancel()->text(), QString("&Cancel"));
@@ -360,7 +360,7 @@ class ConfigToolTest : public QObject {
     WriteFolders();
     DocumentSettingsFile folders = DocumentSettingsFile::Load();
     FrmDocSettings editor{MessageBoxes(kTitle)};
-    CheckLook(editor, "Documents Settings", 7560, 6000);
+    CheckLook(editor, "Documents Settings", 7560, 5400);
     editor.SetNode(folders.FindByCode("QVLNOTIFMSG"));
     editor.DisplayData("P");
     QCOMPARE(editor.lblName()->text(), QString("Notification Message"));
@@ -572,7 +572,7 @@ class ConfigToolTest : public QObject {
     }
     FrmConfig dialog(MessageBoxes(kTitle), false);
     QVERIFY(dialog.Load());
-    CheckLook(dialog, "Medora Prof. - Configuration", 7800, 6600);
+    CheckLook(dialog, "Medora Prof. - Configuration", 7800, 6300);
     QCOMPARE(dialog.Pages()->count(), 3);
     for (int page = 0; page < 3; ++page) QVERIFY(dialog.Pages()->isTabVisible(page));
     QCOMPARE(dialog.Pages()->tabText(1), QString("Application"));
