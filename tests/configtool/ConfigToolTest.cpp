@@ -906,7 +906,7 @@ class ConfigToolTest : public QObject {
     SimulatorProcess sim(SimulatorProcess::Accounts{{kUser, kPassword}});
     ScopedEnv ca("HALCYRA_BROKER_CAFILE", sim.CertFile());
     Install(sim.Host());
-    const char* kPage = "/qvlhipaaeng/QvlChgPwd.asp";
+    constexpr const char* kPage = "/qvlhipaaeng/QvlChgPwd.asp";
     FrmConfig dialog(MessageBoxes(kTitle), false);
     QVERIFY(dialog.Load());
     Show(dialog);
