@@ -188,6 +188,15 @@ bool AlterColumnType(Connection& connection, const std::string& table, const std
     for (; !rows.IsEOF(); rows.MoveNext()) dependents.push_back(rows.Field("sql"));
   }
 
+  // An AUTOINCREMENT table never gives out a number twice, not even one whose row
+  // is gone: its counter goes over to the new table.
+  std::string counter;
+  if (!connection.OpenRecordset("SELECT name FROM sqlite_master WHERE name = 'sqlite_sequence'")
+           .IsEOF()) {
+    auto rows = connection.OpenRecordset("SELECT seq FROM sqlite_sequence WHERE name = ?", {table});
+    if (!rows.IsEOF()) counter = rows.Field("seq");
+  }
+
   const std::string rebuilt = table + "_Rebuilt";
   std::string body;
   for (std::size_t i = 0; i < definition.parts.size(); ++i)
@@ -205,6 +214,11 @@ bool AlterColumnType(Connection& connection, const std::string& table, const std
     connection.ExecuteScript("ALTER TABLE " + Quoted(rebuilt) + " RENAME TO " + Quoted(table));
   }
   for (const auto& statement : dependents) connection.ExecuteScript(statement);
+  if (!counter.empty() &&
+      connection.Execute("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = ?",
+                         {std::stoll(counter), table}) == 0)
+    connection.Execute("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)",
+                       {table, std::stoll(counter)});
   return true;
 }
 
