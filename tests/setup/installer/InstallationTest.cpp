@@ -1,0 +1,282 @@
+// The installer end to end: a service pack and an older installation, both laid out
+// by `cmake --install` of this build, `setup --unattended` run over it as a separate
+// process, with the installation's programs running, a pre-upgrade claims database
+// and the simulated clearinghouse for the first synchronization.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "InstalledRoot.h"
+#include "RunningCopy.h"
+#include "ScopedEnv.h"
+#include "SimulatorProcess.h"
+#include "TempFolder.h"
+#include "connector/CSettings.h"
+#include "demodata/ClaimsSchema.h"
+#include "settings/CTWSettFile.h"
+#include "setup/DeliverableFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUser = "practice1";
+constexpr const char* kPassword = "Bayside#2026";
+constexpr const char* kErrorStart =
+    "Halcyra - Medora Professional: Error Installing Upgrade. Please contact \n"
+    "Halcyra Support Service with the following information:\n";
+
+// Runs SQL on a database file; returns false on an error.
+bool Execute(const std::string& database, const std::string& sql, bool create = false) {
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  bool done = sqlite3_open_v2(database.c_str(), &db, flags, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return done;
+}
+
+bool HasColumn(const std::string& database, const std::string& table, const std::string& column) {
+  return Execute(database, "SELECT " + column + " FROM " + table + " LIMIT 1");
+}
+
+// Every file of a folder with its content.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), folder).string()] = ReadAll(entry.path().string());
+  return files;
+}
+
+std::set<std::string> Lines(const std::string& text) {
+  std::set<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) lines.insert(line);
+  return lines;
+}
+
+class InstallationTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    pack_folder_ = std::make_unique<TempFolder>();
+    fs::permissions(pack_folder_->path(), fs::perms(0755));
+    InstallBuildInto(Pack());
+  }
+  static void TearDownTestSuite() { pack_folder_.reset(); }
+  static std::string Pack() { return pack_folder_->File("pack"); }
+
+  void SetUp() override {
+    fs::permissions(folder_.path(), fs::perms(0755));
+    InstallBuildInto(root_);
+    // An older installation: other programs and data, an older registration.
+    fs::remove(root_ + "/lib/Servers.qvl");
+    std::ofstream(root_ + "/lib/Servers.qvl") << "old server list";
+    std::string registry = ReadAll(root_ + "/lib/components.reg");
+    std::string older;
+    for (const std::string& line : Lines(registry))
+      if (line.find("libHalcyraSetup.so") == std::string::npos) older += line + "\n";
+    std::ofstream(root_ + "/lib/components.reg", std::ios::trunc) << older;
+
+    halcyra::connector::CSettings settings;
+    settings.SetServerName(sim_.Host());
+    settings.SetSSL(true);
+    settings.SetUserName(kUser);
+    settings.SetPassword(kPassword);
+    settings.SetLAN(true);
+    halcyra::settings::CTWSettFile file;
+    file.SetTWSetting("ConnectionString", halcyra::demodata::ConnectionStringFor(database_));
+    file.SetTWSetting("LastBatchStatusUpd", "2026-11-30");
+    file.SetTWSetting("UseSavedTBSett", "True");
+    file.SetTWSetting("PrivateBrand", "0");
+    file.SetTWSetting("sLastSyncDate", "2026-11-01");
+    ASSERT_TRUE(Execute(
+        database_,
+        ReadAll(std::string(HALCYRA_SOURCE_DIR) + "/data/schema/claims-before-upgrade.sql"), true));
+    ASSERT_FALSE(HasColumn(database_, "ClaimsDetails", "DMERCEquipSide"));
+  }
+
+  SetupRun RunInstaller(const EnvChanges& extra = {}, uid_t as_user = 0) {
+    EnvChanges env{{"HALCYRA_HOME", home_.path()},
+                   {"HALCYRA_BROKER_CAFILE", sim_.CertFile()},
+                   {"HALCYRA_INSTALL_ROOT", std::nullopt}};
+    env.insert(env.end(), extra.begin(), extra.end());
+    return RunSetup(pack_, root_, env, as_user);
+  }
+
+  std::string Setting(const std::string& name) {
+    try {
+      return halcyra::settings::CTWSettFile().GetTWSetting(name);
+    } catch (const halcyra::platform::AutomationError&) {
+      return "(none)";
+    }
+  }
+
+  // The installation's files are the service pack's.
+  void ExpectNewComponents() {
+    for (const auto& file : halcyra::setup::DeliverableFiles())
+      EXPECT_EQ(ReadAll(root_ + "/" + file.path), ReadAll(pack_ + "/" + file.path)) << file.path;
+    std::string expected = ReadAll(pack_ + "/lib/components.reg");
+    for (std::string::size_type at = 0; (at = expected.find(pack_, at)) != std::string::npos;)
+      expected.replace(at, pack_.size(), root_);
+    EXPECT_EQ(Lines(ReadAll(root_ + "/lib/components.reg")), Lines(expected));
+  }
+
+  void ExpectNoKeptFilesLeft() {
+    for (const auto& entry : fs::recursive_directory_iterator(root_))
+      EXPECT_FALSE(entry.path().filename().string().ends_with(".halcyra-old")) << entry.path();
+  }
+
+  static std::unique_ptr<TempFolder> pack_folder_;
+  std::string pack_ = Pack();
+  SimulatorProcess sim_{SimulatorProcess::Accounts{{kUser, kPassword}}};
+  TempFolder folder_;
+  TempFolder home_;
+  ScopedEnv home_env_{"HALCYRA_HOME", home_.path()};
+  std::string root_ = folder_.File("root");
+  std::string database_ = home_.File("claims.mdb");
+};
+
+std::unique_ptr<TempFolder> InstallationTest::pack_folder_;
+
+TEST_F(InstallationTest, UpgradesARunningInstallationAndLeavesOtherInstallationsAlone) {
+  // The installation's programs are running (stand-ins under their names), and so is a
+  // program of the same name in another installation.
+  RunningCopy window_server(root_ + "/bin/TWMsgBox");
+  RunningCopy claims_application(root_ + "/bin/halcyralink");
+  RunningCopy other_installation(folder_.File("other/bin/TWMsgBox"));
+
+  const SetupRun run = RunInstaller();
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+  EXPECT_TRUE(window_server.Ended());
+  EXPECT_TRUE(claims_application.Ended());
+  EXPECT_FALSE(other_installation.Ended());
+
+  // The steps in order, ending with the success message.
+  const std::vector<std::string> expected{
+      "Unregistering Installed Modules...",
+      "[20%]",
+      "Copying New Files...",
+      "[40%]",
+      "Registering New Installed Modules...",
+      "[50%]",
+      "Updating Database...",
+      "Synchronization completed.",
+      "[100%]",
+      "Done!",
+      "Halcyra - Medora Professional: Medora Prof. v1.0 Service Pack to  v1.0.70 Installed "
+      "Successfully!"};
+  std::string::size_type at = 0;
+  for (const std::string& text : expected) {
+    at = run.out.find(text, at);
+    ASSERT_NE(at, std::string::npos) << "missing in order: " << text << "\n" << run.out;
+  }
+  EXPECT_EQ(run.err, "");
+
+  ExpectNewComponents();
+  ExpectNoKeptFilesLeft();
+  EXPECT_EQ(Setting("LastBatchStatusUpd"), "2000-01-01");
+  EXPECT_EQ(Setting("UseSavedTBSett"), "False");
+  EXPECT_EQ(Setting("PrivateBrand"), "1");
+  EXPECT_EQ(Setting("sLastSyncDate"), "(none)");
+  EXPECT_TRUE(HasColumn(database_, "ClaimsDetails", "DMERCEquipSide"));
+  EXPECT_FALSE(sim_.Received().empty());  // the synchronization asked the clearinghouse
+
+  // The upgraded installation runs its own programs from its own libraries.
+  EXPECT_EQ(std::system(("'" + root_ + "/bin/halcyralink' --version > /dev/null").c_str()), 0);
+}
+
+TEST_F(InstallationTest, AComponentThatFailsToRegisterLeavesTheInstallationAsItWas) {
+  // A service pack whose report library is damaged: it copies, but cannot register.
+  TempFolder damaged;
+  fs::permissions(damaged.path(), fs::perms(0755));
+  const std::string pack = damaged.File("pack");
+  fs::copy(pack_, pack, fs::copy_options::recursive);
+  fs::remove(pack + "/lib/libQvlClteErrViewer.so");
+  std::ofstream(pack + "/lib/libQvlClteErrViewer.so") << "damaged";
+  RunningCopy claims_application(root_ + "/bin/halcyralink");
+  const auto before = Snapshot(root_);
+
+  pack_ = pack;
+  const SetupRun run = RunInstaller();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Registering New Installed Modules..."), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Updating Database..."), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find(kErrorStart), 0u) << run.err;
+  EXPECT_NE(
+      run.err.find("Component cannot be registered: " + root_ + "/lib/libQvlClteErrViewer.so"),
+      std::string::npos)
+      << run.err;
+
+  EXPECT_TRUE(claims_application.Ended());
+  EXPECT_TRUE(Snapshot(root_) == before);  // the old programs, data and registration
+  EXPECT_FALSE(HasColumn(database_, "ClaimsDetails", "DMERCEquipSide"));  // never reached
+  EXPECT_EQ(Setting("PrivateBrand"), "0");
+}
+
+TEST_F(InstallationTest, AReadOnlyInstallationIsNotChanged) {
+  const auto before = Snapshot(root_);
+  // Someone who may not write the installation's folders runs the installer.
+  const SetupRun run = RunInstaller({}, 65534);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_EQ(run.err.find(kErrorStart), 0u) << run.err;
+  EXPECT_NE(run.err.find("Permission denied"), std::string::npos) << run.err;
+  EXPECT_TRUE(Snapshot(root_) == before);
+  EXPECT_EQ(run.out.find("Updating Database..."), std::string::npos) << run.out;
+}
+
+TEST_F(InstallationTest, LaterFailuresAreReportedAfterTheComponentsAreReplaced) {
+  struct Case {
+    const char* name;
+    std::function<void(InstallationTest&)> arrange;
+    const char* description;  // what the message's last line starts with
+    bool database_upgraded;
+  };
+  const Case kCases[] = {
+      {"no clearinghouse on the LAN", [](InstallationTest& test) { test.sim_.Stop(); },
+       "No LAN Internet connection found, Line: ", true},
+      {"no claims database", [](InstallationTest& test) { fs::remove(test.database_); }, "", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    c.arrange(*this);
+    const SetupRun run = RunInstaller();
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("Updating Database..."), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Done!"), std::string::npos) << run.out;
+    ASSERT_EQ(run.err.find(kErrorStart), 0u) << run.err;
+    EXPECT_EQ(run.err.substr(std::string(kErrorStart).size()).find(c.description), 0u) << run.err;
+    ExpectNewComponents();
+    ExpectNoKeptFilesLeft();
+    EXPECT_EQ(HasColumn(database_, "ClaimsDetails", "DMERCEquipSide"), c.database_upgraded);
+  }
+}
+
+TEST_F(InstallationTest, ALockedDatabaseStopsTheUpgradeWithItsMessage) {
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(database_.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const SetupRun run = RunInstaller();
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_EQ(run.err.find(kErrorStart), 0u) << run.err;
+  EXPECT_NE(run.err.find("locked"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("Synchronization completed."), std::string::npos) << run.out;
+  EXPECT_TRUE(sim_.Received().empty());  // no synchronization after the failure
+  EXPECT_FALSE(HasColumn(database_, "ClaimsDetails", "DMERCEquipSide"));
+  ExpectNewComponents();
+}
+
+}  // namespace
