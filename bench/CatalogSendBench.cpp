@@ -1,8 +1,6 @@
 // Sends one large catalog file to the simulated clearinghouse and reports the
 // throughput and this process's peak memory (run by hand, in the release build).
 //   catalog_send_bench [MEGABYTES]     default 100
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,11 +8,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "SimulatorProcess.h"
-#include "TempFolder.h"
+#include "BenchInstallation.h"
 #include "connector/CFileTransfer.h"
-#include "connector/CSettings.h"
-#include "connector/DocumentSettingsFile.h"
 #include "connector/catalog/CatalogRowFilter.h"
 #include "platform/Wait.h"
 
@@ -22,12 +17,6 @@ using namespace halcyra::platform;
 using namespace halcyra::connector;
 
 namespace {
-
-double PeakRssMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 struct Outcome : CFileTransferEvents {
   long blocks = 0;
@@ -63,33 +52,21 @@ bool SameAsFiltered(const std::string& source, const std::string& joined) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   const long megabytes = argc > 1 ? std::atol(argv[1]) : 100;
-  SimulatorProcess sim(SimulatorProcess::Accounts{{"bench", "Bench#2026x"}});
+  SimulatorProcess sim(SimulatorProcess::Accounts{{bench::kBenchUser, bench::kBenchPassword}});
   TempFolder home;
-  setenv("HALCYRA_HOME", home.path().c_str(), 1);
-  setenv("HALCYRA_BROKER_CAFILE", sim.CertFile().c_str(), 1);
   const std::string out = home.File("catalogs");
   std::filesystem::create_directories(out);
-  {
-    CSettings settings;
-    settings.SetServerName(sim.Host());
-    settings.SetSSL(true);
-    settings.SetUserName("bench");
-    settings.SetPassword("Bench#2026x");
-    DocumentSettingsFile folders = DocumentSettingsFile::LoadOrCreate();
-    pugi::xml_node document = folders.Root().append_child("Document");
-    for (const auto& [name, value] : {std::pair<const char*, std::string>{"ID", "2"},
-                                      {"Code", "FEESCHED"},
-                                      {"Name", "Fee Schedule Catalog"},
-                                      {"RowDelimiter", "2"},
-                                      {"IsCatalog", "1"},
-                                      {"BodyFormat", "0"},
-                                      {"LocalFileExt", "*.*"},
-                                      {"OutputPath", out}})
-      document.append_attribute(name) = value.c_str();
-    folders.Save();
-  }
+  bench::ConfigureBenchInstallation(sim, home,
+                                    {{"ID", "2"},
+                                     {"Code", "FEESCHED"},
+                                     {"Name", "Fee Schedule Catalog"},
+                                     {"RowDelimiter", "2"},
+                                     {"IsCatalog", "1"},
+                                     {"BodyFormat", "0"},
+                                     {"LocalFileExt", "*.*"},
+                                     {"OutputPath", out}});
   // Rows of codes and fees, with a blank row and a row of blanks every so often.
   const std::string path = out + "/fees.txt";
   {
@@ -110,7 +87,7 @@ int main(int argc, char** argv) {
   const double bytes = static_cast<double>(std::filesystem::file_size(path));
   const std::string copy = home.File("fees.copy");
   std::filesystem::copy_file(path, copy);
-  const double rss_before = PeakRssMb();
+  const double rss_before = bench::PeakRssMb();
 
   auto outcome = std::make_shared<Outcome>();
   auto start = std::chrono::steady_clock::now();
@@ -120,7 +97,7 @@ int main(int argc, char** argv) {
   while (transfer.CatalogBusy()) DoEvents();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double peak = PeakRssMb();
+  const double peak = bench::PeakRssMb();
   if (!outcome->sent) {
     std::cerr << "send failed: " << outcome->error << "\n";
     return 1;
@@ -135,4 +112,15 @@ int main(int argc, char** argv) {
   std::printf("time: %.2f s, %.1f MB/s\n", seconds, bytes / 1048576.0 / seconds);
   std::printf("peak RSS: %.1f MB (before sending: %.1f MB)\n", peak, rss_before);
   return complete ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "catalog_send_bench: " << error.what() << "\n";
+  } catch (...) {
+    std::cerr << "catalog_send_bench: unexpected failure\n";
+  }
+  return 1;
 }

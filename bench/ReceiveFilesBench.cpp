@@ -1,30 +1,19 @@
 // Receives waiting messages from the simulated clearinghouse into an inbound folder
 // and reports messages per second and this process's peak memory (run by hand).
 //   receive_files_bench [MESSAGES [KILOBYTES]]     default 1000 messages of 50 KB
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
-#include "SimulatorProcess.h"
-#include "TempFolder.h"
+#include "BenchInstallation.h"
 #include "connector/CFileTransfer.h"
-#include "connector/CSettings.h"
-#include "connector/DocumentSettingsFile.h"
 #include "connector/envelope/QvlEnvelope.h"
 
 using namespace halcyra::connector;
 
 namespace {
-
-double PeakRssMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 // An X12 277 interchange of about `kilobytes` KB with this control number.
 std::string Message(long number, long kilobytes) {
@@ -67,34 +56,22 @@ struct Timing : CFileTransferEvents {
 static int Run(int argc, char** argv) {
   const long messages = argc > 1 ? std::atol(argv[1]) : 1000;
   const long kilobytes = argc > 2 ? std::atol(argv[2]) : 50;
-  SimulatorProcess sim(SimulatorProcess::Accounts{{"bench", "Bench#2026x"}});
+  SimulatorProcess sim(SimulatorProcess::Accounts{{bench::kBenchUser, bench::kBenchPassword}});
   TempFolder home;
-  setenv("HALCYRA_HOME", home.path().c_str(), 1);
-  setenv("HALCYRA_BROKER_CAFILE", sim.CertFile().c_str(), 1);
   const std::string inbound = home.File("in");
   std::filesystem::create_directories(inbound);
-  {
-    CSettings settings;
-    settings.SetServerName(sim.Host());
-    settings.SetSSL(true);
-    settings.SetUserName("bench");
-    settings.SetPassword("Bench#2026x");
-    DocumentSettingsFile folders = DocumentSettingsFile::LoadOrCreate();
-    pugi::xml_node document = folders.Root().append_child("Document");
-    for (const auto& [name, value] : {std::pair<const char*, std::string>{"ID", "0"},
-                                      {"Code", "X12"},
-                                      {"Name", "X12 Interchange"},
-                                      {"Standard", "1"},
-                                      {"RecNameAtt", "@TransactionID_@InterchangeID.TXT"},
-                                      {"RowDelimiter", "~"},
-                                      {"IsCatalog", "0"},
-                                      {"BodyFormat", "0"},
-                                      {"InputPath", inbound}})
-      document.append_attribute(name) = value.c_str();
-    folders.Save();
-  }
+  bench::ConfigureBenchInstallation(sim, home,
+                                    {{"ID", "0"},
+                                     {"Code", "X12"},
+                                     {"Name", "X12 Interchange"},
+                                     {"Standard", "1"},
+                                     {"RecNameAtt", "@TransactionID_@InterchangeID.TXT"},
+                                     {"RowDelimiter", "~"},
+                                     {"IsCatalog", "0"},
+                                     {"BodyFormat", "0"},
+                                     {"InputPath", inbound}});
   for (long i = 1; i <= messages; ++i) sim.PutMessage("bench", Message(i, kilobytes));
-  const double rss_before = PeakRssMb();
+  const double rss_before = bench::PeakRssMb();
 
   const auto start = std::chrono::steady_clock::now();
   CFileTransfer transfer;
@@ -119,7 +96,7 @@ static int Run(int argc, char** argv) {
               static_cast<double>(messages) / seconds, bytes / 1048576.0 / seconds);
   std::printf("of which %.2f s waiting for the message list (request, server, reply)\n",
               timing->exchange);
-  std::printf("peak RSS: %.1f MB (before receiving: %.1f MB)\n", PeakRssMb(), rss_before);
+  std::printf("peak RSS: %.1f MB (before receiving: %.1f MB)\n", bench::PeakRssMb(), rss_before);
   return complete ? 0 : 1;
 }
 
@@ -128,6 +105,8 @@ int main(int argc, char** argv) {
     return Run(argc, argv);
   } catch (const std::exception& error) {
     std::cerr << "receive_files_bench: " << error.what() << "\n";
-    return 1;
+  } catch (...) {
+    std::cerr << "receive_files_bench: unexpected failure\n";
   }
+  return 1;
 }

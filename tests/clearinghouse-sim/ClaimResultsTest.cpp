@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SimulatorBroker.h"
 #include "SimulatorProcess.h"
 #include "connector/broker/VEVidUvuZovuzov.h"
 #include "connector/envelope/QvlEnvelope.h"
@@ -52,12 +53,7 @@ struct ClaimResults : ::testing::Test {
 
   std::string Post(const std::string& document) {
     halcyra::connector::broker::VEVidUvuZovuzov broker;
-    broker.SetUseSSL(true);
-    broker.SetHost(sim.Host());
-    broker.SetCAFile(sim.CertFile());
-    broker.SetAccountUser(kUser);
-    broker.SetAccountPassword(kPassword);
-    broker.SetPagePath("/QvlHIPAAEng/QvlDocFormSubmit.asp");
+    PointAtSimulator(broker, sim, kUser, kPassword, "/QvlHIPAAEng/QvlDocFormSubmit.asp");
     std::string body = document;
     int err_no = 0;
     EXPECT_TRUE(broker.SendRequest(0, body, err_no)) << body;
@@ -67,12 +63,7 @@ struct ClaimResults : ::testing::Test {
   // ("REF|CODE|MESSAGE", notifications), oldest first; acknowledged as read.
   std::vector<std::vector<std::string>> Messages() {
     halcyra::connector::broker::VEVidUvuZovuzov broker;
-    broker.SetUseSSL(true);
-    broker.SetHost(sim.Host());
-    broker.SetCAFile(sim.CertFile());
-    broker.SetAccountUser(kUser);
-    broker.SetAccountPassword(kPassword);
-    broker.SetPagePath("/qvlhipaaeng/QvlDirList.asp");
+    PointAtSimulator(broker, sim, kUser, kPassword, "/qvlhipaaeng/QvlDirList.asp");
     std::string body = R"(<RQ><RH UN="practice1" SZ="200" MM="True" CP="1"/></RQ>)";
     int err_no = 0;
     EXPECT_TRUE(broker.SendRequest(1, body, err_no));

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "SelfSignedCertificate.h"
+#include "SimulatorBroker.h"
 #include "SimulatorProcess.h"
 #include "TempFolder.h"
 #include "connector/broker/VEVidUvuZovuzov.h"
@@ -44,12 +45,7 @@ Answer Post(const SimulatorProcess& sim, const std::string& page, const std::str
             const std::string& user = kUser, const std::string& password = kPassword,
             long timeout_ms = -1) {
   halcyra::connector::broker::VEVidUvuZovuzov broker;
-  broker.SetUseSSL(true);
-  broker.SetHost(sim.Host());
-  broker.SetCAFile(sim.CertFile());
-  broker.SetAccountUser(user);
-  broker.SetAccountPassword(password);
-  broker.SetPagePath(page);
+  PointAtSimulator(broker, sim, user, password, page);
   if (timeout_ms > 0) broker.SetTimeoutMs(timeout_ms);
   Answer answer;
   answer.body = body;

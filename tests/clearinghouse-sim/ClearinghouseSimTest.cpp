@@ -2,7 +2,9 @@
 #include <pugixml.hpp>
 
 #include <filesystem>
+#include <memory>
 
+#include "SimulatorBroker.h"
 #include "SimulatorProcess.h"
 #include "connector/broker/VEVidUvuZovuzov.h"
 #include "connector/envelope/QvlEnvelope.h"
@@ -47,25 +49,17 @@ std::string NotificationEnvelope() {
 class ClearinghouseSimTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    sim_ = new SimulatorProcess(
+    sim_ = std::make_unique<SimulatorProcess>(
         SimulatorProcess::Accounts{{kUser, kPassword}, {"practice2", "Harbor#2026"}});
   }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
+  static void TearDownTestSuite() { sim_.reset(); }
 
   // Posts a request document; the reply must come back and be XML.
   static pugi::xml_document Post(const std::string& page, const std::string& request,
                                  const std::string& user = kUser,
                                  const std::string& password = kPassword) {
     halcyra::connector::broker::VEVidUvuZovuzov broker;
-    broker.SetUseSSL(true);
-    broker.SetHost(sim_->Host());
-    broker.SetCAFile(sim_->CertFile());
-    broker.SetAccountUser(user);
-    broker.SetAccountPassword(password);
-    broker.SetPagePath(page);
+    PointAtSimulator(broker, *sim_, user, password, page);
     std::string body = request;
     int err_no = 0;
     pugi::xml_document reply;
@@ -103,9 +97,9 @@ class ClearinghouseSimTest : public testing::Test {
     return ids;
   }
 
-  static SimulatorProcess* sim_;
+  static std::unique_ptr<SimulatorProcess> sim_;
 };
-SimulatorProcess* ClearinghouseSimTest::sim_ = nullptr;
+std::unique_ptr<SimulatorProcess> ClearinghouseSimTest::sim_;
 
 TEST_F(ClearinghouseSimTest, MessageListPagesAndForgetsOnlyAcknowledgedMessages) {
   const std::string ta1 = Ta1Envelope("000000501");
@@ -177,7 +171,7 @@ TEST_F(ClearinghouseSimTest, PasswordChangeChecksTheOldPasswordAndTheRules) {
       {"Start#2026", "Fresh!2027", "6"},  // invalid character
       {"Start#2026", "freshpass", "7"},   // one group only
   };
-  const char* kChgPwd = "/qvlhipaaeng/QvlChgPwd.asp";
+  constexpr const char* kChgPwd = "/qvlhipaaeng/QvlChgPwd.asp";
   auto request = [](const char* old_password, const char* new_password) {
     return std::string("<Req UN=\"changer\" PW=\"") + old_password + "\" NP=\"" + new_password +
            "\"/>";
@@ -194,12 +188,7 @@ TEST_F(ClearinghouseSimTest, PasswordChangeChecksTheOldPasswordAndTheRules) {
 
   // The old password is refused from now on, the new one accepted.
   halcyra::connector::broker::VEVidUvuZovuzov broker;
-  broker.SetUseSSL(true);
-  broker.SetHost(sim_->Host());
-  broker.SetCAFile(sim_->CertFile());
-  broker.SetAccountUser("changer");
-  broker.SetAccountPassword("Start#2026");
-  broker.SetPagePath(kDirList);
+  PointAtSimulator(broker, *sim_, "changer", "Start#2026", kDirList);
   std::string body = ListRequest("changer", 250, {});
   int err_no = 0;
   EXPECT_FALSE(broker.SendRequest(1, body, err_no));
@@ -235,7 +224,7 @@ TEST_F(ClearinghouseSimTest, SynchronizationPagesAnswerTheFiveRequests) {
     return "<Req RequestID=\"" + std::to_string(id) +
            "\" LastUpdate=\"2001-01-01 00:00:00\" UN=\"practice1\" PB=\"\"/>";
   };
-  const char* kSync = "/qvlhipaaeng/QVClaimSyncProf.asp";
+  constexpr const char* kSync = "/qvlhipaaeng/QVClaimSyncProf.asp";
   struct Case {
     int id;
     std::vector<const char*> attributes;
@@ -314,12 +303,7 @@ TEST_F(ClearinghouseSimTest, FormattedBodyChunksAreJoinedAndDecoded) {
            "]]></EnvelopeFormattedBody>";
   };
   halcyra::connector::broker::VEVidUvuZovuzov broker;
-  broker.SetUseSSL(true);
-  broker.SetHost(sim_->Host());
-  broker.SetCAFile(sim_->CertFile());
-  broker.SetAccountUser(kUser);
-  broker.SetAccountPassword(kPassword);
-  broker.SetPagePath("/qvlhipaaeng/SubmitFormattedBody.asp");
+  PointAtSimulator(broker, *sim_, kUser, kPassword, "/qvlhipaaeng/SubmitFormattedBody.asp");
   int err_no = 0;
   std::string body = chunk(1, 0, "Line[i32]1[i91]CrLf[i93]");
   ASSERT_TRUE(broker.SendRequest(0, body, err_no));
@@ -493,12 +477,7 @@ TEST(ClearinghouseSimAutoAckTest, AnAcceptedClaimDocumentIsAcknowledgedByTa1And9
       "IEA02=\"000000123\"/></DATA>";
 
   halcyra::connector::broker::VEVidUvuZovuzov broker;
-  broker.SetUseSSL(true);
-  broker.SetHost(sim.Host());
-  broker.SetCAFile(sim.CertFile());
-  broker.SetAccountUser(kUser);
-  broker.SetAccountPassword(kPassword);
-  broker.SetPagePath("/QvlHIPAAEng/QvlDocFormSubmit.asp");
+  PointAtSimulator(broker, sim, kUser, kPassword, "/QvlHIPAAEng/QvlDocFormSubmit.asp");
   std::string body = document;
   int err_no = 0;
   ASSERT_TRUE(broker.SendRequest(0, body, err_no)) << body;

@@ -7,6 +7,7 @@
 
 #include "ErrorOf.h"
 #include "ScopedEnv.h"
+#include "SimulatorBroker.h"
 #include "SimulatorProcess.h"
 #include "TempFolder.h"
 #include "connector/CSettings.h"
@@ -181,11 +182,7 @@ TEST_F(SendReceiveFixture, ARepostedInterchangeIsAnsweredOnceAndBilledOnce) {
     queued.push_back(rows.Field("Body"));
   for (const std::string& body : queued) {
     halcyra::connector::broker::VEVidUvuZovuzov broker;
-    broker.SetUseSSL(true);
-    broker.SetHost(sim.Host());
-    broker.SetAccountUser(kUser);
-    broker.SetAccountPassword(kPassword);
-    broker.SetPagePath("/QvlHIPAAEng/QvlDocFormSubmit.asp");
+    PointAtSimulator(broker, sim, kUser, kPassword, "/QvlHIPAAEng/QvlDocFormSubmit.asp");
     std::string reply = body;
     int err_no = 0;
     ASSERT_TRUE(broker.SendRequest(0, reply, err_no)) << reply;
