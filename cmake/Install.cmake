@@ -11,6 +11,8 @@ function(halcyra_install_installation)
       HalcyraProcessControl HalcyraDatabaseUpgrade HalcyraSetup
     LIBRARY DESTINATION lib)
   install(FILES ${PROJECT_SOURCE_DIR}/data/Servers.qvl DESTINATION lib)
+  # The forms the installer imports into the claims database.
+  install(FILES ${PROJECT_SOURCE_DIR}/data/MedoraDMERCForms.xml DESTINATION .)
 
   # components.reg names the installed libraries by their installed paths, which are
   # known only when the installation runs (--prefix, DESTDIR).

@@ -33,6 +33,7 @@ constexpr std::array kFiles{
                     true},
     DeliverableFile{"lib/libHalcyraDemoData.so", Unregister::kNo, Copy::kStopOnError, false},
     // The installer itself, so the upgraded installation can serve as a service pack.
+    DeliverableFile{"lib/libHalcyraDatabaseUpgrade.so", Unregister::kNo, Copy::kStopOnError, false},
     DeliverableFile{"lib/libHalcyraProcessControl.so", Unregister::kNo, Copy::kStopOnError, false},
     DeliverableFile{"lib/libHalcyraSetup.so", Unregister::kIfPresent, Copy::kStopOnError, true},
     DeliverableFile{"bin/setup", Unregister::kNo, Copy::kStopOnError, false},

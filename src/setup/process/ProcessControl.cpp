@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 // How long a process gets to end on its own before it is killed.
 constexpr long kGraceSteps = 20;
 constexpr long kGraceStepMs = 100;
+// How long a program gets to act on the request before the grace period is counted.
+constexpr int kPromptEndMs = 200;
 // How long the kernel gets to finish off a killed process: it does not run again.
 constexpr int kKilledWaitMs = 2000;
 
@@ -75,6 +77,9 @@ int OpenProcess(long id) {
 bool EndProcess(int pidfd) {
   if (HasEnded(pidfd)) return true;
   if (!Signal(pidfd, SIGTERM)) return false;
+  // A program that honours the request ends at once: wait for that event first, so
+  // that even a grace period scaled to nothing lets it end on its own.
+  if (WaitEnded(pidfd, kPromptEndMs)) return true;
   for (long step = 0; step < kGraceSteps; ++step) {
     if (HasEnded(pidfd)) return true;
     platform::Wait(kGraceStepMs);

@@ -238,18 +238,18 @@ TEST_F(InstallationTest, AReadOnlyInstallationIsNotChanged) {
 TEST_F(InstallationTest, LaterFailuresAreReportedAfterTheComponentsAreReplaced) {
   struct Case {
     const char* name;
-    std::function<void(InstallationTest&)> arrange;
+    std::function<void()> arrange;
     const char* description;  // what the message's last line starts with
     bool database_upgraded;
   };
   const Case kCases[] = {
-      {"no clearinghouse on the LAN", [](InstallationTest& test) { test.sim_.Stop(); },
+      {"no clearinghouse on the LAN", [this] { sim_.Stop(); },
        "No LAN Internet connection found, Line: ", true},
-      {"no claims database", [](InstallationTest& test) { fs::remove(test.database_); }, "", false},
+      {"no claims database", [this] { fs::remove(database_); }, "", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    c.arrange(*this);
+    c.arrange();
     const SetupRun run = RunInstaller();
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.out.find("Updating Database..."), std::string::npos) << run.out;
