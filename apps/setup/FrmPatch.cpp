@@ -28,11 +28,6 @@ QRect TwipsRect(int left, int top, int width, int height) {
   return {Px(left), Px(top), Px(width), Px(height)};
 }
 
-void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
-  QMessageBox box(icon, title, text, QMessageBox::Ok);
-  box.exec();
-}
-
 }  // namespace
 
 FrmPatch::FrmPatch(Installation installation, QWidget* parent)
@@ -40,7 +35,11 @@ FrmPatch::FrmPatch(Installation installation, QWidget* parent)
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       installation_(std::move(installation)),
-      presenter_(ShowMessageBox),
+      // Message boxes belong to the window, over it.
+      presenter_([this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+        QMessageBox box(icon, title, text, QMessageBox::Ok, this);
+        box.exec();
+      }),
       tmrPatch_(new QTimer(this)),
       pbPatch_(new QProgressBar(this)),
       lblPercent_(new QLabel("0%", this)),

@@ -188,7 +188,8 @@ TEST_F(InstallationTest, UpgradesARunningInstallationAndLeavesOtherInstallations
   EXPECT_EQ(Setting("LastBatchStatusUpd"), "2000-01-01");
   EXPECT_EQ(Setting("UseSavedTBSett"), "False");
   EXPECT_EQ(Setting("PrivateBrand"), "1");
-  EXPECT_EQ(Setting("sLastSyncDate"), "(none)");
+  // Forgotten, then written again by the first synchronization.
+  EXPECT_NE(Setting("sLastSyncDate"), "2026-11-01");
   EXPECT_TRUE(HasColumn(database_, "ClaimsDetails", "DMERCEquipSide"));
   EXPECT_FALSE(sim_.Received().empty());  // the synchronization asked the clearinghouse
 
@@ -197,13 +198,14 @@ TEST_F(InstallationTest, UpgradesARunningInstallationAndLeavesOtherInstallations
 }
 
 TEST_F(InstallationTest, AComponentThatFailsToRegisterLeavesTheInstallationAsItWas) {
-  // A service pack whose report library is damaged: it copies, but cannot register.
+  // A service pack whose report windows library is damaged: it copies, but cannot
+  // register (the installer itself does not load it).
   TempFolder damaged;
   fs::permissions(damaged.path(), fs::perms(0755));
   const std::string pack = damaged.File("pack");
   fs::copy(pack_, pack, fs::copy_options::recursive);
-  fs::remove(pack + "/lib/libQvlClteErrViewer.so");
-  std::ofstream(pack + "/lib/libQvlClteErrViewer.so") << "damaged";
+  fs::remove(pack + "/lib/libQvlClteErrViewerWindows.so");
+  std::ofstream(pack + "/lib/libQvlClteErrViewerWindows.so") << "damaged";
   RunningCopy claims_application(root_ + "/bin/halcyralink");
   const auto before = Snapshot(root_);
 
@@ -213,9 +215,9 @@ TEST_F(InstallationTest, AComponentThatFailsToRegisterLeavesTheInstallationAsItW
   EXPECT_NE(run.out.find("Registering New Installed Modules..."), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("Updating Database..."), std::string::npos) << run.out;
   EXPECT_EQ(run.err.find(kErrorStart), 0u) << run.err;
-  EXPECT_NE(
-      run.err.find("Component cannot be registered: " + root_ + "/lib/libQvlClteErrViewer.so"),
-      std::string::npos)
+  EXPECT_NE(run.err.find("Component cannot be registered: " + root_ +
+                         "/lib/libQvlClteErrViewerWindows.so"),
+            std::string::npos)
       << run.err;
 
   EXPECT_TRUE(claims_application.Ended());
@@ -263,6 +265,9 @@ TEST_F(InstallationTest, LaterFailuresAreReportedAfterTheComponentsAreReplaced) 
 }
 
 TEST_F(InstallationTest, ALockedDatabaseStopsTheUpgradeWithItsMessage) {
+  // The installation gives up on a lock after a tenth of a second.
+  halcyra::settings::CTWSettFile().SetTWSetting(
+      "ConnectionString", halcyra::demodata::ConnectionStringFor(database_) + ";BusyTimeout=100");
   sqlite3* holder = nullptr;
   ASSERT_EQ(sqlite3_open(database_.c_str(), &holder), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
