@@ -18,7 +18,7 @@ class SpawnActions {
   ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
   SpawnActions(const SpawnActions&) = delete;
   SpawnActions& operator=(const SpawnActions&) = delete;
-  posix_spawn_file_actions_t* get() { return &actions_; }
+  posix_spawn_file_actions_t* Get() { return &actions_; }
 
  private:
   posix_spawn_file_actions_t actions_{};
@@ -32,15 +32,15 @@ ChildResult RunChildProgram(const std::vector<std::string>& arguments) {
   int pipe_ends[2];
   if (pipe2(pipe_ends, O_CLOEXEC) != 0) return result;
   SpawnActions actions;
-  posix_spawn_file_actions_adddup2(actions.get(), pipe_ends[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(actions.Get(), pipe_ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(actions.Get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int started = posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
+  const int started = posix_spawnp(&pid, argv[0], actions.Get(), nullptr, argv.data(), environ);
   close(pipe_ends[1]);
   if (started != 0) {
     close(pipe_ends[0]);

@@ -19,6 +19,7 @@
 #include "setup/ProcessControl.h"
 #include "setup/SettingsMigration.h"
 #include "setup/SetupFolders.h"
+#include "setup/installer/FolderLock.h"
 
 namespace halcyra::setup {
 namespace {
@@ -32,12 +33,14 @@ class ComponentReplacement {
   ComponentReplacement(InstallationView& view, std::string source)
       : view_(view), source_(std::move(source)) {}
 
-  SetupFolders Run() {
+  // Holds `lock` on the installation from the moment it is found.
+  SetupFolders Run(std::optional<FolderLock>& lock) {
     auto utility = platform::CreateObjectAs<InstallUtility>(InstallUtility::kProgId);
     const SetupFolders folders = ResolveFolders(source_, utility->InstallRoot());
     if (!platform::FolderExists(folders.LibraryFolder()))
       platform::RaisePlatformError(platform::kPathNotFound, "Install",
                                    "no installation in " + folders.product);
+    lock.emplace(folders.product);
     // The components of this process now serve the installation being upgraded.
     if (platform::GetEnvironment("HALCYRA_HOME").empty())
       setenv("HALCYRA_HOME", folders.LibraryFolder().c_str(), 1);
@@ -110,8 +113,10 @@ InstallationSequence::InstallationSequence(std::string source, InstallationView&
 
 InstallationOutcome InstallationSequence::Run() {
   SetupFolders folders;
+  // One installer at a time on an installation, to the end of the run.
+  std::optional<FolderLock> lock;
   try {
-    folders = ComponentReplacement(view_, source_).Run();
+    folders = ComponentReplacement(view_, source_).Run(lock);
   } catch (const std::exception& error) {
     view_.ShowError(InstallationErrorMessage(AsAutomationError(error).description()));
     return InstallationOutcome::kStoppedEarly;

@@ -44,7 +44,7 @@ class Descriptor {
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
+  int Get() const { return fd_; }
 
  private:
   int fd_;
@@ -111,7 +111,7 @@ std::vector<ProcessEntry> ListProcesses() {
 bool KillProcess(long ProcessID) {
   if (ProcessID <= 0) return false;
   Descriptor pidfd(OpenProcess(ProcessID));
-  return pidfd.get() >= 0 && EndProcess(pidfd.get());
+  return pidfd.Get() >= 0 && EndProcess(pidfd.Get());
 }
 
 bool MatchesInstallationProgram(const std::string& executable, const std::string& folder,
@@ -148,12 +148,12 @@ int StopProcesses(const std::string& installation_folder, const std::string& nam
     // Hold the process first, then look at it again: an identifier recycled since the
     // listing is never signalled.
     Descriptor pidfd(OpenProcess(std::stol(process.id)));
-    if (pidfd.get() < 0) continue;
+    if (pidfd.Get() < 0) continue;
     std::error_code link_error;
     const std::string executable =
         fs::read_symlink("/proc/" + process.id + "/exe", link_error).string();
     if (link_error || !MatchesInstallationProgram(executable, folder.string(), names)) continue;
-    if (EndProcess(pidfd.get())) ++stopped;
+    if (EndProcess(pidfd.Get())) ++stopped;
   }
   return stopped;
 }

@@ -34,43 +34,43 @@ void Write(const std::string& path, const std::string& text) {
 class InstallUtilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(lib_);
+    fs::create_directories(lib);
     fs::copy_file(halcyra::platform::PlatformLibraryFolder() + "/libTWSettFile.so",
-                  lib_ + "/libTWSettFile.so");
-    Write(registry_, "QvlClteEng.CSettings\t" + lib_ + "/libQvlClteEng.so\n");
+                  lib + "/libTWSettFile.so");
+    Write(registry, "QvlClteEng.CSettings\t" + lib + "/libQvlClteEng.so\n");
   }
 
-  TempFolder folder_;
-  std::string lib_ = folder_.File("lib");
-  std::string registry_ = lib_ + "/components.reg";
+  TempFolder folder;
+  std::string lib = folder.File("lib");
+  std::string registry = lib + "/components.reg";
 };
 
 TEST_F(InstallUtilityTest, RegistersTheIdentifiersOfALibraryBesideIt) {
-  InstallUtility utility(folder_.path());
-  EXPECT_EQ(utility.InstallRoot(), folder_.path());
-  const std::string library = lib_ + "/libTWSettFile.so";
+  InstallUtility utility(folder.path());
+  EXPECT_EQ(utility.InstallRoot(), folder.path());
+  const std::string library = lib + "/libTWSettFile.so";
   utility.RegisterFile(library);
   utility.RegisterFile(library);  // again: the same lines, once
-  const std::string expected = "QvlClteEng.CSettings\t" + lib_ + "/libQvlClteEng.so\n" +
+  const std::string expected = "QvlClteEng.CSettings\t" + lib + "/libQvlClteEng.so\n" +
                                "TWSettFile.CTWSettFile\t" + library + "\n" +
                                "TWSettFile.CTWCodes\t" + library + "\n";
-  EXPECT_EQ(Read(registry_), expected);
+  EXPECT_EQ(Read(registry), expected);
 
   utility.UnregisterFile(library);
-  EXPECT_EQ(Read(registry_), "QvlClteEng.CSettings\t" + lib_ + "/libQvlClteEng.so\n");
+  EXPECT_EQ(Read(registry), "QvlClteEng.CSettings\t" + lib + "/libQvlClteEng.so\n");
 }
 
 TEST_F(InstallUtilityTest, AnIdentifierMovesToTheLibraryRegisteredLast) {
-  Write(registry_, "TWSettFile.CTWSettFile\t/old/place/libTWSettFile.so\n");
-  InstallUtility(folder_.path()).RegisterFile(lib_ + "/libTWSettFile.so");
-  const std::string registry = Read(registry_);
-  EXPECT_EQ(registry.find("/old/place"), std::string::npos) << registry;
-  EXPECT_NE(registry.find("TWSettFile.CTWSettFile\t" + lib_), std::string::npos) << registry;
+  Write(registry, "TWSettFile.CTWSettFile\t/old/place/libTWSettFile.so\n");
+  InstallUtility(folder.path()).RegisterFile(lib + "/libTWSettFile.so");
+  const std::string text = Read(registry);
+  EXPECT_EQ(text.find("/old/place"), std::string::npos) << text;
+  EXPECT_NE(text.find("TWSettFile.CTWSettFile\t" + lib), std::string::npos) << text;
 }
 
 TEST_F(InstallUtilityTest, RefusesWhatCannotBeRegisteredAndLeavesTheRegistryAlone) {
-  const std::string before = Read(registry_);
-  InstallUtility utility(folder_.path());
+  const std::string before = Read(registry);
+  InstallUtility utility(folder.path());
   struct Case {
     const char* file;
     const char* content;  // nullptr: the file does not exist
@@ -82,22 +82,22 @@ TEST_F(InstallUtilityTest, RefusesWhatCannotBeRegisteredAndLeavesTheRegistryAlon
       {"libUnknown.so", "", halcyra::platform::kCannotRegisterComponent},
   };
   for (const Case& c : kCases) {
-    const std::string path = lib_ + "/" + c.file;
+    const std::string path = lib + "/" + c.file;
     if (c.content) Write(path, c.content);
     const auto error = ErrorOf([&] { utility.RegisterFile(path); });
     EXPECT_EQ(error.number(), c.number) << c.file;
     EXPECT_NE(error.description().find(path), std::string::npos) << error.description();
-    EXPECT_EQ(Read(registry_), before) << c.file;
+    EXPECT_EQ(Read(registry), before) << c.file;
   }
-  EXPECT_EQ(ErrorOf([&] { utility.UnregisterFile(lib_ + "/libGone.so"); }).number(),
+  EXPECT_EQ(ErrorOf([&] { utility.UnregisterFile(lib + "/libGone.so"); }).number(),
             halcyra::platform::kFileNotFound);
 }
 
 TEST_F(InstallUtilityTest, TheRootComesFromTheEnvironmentWhenNotGiven) {
-  ScopedEnv root("HALCYRA_INSTALL_ROOT", folder_.path());
-  EXPECT_EQ(InstallUtility().InstallRoot(), folder_.path());
+  ScopedEnv root("HALCYRA_INSTALL_ROOT", folder.path());
+  EXPECT_EQ(InstallUtility().InstallRoot(), folder.path());
   auto created = halcyra::platform::CreateObjectAs<InstallUtility>(InstallUtility::kProgId);
-  EXPECT_EQ(created->InstallRoot(), folder_.path());
+  EXPECT_EQ(created->InstallRoot(), folder.path());
 }
 
 }  // namespace

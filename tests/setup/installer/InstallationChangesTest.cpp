@@ -32,14 +32,14 @@ void Write(const std::string& path, const std::string& text, fs::perms perms) {
 class InstallationChangesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Write(folder_.File("pack/bin/tool"), "new tool", fs::perms(0755));
-    Write(folder_.File("pack/lib/data"), "new data", fs::perms(0644));
-    Write(folder_.File("root/bin/tool"), "old tool", fs::perms(0700));
+    Write(folder.File("pack/bin/tool"), "new tool", fs::perms(0755));
+    Write(folder.File("pack/lib/data"), "new data", fs::perms(0644));
+    Write(folder.File("root/bin/tool"), "old tool", fs::perms(0700));
   }
-  std::string Pack(const std::string& name) const { return folder_.File("pack/" + name); }
-  std::string Root(const std::string& name) const { return folder_.File("root/" + name); }
+  std::string Pack(const std::string& name) const { return folder.File("pack/" + name); }
+  std::string Root(const std::string& name) const { return folder.File("root/" + name); }
 
-  TempFolder folder_;
+  TempFolder folder;
 };
 
 TEST_F(InstallationChangesTest, CommittedFilesAreTheNewOnesWithTheirPermissions) {

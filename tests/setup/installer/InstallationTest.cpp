@@ -2,9 +2,12 @@
 // by `cmake --install` of this build, `setup --unattended` run over it as a separate
 // process, with the installation's programs running, a pre-upgrade claims database
 // and the simulated clearinghouse for the first synchronization.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -68,49 +71,49 @@ std::set<std::string> Lines(const std::string& text) {
 class InstallationTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    pack_folder_ = std::make_unique<TempFolder>();
-    fs::permissions(pack_folder_->path(), fs::perms(0755));
+    pack_folder = std::make_unique<TempFolder>();
+    fs::permissions(pack_folder->path(), fs::perms(0755));
     InstallBuildInto(Pack());
   }
-  static void TearDownTestSuite() { pack_folder_.reset(); }
-  static std::string Pack() { return pack_folder_->File("pack"); }
+  static void TearDownTestSuite() { pack_folder.reset(); }
+  static std::string Pack() { return pack_folder->File("pack"); }
 
   void SetUp() override {
-    fs::permissions(folder_.path(), fs::perms(0755));
-    InstallBuildInto(root_);
+    fs::permissions(folder.path(), fs::perms(0755));
+    InstallBuildInto(root);
     // An older installation: other programs and data, an older registration.
-    fs::remove(root_ + "/lib/Servers.qvl");
-    std::ofstream(root_ + "/lib/Servers.qvl") << "old server list";
-    std::string registry = ReadAll(root_ + "/lib/components.reg");
+    fs::remove(root + "/lib/Servers.qvl");
+    std::ofstream(root + "/lib/Servers.qvl") << "old server list";
+    std::string registry = ReadAll(root + "/lib/components.reg");
     std::string older;
     for (const std::string& line : Lines(registry))
       if (line.find("libHalcyraSetup.so") == std::string::npos) older += line + "\n";
-    std::ofstream(root_ + "/lib/components.reg", std::ios::trunc) << older;
+    std::ofstream(root + "/lib/components.reg", std::ios::trunc) << older;
 
     halcyra::connector::CSettings settings;
-    settings.SetServerName(sim_.Host());
+    settings.SetServerName(sim.Host());
     settings.SetSSL(true);
     settings.SetUserName(kUser);
     settings.SetPassword(kPassword);
     settings.SetLAN(true);
     halcyra::settings::CTWSettFile file;
-    file.SetTWSetting("ConnectionString", halcyra::demodata::ConnectionStringFor(database_));
+    file.SetTWSetting("ConnectionString", halcyra::demodata::ConnectionStringFor(database));
     file.SetTWSetting("LastBatchStatusUpd", "2026-11-30");
     file.SetTWSetting("UseSavedTBSett", "True");
     file.SetTWSetting("PrivateBrand", "0");
     file.SetTWSetting("sLastSyncDate", "2026-11-01");
     ASSERT_TRUE(Execute(
-        database_,
+        database,
         ReadAll(std::string(HALCYRA_SOURCE_DIR) + "/data/schema/claims-before-upgrade.sql"), true));
-    ASSERT_FALSE(HasColumn(database_, "ClaimsDetails", "DMERCEquipSide"));
+    ASSERT_FALSE(HasColumn(database, "ClaimsDetails", "DMERCEquipSide"));
   }
 
   SetupRun RunInstaller(const EnvChanges& extra = {}, uid_t as_user = 0) {
-    EnvChanges env{{"HALCYRA_HOME", home_.path()},
-                   {"HALCYRA_BROKER_CAFILE", sim_.CertFile()},
+    EnvChanges env{{"HALCYRA_HOME", home.path()},
+                   {"HALCYRA_BROKER_CAFILE", sim.CertFile()},
                    {"HALCYRA_INSTALL_ROOT", std::nullopt}};
     env.insert(env.end(), extra.begin(), extra.end());
-    return RunSetup(pack_, root_, env, as_user);
+    return RunSetup(pack, root, env, as_user);
   }
 
   std::string Setting(const std::string& name) {
@@ -124,36 +127,36 @@ class InstallationTest : public ::testing::Test {
   // The installation's files are the service pack's.
   void ExpectNewComponents() {
     for (const auto& file : halcyra::setup::DeliverableFiles())
-      EXPECT_EQ(ReadAll(root_ + "/" + file.path), ReadAll(pack_ + "/" + file.path)) << file.path;
-    std::string expected = ReadAll(pack_ + "/lib/components.reg");
-    for (std::string::size_type at = 0; (at = expected.find(pack_, at)) != std::string::npos;)
-      expected.replace(at, pack_.size(), root_);
-    EXPECT_EQ(Lines(ReadAll(root_ + "/lib/components.reg")), Lines(expected));
+      EXPECT_EQ(ReadAll(root + "/" + file.path), ReadAll(pack + "/" + file.path)) << file.path;
+    std::string expected = ReadAll(pack + "/lib/components.reg");
+    for (std::string::size_type at = 0; (at = expected.find(pack, at)) != std::string::npos;)
+      expected.replace(at, pack.size(), root);
+    EXPECT_EQ(Lines(ReadAll(root + "/lib/components.reg")), Lines(expected));
   }
 
   void ExpectNoKeptFilesLeft() {
-    for (const auto& entry : fs::recursive_directory_iterator(root_))
+    for (const auto& entry : fs::recursive_directory_iterator(root))
       EXPECT_FALSE(entry.path().filename().string().ends_with(".halcyra-old")) << entry.path();
   }
 
-  static std::unique_ptr<TempFolder> pack_folder_;
-  std::string pack_ = Pack();
-  SimulatorProcess sim_{SimulatorProcess::Accounts{{kUser, kPassword}}};
-  TempFolder folder_;
-  TempFolder home_;
-  ScopedEnv home_env_{"HALCYRA_HOME", home_.path()};
-  std::string root_ = folder_.File("root");
-  std::string database_ = home_.File("claims.mdb");
+  static std::unique_ptr<TempFolder> pack_folder;
+  std::string pack = Pack();
+  SimulatorProcess sim{SimulatorProcess::Accounts{{kUser, kPassword}}};
+  TempFolder folder;
+  TempFolder home;
+  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
+  std::string root = folder.File("root");
+  std::string database = home.File("claims.mdb");
 };
 
-std::unique_ptr<TempFolder> InstallationTest::pack_folder_;
+std::unique_ptr<TempFolder> InstallationTest::pack_folder;
 
 TEST_F(InstallationTest, UpgradesARunningInstallationAndLeavesOtherInstallationsAlone) {
   // The installation's programs are running (stand-ins under their names), and so is a
   // program of the same name in another installation.
-  RunningCopy window_server(root_ + "/bin/TWMsgBox");
-  RunningCopy claims_application(root_ + "/bin/halcyralink");
-  RunningCopy other_installation(folder_.File("other/bin/TWMsgBox"));
+  RunningCopy window_server(root + "/bin/TWMsgBox");
+  RunningCopy claims_application(root + "/bin/halcyralink");
+  RunningCopy other_installation(folder.File("other/bin/TWMsgBox"));
 
   const SetupRun run = RunInstaller();
   ASSERT_EQ(run.status, 0) << run.out << run.err;
@@ -190,11 +193,11 @@ TEST_F(InstallationTest, UpgradesARunningInstallationAndLeavesOtherInstallations
   EXPECT_EQ(Setting("PrivateBrand"), "1");
   // Forgotten, then written again by the first synchronization.
   EXPECT_NE(Setting("sLastSyncDate"), "2026-11-01");
-  EXPECT_TRUE(HasColumn(database_, "ClaimsDetails", "DMERCEquipSide"));
-  EXPECT_FALSE(sim_.Received().empty());  // the synchronization asked the clearinghouse
+  EXPECT_TRUE(HasColumn(database, "ClaimsDetails", "DMERCEquipSide"));
+  EXPECT_FALSE(sim.Received().empty());  // the synchronization asked the clearinghouse
 
   // The upgraded installation runs its own programs from its own libraries.
-  EXPECT_EQ(std::system(("'" + root_ + "/bin/halcyralink' --version > /dev/null").c_str()), 0);
+  EXPECT_EQ(std::system(("'" + root + "/bin/halcyralink' --version > /dev/null").c_str()), 0);
 }
 
 TEST_F(InstallationTest, AComponentThatFailsToRegisterLeavesTheInstallationAsItWas) {
@@ -202,39 +205,54 @@ TEST_F(InstallationTest, AComponentThatFailsToRegisterLeavesTheInstallationAsItW
   // register (the installer itself does not load it).
   TempFolder damaged;
   fs::permissions(damaged.path(), fs::perms(0755));
-  const std::string pack = damaged.File("pack");
-  fs::copy(pack_, pack, fs::copy_options::recursive);
-  fs::remove(pack + "/lib/libQvlClteErrViewerWindows.so");
-  std::ofstream(pack + "/lib/libQvlClteErrViewerWindows.so") << "damaged";
-  RunningCopy claims_application(root_ + "/bin/halcyralink");
-  const auto before = Snapshot(root_);
+  const std::string damaged_pack = damaged.File("pack");
+  fs::copy(pack, damaged_pack, fs::copy_options::recursive);
+  fs::remove(damaged_pack + "/lib/libQvlClteErrViewerWindows.so");
+  std::ofstream(damaged_pack + "/lib/libQvlClteErrViewerWindows.so") << "damaged";
+  RunningCopy claims_application(root + "/bin/halcyralink");
+  const auto before = Snapshot(root);
 
-  pack_ = pack;
+  pack = damaged_pack;
   const SetupRun run = RunInstaller();
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("Registering New Installed Modules..."), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("Updating Database..."), std::string::npos) << run.out;
   EXPECT_EQ(run.err.find(kErrorStart), 0u) << run.err;
-  EXPECT_NE(run.err.find("Component cannot be registered: " + root_ +
+  EXPECT_NE(run.err.find("Component cannot be registered: " + root +
                          "/lib/libQvlClteErrViewerWindows.so"),
             std::string::npos)
       << run.err;
 
   EXPECT_TRUE(claims_application.Ended());
-  EXPECT_TRUE(Snapshot(root_) == before);  // the old programs, data and registration
-  EXPECT_FALSE(HasColumn(database_, "ClaimsDetails", "DMERCEquipSide"));  // never reached
+  EXPECT_TRUE(Snapshot(root) == before);  // the old programs, data and registration
+  EXPECT_FALSE(HasColumn(database, "ClaimsDetails", "DMERCEquipSide"));  // never reached
   EXPECT_EQ(Setting("PrivateBrand"), "0");
 }
 
 TEST_F(InstallationTest, AReadOnlyInstallationIsNotChanged) {
-  const auto before = Snapshot(root_);
+  const auto before = Snapshot(root);
   // Someone who may not write the installation's folders runs the installer.
   const SetupRun run = RunInstaller({}, 65534);
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   EXPECT_EQ(run.err.find(kErrorStart), 0u) << run.err;
   EXPECT_NE(run.err.find("Permission denied"), std::string::npos) << run.err;
-  EXPECT_TRUE(Snapshot(root_) == before);
+  EXPECT_TRUE(Snapshot(root) == before);
   EXPECT_EQ(run.out.find("Updating Database..."), std::string::npos) << run.out;
+}
+
+TEST_F(InstallationTest, ASecondInstallerKeepsOffAnInstallationBeingUpgraded) {
+  const auto before = Snapshot(root);
+  // The first installer holds the installation (as setup does, on its folder).
+  const int held = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const SetupRun run = RunInstaller();
+  close(held);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_EQ(run.err.find(kErrorStart), 0u) << run.err;
+  EXPECT_NE(run.err.find("another installer is upgrading " + root + "/"), std::string::npos)
+      << run.err;
+  EXPECT_TRUE(Snapshot(root) == before);
 }
 
 TEST_F(InstallationTest, LaterFailuresAreReportedAfterTheComponentsAreReplaced) {
@@ -245,9 +263,9 @@ TEST_F(InstallationTest, LaterFailuresAreReportedAfterTheComponentsAreReplaced) 
     bool database_upgraded;
   };
   const Case kCases[] = {
-      {"no clearinghouse on the LAN", [this] { sim_.Stop(); },
+      {"no clearinghouse on the LAN", [this] { sim.Stop(); },
        "No LAN Internet connection found, Line: ", true},
-      {"no claims database", [this] { fs::remove(database_); }, "", false},
+      {"no claims database", [this] { fs::remove(database); }, "", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -260,16 +278,16 @@ TEST_F(InstallationTest, LaterFailuresAreReportedAfterTheComponentsAreReplaced) 
     EXPECT_EQ(run.err.substr(std::string(kErrorStart).size()).find(c.description), 0u) << run.err;
     ExpectNewComponents();
     ExpectNoKeptFilesLeft();
-    EXPECT_EQ(HasColumn(database_, "ClaimsDetails", "DMERCEquipSide"), c.database_upgraded);
+    EXPECT_EQ(HasColumn(database, "ClaimsDetails", "DMERCEquipSide"), c.database_upgraded);
   }
 }
 
 TEST_F(InstallationTest, ALockedDatabaseStopsTheUpgradeWithItsMessage) {
   // The installation gives up on a lock after a tenth of a second.
   halcyra::settings::CTWSettFile().SetTWSetting(
-      "ConnectionString", halcyra::demodata::ConnectionStringFor(database_) + ";BusyTimeout=100");
+      "ConnectionString", halcyra::demodata::ConnectionStringFor(database) + ";BusyTimeout=100");
   sqlite3* holder = nullptr;
-  ASSERT_EQ(sqlite3_open(database_.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(database.c_str(), &holder), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   const SetupRun run = RunInstaller();
   sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -279,8 +297,8 @@ TEST_F(InstallationTest, ALockedDatabaseStopsTheUpgradeWithItsMessage) {
   EXPECT_EQ(run.err.find(kErrorStart), 0u) << run.err;
   EXPECT_NE(run.err.find("locked"), std::string::npos) << run.err;
   EXPECT_EQ(run.out.find("Synchronization completed."), std::string::npos) << run.out;
-  EXPECT_TRUE(sim_.Received().empty());  // no synchronization after the failure
-  EXPECT_FALSE(HasColumn(database_, "ClaimsDetails", "DMERCEquipSide"));
+  EXPECT_TRUE(sim.Received().empty());  // no synchronization after the failure
+  EXPECT_FALSE(HasColumn(database, "ClaimsDetails", "DMERCEquipSide"));
   ExpectNewComponents();
 }
 

@@ -72,13 +72,13 @@ TEST(SettingsMigrationTest, ASettingsFileWithoutConnectionIsLeftAsItWas) {
 class PrintingComponentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(lib_);
-    fs::create_directories(pack_);
-    fs::create_directories(staging_ + "/lib");
+    fs::create_directories(lib);
+    fs::create_directories(pack);
+    fs::create_directories(staging + "/lib");
   }
   void InstallReportWindows() {
-    fs::copy_file(Built(), lib_ + "/" + halcyra::setup::kReportWindowsLibrary);
-    halcyra::setup::InstallUtility().RegisterFile(lib_ + "/" +
+    fs::copy_file(Built(), lib + "/" + halcyra::setup::kReportWindowsLibrary);
+    halcyra::setup::InstallUtility().RegisterFile(lib + "/" +
                                                   halcyra::setup::kReportWindowsLibrary);
   }
   static std::string Built() {
@@ -86,42 +86,42 @@ class PrintingComponentsTest : public ::testing::Test {
   }
   // The package: the files staged under staging/, as a tar archive.
   void Package(const std::string& member) {
-    const std::string command = "tar -cf '" + pack_ + "/" + halcyra::setup::kPrintingPackage +
-                                "' -C '" + staging_ + "' " + member;
+    const std::string command = "tar -cf '" + pack + "/" + halcyra::setup::kPrintingPackage +
+                                "' -C '" + staging + "' " + member;
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
-  bool RuntimePresent() const { return halcyra::setup::ReportRuntime::MissingReason(lib_).empty(); }
+  bool RuntimePresent() const { return halcyra::setup::ReportRuntime::MissingReason(lib).empty(); }
 
-  TempFolder folder_;
-  ScopedEnv root_env_{"HALCYRA_INSTALL_ROOT", folder_.File("root")};
-  std::string lib_ = folder_.File("root/lib");
-  std::string pack_ = folder_.File("pack");
-  std::string staging_ = folder_.File("staging");
+  TempFolder folder;
+  ScopedEnv root_env{"HALCYRA_INSTALL_ROOT", folder.File("root")};
+  std::string lib = folder.File("root/lib");
+  std::string pack = folder.File("pack");
+  std::string staging = folder.File("staging");
 };
 
 TEST_F(PrintingComponentsTest, WithoutAPackageNothingHappens) {
-  halcyra::setup::InstallPrintingComponents(pack_);
+  halcyra::setup::InstallPrintingComponents(pack);
   EXPECT_FALSE(RuntimePresent());
   InstallReportWindows();
-  halcyra::setup::InstallPrintingComponents(pack_);
+  halcyra::setup::InstallPrintingComponents(pack);
   EXPECT_TRUE(RuntimePresent());
 }
 
 TEST_F(PrintingComponentsTest, APresentRuntimeIsNotReinstalled) {
   InstallReportWindows();
-  std::ofstream(staging_ + "/lib/marker") << "from the package";
+  std::ofstream(staging + "/lib/marker") << "from the package";
   Package("lib/marker");
-  halcyra::setup::InstallPrintingComponents(pack_);
-  EXPECT_FALSE(fs::exists(lib_ + "/marker"));
+  halcyra::setup::InstallPrintingComponents(pack);
+  EXPECT_FALSE(fs::exists(lib + "/marker"));
 }
 
 TEST_F(PrintingComponentsTest, AMissingRuntimeIsInstalledFromThePackageAndRegistered) {
-  fs::copy_file(Built(), staging_ + "/lib/" + halcyra::setup::kReportWindowsLibrary);
+  fs::copy_file(Built(), staging + "/lib/" + halcyra::setup::kReportWindowsLibrary);
   Package(std::string("lib/") + halcyra::setup::kReportWindowsLibrary);
   ASSERT_FALSE(RuntimePresent());
-  halcyra::setup::InstallPrintingComponents(pack_);
-  EXPECT_TRUE(RuntimePresent()) << halcyra::setup::ReportRuntime::MissingReason(lib_);
-  EXPECT_NE(Read(lib_ + "/components.reg").find(halcyra::setup::kReportWindowsProgId),
+  halcyra::setup::InstallPrintingComponents(pack);
+  EXPECT_TRUE(RuntimePresent()) << halcyra::setup::ReportRuntime::MissingReason(lib);
+  EXPECT_NE(Read(lib + "/components.reg").find(halcyra::setup::kReportWindowsProgId),
             std::string::npos);
   halcyra::platform::CreateObject(halcyra::setup::ReportRuntime::kProgId);  // no error
 }
@@ -144,14 +144,13 @@ TEST_F(PrintingComponentsTest, APackageThatDoesNotBringTheRuntimeIsAnError) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     if (c.archive) {
-      std::ofstream(staging_ + "/lib/readme.txt") << "no runtime here";
+      std::ofstream(staging + "/lib/readme.txt") << "no runtime here";
       Package("lib/readme.txt");
     } else {
-      std::ofstream(pack_ + "/" + halcyra::setup::kPrintingPackage, std::ios::trunc)
+      std::ofstream(pack + "/" + halcyra::setup::kPrintingPackage, std::ios::trunc)
           << "not an archive";
     }
-    const AutomationError error =
-        ErrorOf([&] { halcyra::setup::InstallPrintingComponents(pack_); });
+    const AutomationError error = ErrorOf([&] { halcyra::setup::InstallPrintingComponents(pack); });
     EXPECT_EQ(error.source(), c.source);
     EXPECT_EQ(error.description().find(c.description), 0u) << error.description();
     if (c.archive) {
