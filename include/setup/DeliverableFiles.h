@@ -22,5 +22,7 @@ std::span<const DeliverableFile> DeliverableFiles();
 
 // The registration file, beside the libraries.
 inline constexpr const char* kRegistryFile = "lib/components.reg";
+// The list of the files a run is changing, there until the run has finished them.
+inline constexpr const char* kJournalFile = "lib/.setup-journal";
 
 }  // namespace halcyra::setup

@@ -9,13 +9,14 @@ namespace halcyra::setup {
 // beside it, renamed over it), with a copy of the old version kept beside it as the
 // hidden file ".<name>.halcyra-old" until Commit. Ending the object without Commit puts
 // every old file back (and removes the files that were new), so a failed run leaves
-// the installation as it was. A run stopped by kill -9 leaves the old versions
-// beside the new files, to be put back by hand.
+// the installation as it was. The journal file lists the kept files as they are
+// kept, and goes first at Commit: a run stopped by kill -9 before its Commit is
+// undone by RecoverInterrupted at the start of the next one.
 //
 // Owns the backups. Not thread-safe.
 class InstallationChanges {
  public:
-  InstallationChanges() = default;
+  explicit InstallationChanges(std::string journal);
   ~InstallationChanges();
   InstallationChanges(const InstallationChanges&) = delete;
   InstallationChanges& operator=(const InstallationChanges&) = delete;
@@ -35,11 +36,18 @@ class InstallationChanges {
 
   static std::string BackupName(const std::string& path);
 
+  // Puts back what an unfinished run left changed, when its journal is there; true
+  // when there was one. Raises the file errors of removing the journal.
+  static bool RecoverInterrupted(const std::string& journal);
+
  private:
   struct Kept {
     std::string path;
     bool existed;
   };
+  void WriteJournal() const;
+
+  std::string journal_;
   std::vector<Kept> kept_;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <sstream>
 
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
@@ -14,8 +15,43 @@ namespace halcyra::setup {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Newest first, so a file kept twice ends as it was first.
+template <class Entries>
+void PutBack(const Entries& entries) {
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    if (it->existed)
+      rename(InstallationChanges::BackupName(it->path).c_str(), it->path.c_str());
+    else
+      unlink(it->path.c_str());
+  }
+}
+
+}  // namespace
+
+InstallationChanges::InstallationChanges(std::string journal) : journal_(std::move(journal)) {}
+
 InstallationChanges::~InstallationChanges() {
   Rollback();
+}
+
+void InstallationChanges::WriteJournal() const {
+  std::string text;
+  for (const Kept& kept : kept_) text += (kept.existed ? "1\t" : "0\t") + kept.path + "\n";
+  platform::ReplaceFileAtomically(journal_, text, 0600);
+}
+
+bool InstallationChanges::RecoverInterrupted(const std::string& journal) {
+  if (!platform::FileExists(journal)) return false;
+  std::istringstream lines(platform::ReadFileBytes(journal));
+  std::vector<Kept> entries;
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.size() > 2 && line[1] == '\t') entries.push_back({line.substr(2), line[0] == '1'});
+  PutBack(entries);
+  if (unlink(journal.c_str()) != 0) platform::RaiseFileError(errno, "Install.Recover", journal);
+  return true;
 }
 
 std::string InstallationChanges::BackupName(const std::string& path) {
@@ -31,6 +67,7 @@ void InstallationChanges::Keep(const std::string& path) {
   if (lstat(path.c_str(), &info) != 0) {
     if (errno != ENOENT) platform::RaiseFileError(errno, "Install.Keep", path);
     kept_.push_back({path, false});
+    WriteJournal();
     return;
   }
   // A copy, not a hard link: a file written in place must not change its backup too.
@@ -39,6 +76,7 @@ void InstallationChanges::Keep(const std::string& path) {
   if (chmod(backup.c_str(), info.st_mode & 07777) != 0)
     platform::RaiseFileError(errno, "Install.Keep", backup);
   kept_.push_back({path, true});
+  WriteJournal();
 }
 
 void InstallationChanges::Replace(const std::string& source, const std::string& target) {
@@ -53,20 +91,19 @@ void InstallationChanges::Replace(const std::string& source, const std::string& 
 }
 
 void InstallationChanges::Commit() {
+  // The journal goes first: from here on the new files are the installation.
+  if (unlink(journal_.c_str()) != 0 && errno != ENOENT)
+    platform::RaiseFileError(errno, "Install.Commit", journal_);
   for (const Kept& kept : kept_)
     if (kept.existed) unlink(BackupName(kept.path).c_str());
   kept_.clear();
 }
 
 void InstallationChanges::Rollback() {
-  // Newest first, so a file kept twice ends as it was first.
-  for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
-    if (it->existed)
-      rename(BackupName(it->path).c_str(), it->path.c_str());
-    else
-      unlink(it->path.c_str());
-  }
+  if (kept_.empty()) return;
+  PutBack(kept_);
   kept_.clear();
+  unlink(journal_.c_str());
 }
 
 }  // namespace halcyra::setup

@@ -47,7 +47,10 @@ class ComponentReplacement {
 
     StopProcesses(folders.product);
 
-    InstallationChanges changes;
+    // A run that was killed before it finished is undone first.
+    const std::string journal = folders.product + kJournalFile;
+    InstallationChanges::RecoverInterrupted(journal);
+    InstallationChanges changes(journal);
     view_.ShowStatus("Unregistering Installed Modules...");
     changes.Keep(folders.product + kRegistryFile);
     for (const DeliverableFile& file : DeliverableFiles()) {

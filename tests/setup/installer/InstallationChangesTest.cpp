@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "ErrorOf.h"
 #include "TempFolder.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/FileIo.h"
 
 namespace {
 
@@ -35,16 +38,18 @@ class InstallationChangesTest : public ::testing::Test {
     Write(folder.File("pack/bin/tool"), "new tool", fs::perms(0755));
     Write(folder.File("pack/lib/data"), "new data", fs::perms(0644));
     Write(folder.File("root/bin/tool"), "old tool", fs::perms(0700));
+    fs::create_directories(Root("lib"));
   }
   std::string Pack(const std::string& name) const { return folder.File("pack/" + name); }
   std::string Root(const std::string& name) const { return folder.File("root/" + name); }
+  std::string Journal() const { return Root("lib/.journal"); }
 
   TempFolder folder;
 };
 
 TEST_F(InstallationChangesTest, CommittedFilesAreTheNewOnesWithTheirPermissions) {
   {
-    InstallationChanges changes;
+    InstallationChanges changes(Journal());
     changes.Replace(Pack("bin/tool"), Root("bin/tool"));
     fs::create_directories(Root("lib"));
     changes.Replace(Pack("lib/data"), Root("lib/data"));
@@ -61,7 +66,7 @@ TEST_F(InstallationChangesTest, CommittedFilesAreTheNewOnesWithTheirPermissions)
 TEST_F(InstallationChangesTest, AnUncommittedRunPutsEveryFileBack) {
   fs::create_directories(Root("lib"));
   {
-    InstallationChanges changes;
+    InstallationChanges changes(Journal());
     changes.Replace(Pack("bin/tool"), Root("bin/tool"));
     changes.Replace(Pack("lib/data"), Root("lib/data"));
     changes.Replace(Pack("bin/tool"), Root("bin/tool"));  // twice: still the first version back
@@ -79,11 +84,53 @@ TEST_F(InstallationChangesTest, KeptFileIsRestoredAfterAnotherWriterChangedIt) {
   const std::string registry = Root("lib/components.reg");
   Write(registry, "A\tx\n", fs::perms(0644));
   {
-    InstallationChanges changes;
+    InstallationChanges changes(Journal());
     changes.Keep(registry);
     std::ofstream(registry, std::ios::trunc) << "B\ty\n";  // written in place
   }
   EXPECT_EQ(Read(registry), "A\tx\n");
+}
+
+TEST_F(InstallationChangesTest, ARunKilledBeforeItsCommitIsUndoneByTheNextOne) {
+  const std::string registry = Root("lib/components.reg");
+  Write(registry, "A\tx\n", fs::perms(0644));
+  struct Case {
+    const char* name;
+    bool commit;
+  };
+  for (const Case c : {Case{"killed before the commit", false}, Case{"killed after it", true}}) {
+    SCOPED_TRACE(c.name);
+    const pid_t child = fork();
+    if (child == 0) {
+      // Ends without unwinding, as kill -9 would.
+      InstallationChanges changes(Journal());
+      changes.Keep(registry);
+      halcyra::platform::ReplaceFileAtomically(registry, "B\ty\n");
+      changes.Replace(Pack("bin/tool"), Root("bin/tool"));
+      changes.Replace(Pack("lib/data"), Root("lib/data"));
+      if (c.commit) changes.Commit();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(InstallationChanges::RecoverInterrupted(Journal()), !c.commit);
+    EXPECT_FALSE(fs::exists(Journal()));
+    if (c.commit) {
+      EXPECT_EQ(Read(Root("bin/tool")), "new tool");
+      EXPECT_EQ(Read(registry), "B\ty\n");
+      EXPECT_EQ(Read(Root("lib/data")), "new data");
+    } else {
+      EXPECT_EQ(Read(Root("bin/tool")), "old tool");
+      EXPECT_EQ(Read(registry), "A\tx\n");
+      EXPECT_FALSE(fs::exists(Root("lib/data")));
+    }
+    EXPECT_FALSE(fs::exists(InstallationChanges::BackupName(Root("bin/tool"))));
+    // The next case starts from the old installation.
+    Write(Root("bin/tool"), "old tool", fs::perms(0700));
+    Write(registry, "A\tx\n", fs::perms(0644));
+    fs::remove(Root("lib/data"));
+  }
 }
 
 }  // namespace

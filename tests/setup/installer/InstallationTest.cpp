@@ -137,6 +137,7 @@ class InstallationTest : public ::testing::Test {
   void ExpectNoKeptFilesLeft() {
     for (const auto& entry : fs::recursive_directory_iterator(root))
       EXPECT_FALSE(entry.path().filename().string().ends_with(".halcyra-old")) << entry.path();
+    EXPECT_FALSE(fs::exists(root + "/" + halcyra::setup::kJournalFile));
   }
 
   static std::unique_ptr<TempFolder> pack_folder;
