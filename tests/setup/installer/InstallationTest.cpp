@@ -25,6 +25,7 @@
 #include "demodata/ClaimsSchema.h"
 #include "settings/CTWSettFile.h"
 #include "setup/DeliverableFiles.h"
+#include "setup/InstallationSequence.h"
 
 namespace {
 
@@ -44,6 +45,20 @@ bool Execute(const std::string& database, const std::string& sql, bool create = 
               sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close(db);
   return done;
+}
+
+long Count(const std::string& database, const std::string& table) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* statement = nullptr;
+  long count = -1;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM " + table).c_str(), -1, &statement, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW)
+    count = sqlite3_column_int(statement, 0);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return count;
 }
 
 bool HasColumn(const std::string& database, const std::string& table, const std::string& column) {
@@ -167,19 +182,19 @@ TEST_F(InstallationTest, UpgradesARunningInstallationAndLeavesOtherInstallations
   EXPECT_FALSE(other_installation.Ended());
 
   // The steps in order, ending with the success message.
-  const std::vector<std::string> expected{
-      "Unregistering Installed Modules...",
-      "[20%]",
-      "Copying New Files...",
-      "[40%]",
-      "Registering New Installed Modules...",
-      "[50%]",
-      "Updating Database...",
-      "Synchronization completed.",
-      "[100%]",
-      "Done!",
-      "Halcyra - Medora Professional: Medora Prof. v1.0 Service Pack to  v1.0.70 Installed "
-      "Successfully!"};
+  const std::vector<std::string> expected{"Unregistering Installed Modules...",
+                                          "[20%]",
+                                          "Copying New Files...",
+                                          "[40%]",
+                                          "Registering New Installed Modules...",
+                                          "[50%]",
+                                          "Updating Database...",
+                                          "Synchronization completed.",
+                                          "[100%]",
+                                          "Done!",
+                                          std::string("Halcyra - Medora Professional: ") +
+                                              halcyra::setup::InstallerTitle() +
+                                              " Installed Successfully!"};
   std::string::size_type at = 0;
   for (const std::string& text : expected) {
     at = run.out.find(text, at);
@@ -195,7 +210,8 @@ TEST_F(InstallationTest, UpgradesARunningInstallationAndLeavesOtherInstallations
   // Forgotten, then written again by the first synchronization.
   EXPECT_NE(Setting("sLastSyncDate"), "2026-11-01");
   EXPECT_TRUE(HasColumn(database, "ClaimsDetails", "DMERCEquipSide"));
-  EXPECT_FALSE(sim.Received().empty());  // the synchronization asked the clearinghouse
+  EXPECT_GT(Count(database, "DMERCForms"), 0);  // the forms the service pack ships
+  EXPECT_FALSE(sim.Received().empty());         // the synchronization asked the clearinghouse
 
   // The upgraded installation runs its own programs from its own libraries.
   EXPECT_EQ(std::system(("'" + root + "/bin/halcyralink' --version > /dev/null").c_str()), 0);
