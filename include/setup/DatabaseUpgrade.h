@@ -33,8 +33,9 @@ class DatabaseUpgrade {
 
   // Opens the claims database named by the connection string (the settings file's
   // ConnectionString). When the settings file in use was found in the user's
-  // VirtualStore copy (settings_path lies under "<LocalAppData>/VirtualStore/"), the
-  // database is taken from the same copy, when there is one there. A missing
+  // VirtualStore copy (a folder of settings_path is named VirtualStore, in any letter
+  // case), the database is taken from the same copy, "<LocalAppData>/VirtualStore"
+  // followed by the database's absolute path, when there is one there. A missing
   // database file is an error: no empty database is created. Runs whatever is
   // pending; its own error becomes pending only when none is.
   void OpenDatabase(const std::string& connection_string, const std::string& settings_path);

@@ -113,7 +113,7 @@ void DatabaseUpgrade::CreateStoredQuery() {
   // Its failure is not the upgrade's: the query stays as it was.
   try {
     upgrade::RecreateClaimReportQuery(connection_);
-  } catch (const AutomationError&) {
+  } catch (const std::exception&) {
   }
 }
 

@@ -18,6 +18,9 @@ std::function<void(Connection&)> Statements(std::vector<std::string> statements)
   };
 }
 
+constexpr const char* kFacilityTypeUpdate =
+    "UPDATE OutsideFacilities SET OutsideFacilityType = 0 WHERE OutsideFacilityType IS NULL";
+
 long long CountOf(Connection& connection, const std::string& sql) {
   auto rows = connection.OpenRecordset(sql);
   return std::stoll(rows.Field(0));
@@ -113,8 +116,7 @@ std::vector<SchemaStep> MakeSteps() {
             "ALTER TABLE OutsideFacilities ADD COLUMN SecondaryID VARCHAR(30) NULL",
             "ALTER TABLE OutsideFacilities ADD COLUMN SecondaryIDQual VARCHAR(2) NULL",
             "ALTER TABLE OutsideFacilities ADD COLUMN OutsideFacilityType INT NULL DEFAULT 0",
-            "UPDATE OutsideFacilities SET OutsideFacilityType = 0 WHERE OutsideFacilityType IS "
-            "NULL"})});
+            kFacilityTypeUpdate})});
   steps.push_back({15, "SELECT TOP 1 OtherFacilityID FROM Claims",
                    Statements({"ALTER TABLE Claims ADD COLUMN OtherFacilityID INT NULL"})});
   steps.push_back(
@@ -179,8 +181,8 @@ std::vector<SchemaStep> MakeSteps() {
 }  // namespace
 
 const std::vector<SchemaStep>& SchemaSteps() {
-  static const std::vector<SchemaStep> steps = MakeSteps();
-  return steps;
+  static const std::vector<SchemaStep> kSteps = MakeSteps();
+  return kSteps;
 }
 
 void RunUpgradeStatement(Connection& connection, const std::string& sql) {

@@ -283,3 +283,28 @@ TEST_F(SchemaUpgrade, AVirtualStoreSettingsFileTakesTheDatabaseFromTheSameStore)
     }
   }
 }
+
+TEST_F(SchemaUpgrade, AReportQueryThatCannotBeReplacedStaysAsItWasAndIsNoError) {
+  ASSERT_FALSE(RunUpgrade(path));
+  RawDatabase(path).Execute(
+      "DROP VIEW ViewClaimReportsNPI; CREATE VIEW ViewClaimReportsNPI AS SELECT 1 AS Old");
+  const auto definition = [&] {
+    return RawDatabase(path)
+        .Query(
+            "SELECT sql FROM sqlite_master WHERE name = "
+            "'ViewClaimReportsNPI'")[0][0]
+        .value_or("");
+  };
+  DatabaseUpgrade upgrade;
+  upgrade.OpenDatabase("Data Source=" + path + ";Busy Timeout=0", "");
+  {
+    Connection other("Data Source=" + path);
+    halcyra::platform::database::Transaction lock(other);
+    upgrade.CreateStoredQuery();
+  }
+  EXPECT_FALSE(upgrade.ErrorPending());
+  EXPECT_EQ(definition(), "CREATE VIEW ViewClaimReportsNPI AS SELECT 1 AS Old");
+  upgrade.CreateStoredQuery();
+  EXPECT_FALSE(upgrade.ErrorPending());
+  EXPECT_NE(definition().find("AS PayerAddress"), std::string::npos);
+}
