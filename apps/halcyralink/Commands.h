@@ -14,6 +14,7 @@ void AddServersCommands(CLI::App& app);
 void AddDatabaseCommands(CLI::App& app);
 void AddGenerateCommand(CLI::App& app);
 void AddConfigureCommand(CLI::App& app);
+void AddConfigCommand(CLI::App& app);
 void AddReportCommands(CLI::App& app);
 void AddSendFilesCommand(CLI::App& app);
 void AddReceiveFilesCommand(CLI::App& app);

@@ -27,6 +27,7 @@ int Run(int argc, char** argv) {
   app.require_subcommand(0, 1);
   AddHomeOption(app);
   AddConfigureCommand(app);
+  AddConfigCommand(app);
   AddDatabaseCommands(app);
   AddGenerateCommand(app);
   AddShowBatchCommand(app);

@@ -204,4 +204,16 @@ inline constexpr ErrorNumber kNoLanConnection{kAutomationErrorBase,
 inline constexpr ErrorNumber kDialUpFailed{kAutomationErrorBase,
                                            "Dial-Up connection couldn't be entablished"};
 
+// The service pack installer. The installation utility refuses a file that is not a
+// component library (the caller names the file) and fails to change the registration
+// file like any file write; the system installer reports a package it could not
+// unpack. The printing components that are still missing after their package was
+// installed: source "Install".
+inline constexpr ErrorNumber kCannotRegisterComponent{ComponentError(0x120),
+                                                      "Component cannot be registered"};
+inline constexpr ErrorNumber kPackageNotInstalled{ComponentError(0x122),
+                                                  "The package could not be installed"};
+inline constexpr ErrorNumber kPrintingComponentsMissing{
+    kAutomationErrorBase, "Halcyra Printing Components could not be installed."};
+
 }  // namespace halcyra::platform

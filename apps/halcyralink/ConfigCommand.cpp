@@ -1,0 +1,48 @@
+// Opens the configuration dialog of an installation.
+#include <iostream>
+
+#include "Commands.h"
+#include "ExitCodes.h"
+#include "Installation.h"
+#include "configtool/CConfig.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/OsServices.h"
+
+namespace halcyralink {
+
+using namespace halcyra::platform;
+
+namespace {
+
+struct ConfigOptions {
+  bool first_time = false;
+};
+
+void OpenConfig(const ConfigOptions& options) {
+  RequireInstallation();
+  bool display = false;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    display = display || !GetEnvironment(name).empty();
+  if (!display) throw UserError("config opens a window and needs a display: DISPLAY is not set");
+  // The dialog's library is loaded only now, through components.reg: the front end
+  // itself never links the window toolkit.
+  auto config = CreateObjectAs<halcyra::configtool::CConfig>(halcyra::configtool::CConfig::kProgId);
+  config->SetAppTitle("HalcyraLink");
+  config->SetAppVersion(kProgramVersion);
+  const bool applied = config->OpenConfigDialog(options.first_time);
+  std::cout << (applied ? "changes applied" : "no changes applied") << "\n";
+}
+
+}  // namespace
+
+void AddConfigCommand(CLI::App& app) {
+  auto options = std::make_shared<ConfigOptions>();
+  auto* command = app.add_subcommand(
+      "config",
+      "Open the configuration dialog: account, preferences and the folders of each document");
+  command->add_flag("--first-time", options->first_time,
+                    "Open at the \"Integration Settings\" page, to set the document folders");
+  command->callback([options] { OpenConfig(*options); });
+}
+
+}  // namespace halcyralink

@@ -1,0 +1,34 @@
+#include "configtool/QtConfig.h"
+
+#include "configtool/FrmConfig.h"
+#include "configtool/GuiSession.h"
+#include "platform/AutomationError.h"
+
+namespace halcyra::configtool {
+
+std::string QtConfig::AppTitle() const {
+  return app_title_.empty() ? kOwnTitle : app_title_;
+}
+
+bool QtConfig::OpenConfigDialog(bool FirstTime) {
+  // The folders are on the hidden pages: there is nothing to set up.
+  if (FirstTime && hide_docs_tab_) return true;
+  GuiSession session;
+  const MessageBoxes boxes(app_title_);
+  try {
+    FrmConfig dialog(boxes, hide_docs_tab_, QApplication::activeWindow());
+    if (!dialog.Load()) return false;
+    if (FirstTime) dialog.Pages()->setCurrentIndex(FrmConfig::kIntegrationPage);
+    dialog.exec();
+    return dialog.ChangesApplied();
+  } catch (const platform::AutomationError& error) {
+    boxes.ShowError(QApplication::activeWindow(),
+                    kConfigErrorText + QString::fromStdString(error.description()));
+  } catch (const std::exception& error) {
+    boxes.ShowError(QApplication::activeWindow(),
+                    kConfigErrorText + QString::fromUtf8(error.what()));
+  }
+  return false;
+}
+
+}  // namespace halcyra::configtool
