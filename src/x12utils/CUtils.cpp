@@ -1,6 +1,8 @@
 #include "x12utils/CUtils.h"
 
 #include <cstdlib>
+#include <future>
+#include <vector>
 
 #include "connector/CSettings.h"
 #include "platform/AutomationError.h"
@@ -105,9 +107,14 @@ void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long Batch
     const X12SegmentDocument& document =
         m837Data::BuildInterchange(context, profile, BatchID, control_number);
     platform::StopPoint("generate-built");
-    // Queued all the same; the user sees what a payer would reject.
-    problems = ValidateX12(document);
+    // Checking and queueing only read the finished document, so the checks run on a
+    // second thread meanwhile (or after, where no thread can be had). The batch is
+    // queued all the same; the user sees what a payer would reject. Declared after
+    // the document: a failed queueing waits here for the checks before it goes.
+    std::future<std::vector<X12Problem>> checked = std::async(
+        std::launch::async | std::launch::deferred, [&document] { return ValidateX12(document); });
     QueueInterchange(BatchID, BatchNo, document, control_number);
+    problems = checked.get();
     // A large batch's memory goes back before the next batch.
     context.Document.Release();
     platform::StopPoint("generate-queued");
