@@ -62,6 +62,11 @@ class X12SegmentDocument {
   // under the root ("GE", 1 -> GE01), or "" when there is none.
   std::string SegmentValue(std::string_view id, int position) const;
 
+  // Makes room for `times` the segments, attributes and text held now, so a large
+  // interchange grows in place: growing by doubling holds the old and the new copy at
+  // once. Room never written to takes no memory.
+  void ReserveFor(double times);
+
   // Gives the document's memory back (Create keeps it for the next interchange);
   // the document is then empty, as if newly made.
   void Release();
@@ -92,8 +97,8 @@ class X12SegmentDocument {
     bool plain = true;           // nothing to escape
     bool ascii = true;
   };
+  // Its ID is the value of its first attribute ("NM100"), kept once.
   struct Segment {
-    Text id;
     std::uint32_t first_attribute = 0;
     std::uint32_t attribute_count = 0;
     std::uint32_t first_child = kNone;
@@ -103,6 +108,10 @@ class X12SegmentDocument {
 
   Text Store(const char* text, std::size_t size);
   std::string_view View(Text text) const { return {text_.data() + text.offset, text.size}; }
+  std::string_view Id(const Segment& segment) const {
+    return segment.attribute_count > 0 ? View(attributes_[segment.first_attribute].value)
+                                       : std::string_view();
+  }
   std::string AttributeName(const Segment& segment, const Attribute& attribute) const;
   void RemoveLastAttribute(Segment& segment);
   void UpperCaseValue(Attribute& attribute);

@@ -182,7 +182,6 @@ X12SegmentDocument::Node X12SegmentDocument::WriteSegment(const std::string& Seg
   const std::string_view id = UpToNul(SegmentID);
   const Node node = static_cast<Node>(segments_.size());
   Segment segment;
-  segment.id = Store(id.data(), id.size());
   segment.first_attribute = static_cast<std::uint32_t>(attributes_.size());
   Segment& parent = segments_[current_parent_];
   if (parent.last_child == kNone)
@@ -285,14 +284,14 @@ std::string X12SegmentDocument::AttributeName(const Segment& segment,
   std::string name;
   const X12SegmentDocument::Sink sink = [&name](std::string_view piece) { name += piece; };
   SegmentTextWriter writer(sink);
-  PutAttributeName(View(segment.id), attribute.position, attribute.component, writer);
+  PutAttributeName(Id(segment), attribute.position, attribute.component, writer);
   writer.Flush();
   return name;
 }
 
 void X12SegmentDocument::WriteElement(Node node, SegmentTextWriter& text) const {
   const Segment& segment = segments_[node];
-  const std::string_view name = node == kRoot ? std::string_view(root_name_) : View(segment.id);
+  const std::string_view name = node == kRoot ? std::string_view(root_name_) : Id(segment);
   text.Room(name.size() + 1);
   text.Put('<');
   text.Put(name);
@@ -339,8 +338,7 @@ std::size_t X12SegmentDocument::XmlSize() const {
   std::size_t size = 0;
   for (Node node = 0; node < segments_.size(); ++node) {
     const Segment& segment = segments_[node];
-    const std::size_t name =
-        node == kRoot ? root_name_.size() : static_cast<std::size_t>(segment.id.size);
+    const std::size_t name = node == kRoot ? root_name_.size() : Id(segment).size();
     // "<NAME" and "/>", or "<NAME" ">" "</NAME>".
     size += 1 + name + (segment.first_child == kNone ? 2 : 4 + name);
     if (node == kRoot)
@@ -373,7 +371,7 @@ std::string X12SegmentDocument::SegmentValue(std::string_view id, int position) 
   for (Node child = segments_[kRoot].first_child; child != kNone;
        child = segments_[child].next_sibling) {
     const Segment& segment = segments_[child];
-    if (View(segment.id) != id) continue;
+    if (Id(segment) != id) continue;
     value.clear();
     for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
       const Attribute& attribute = attributes_[segment.first_attribute + i];
@@ -383,6 +381,14 @@ std::string X12SegmentDocument::SegmentValue(std::string_view id, int position) 
   return value;
 }
 
+void X12SegmentDocument::ReserveFor(double times) {
+  const auto scaled = [times](std::size_t size) {
+    return static_cast<std::size_t>(static_cast<double>(size) * times);
+  };
+  text_.reserve(scaled(text_.size()));
+  segments_.reserve(scaled(segments_.size()));
+  attributes_.reserve(scaled(attributes_.size()));
+}
 void X12SegmentDocument::Release() {
   root_name_ = "data";
   std::vector<std::pair<std::string, std::string>>().swap(root_attributes_);
@@ -402,7 +408,7 @@ void X12SegmentDocument::CopyElement(Node node, pugi::xml_node into) const {
         .set_value(std::string(View(attribute.value)).c_str());
   }
   for (Node child = segment.first_child; child != kNone; child = segments_[child].next_sibling)
-    CopyElement(child, into.append_child(std::string(View(segments_[child].id)).c_str()));
+    CopyElement(child, into.append_child(std::string(Id(segments_[child])).c_str()));
 }
 
 pugi::xml_node X12SegmentDocument::Root() const {
@@ -422,8 +428,9 @@ void X12SegmentDocument::WriteX12Segments(Node node, char component_separator,
   for (Node child = segments_[node].first_child; child != kNone;
        child = segments_[child].next_sibling) {
     const Segment& segment = segments_[child];
-    text.Room(segment.id.size);
-    text.Put(View(segment.id));
+    const std::string_view id = Id(segment);
+    text.Room(id.size());
+    text.Put(id);
     int element = 0;
     int component = 0;
     for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
@@ -454,7 +461,7 @@ void X12SegmentDocument::WriteX12(const Sink& sink) const {
   for (Node child = segments_[kRoot].first_child; child != kNone;
        child = segments_[child].next_sibling) {
     const Segment& segment = segments_[child];
-    if (View(segment.id) != "ISA") continue;
+    if (Id(segment) != "ISA") continue;
     for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
       const Attribute& attribute = attributes_[segment.first_attribute + i];
       if (attribute.position == 16 && attribute.component == 0 && attribute.value.size > 0)

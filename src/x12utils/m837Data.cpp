@@ -230,6 +230,10 @@ const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
 
     document.ResetCurrentParent();
     AddSE(document, {document.SegmentCount() + 2, transaction});
+    // The first claims tell how large the whole batch will be, with room to spare.
+    constexpr long kSampleClaims = 16;
+    if (transaction_count == kSampleClaims && claim_count > 2 * kSampleClaims)
+      document.ReserveFor(1.5 * static_cast<double>(claim_count) / kSampleClaims);
   }
 
   if (transaction_count != claim_count)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -207,4 +208,38 @@ TEST_F(DatabaseFixture, LargeValuesAreWrittenIntoTheRowInPieces) {
   EXPECT_TRUE(Contains(error, "1001 bytes is larger")) << error;
   EXPECT_FALSE(written);
   EXPECT_EQ(connection.OpenRecordset("SELECT COUNT(*) FROM Docs").Field(0), "1");
+}
+
+// A large value in the last column is written into the pages of its row and never
+// exists whole in the engine's memory; with a value stored after it, the engine
+// builds the whole row in memory first. The outbox keeps its body last for this.
+TEST_F(DatabaseFixture, ALargeValueInTheLastColumnIsNeverWholeInMemory) {
+  connection.ExecuteScript(
+      "CREATE TABLE BodyLast (ID INTEGER PRIMARY KEY, Created TEXT, Body LONGTEXT);"
+      "CREATE TABLE BodyFirst (ID INTEGER PRIMARY KEY, Body LONGTEXT, Created TEXT);");
+  constexpr std::size_t kSize = 32u << 20;
+  const std::string piece(65536, 'x');
+  const auto write = [&piece](const Connection::PieceWriter& writer) {
+    for (std::size_t at = 0; at < kSize; at += piece.size()) writer(piece);
+  };
+  ASSERT_GT(sqlite3_memory_used(), 0) << "the engine does not count its memory";
+  struct Case {
+    const char* table;
+    bool whole_in_memory;
+  };
+  for (const Case& each : {Case{"BodyLast", false}, Case{"BodyFirst", true}}) {
+    SCOPED_TRACE(each.table);
+    const sqlite3_int64 before = sqlite3_memory_used();
+    sqlite3_memory_highwater(1);
+    connection.InsertWritten(std::string("INSERT INTO ") + each.table +
+                                 " (Created, Body) VALUES ('2026-12-16 10:00:00', ?)",
+                             {nullptr}, 0, each.table, "Body", kSize, write);
+    const sqlite3_int64 most = sqlite3_memory_highwater(0) - before;
+    if (each.whole_in_memory)
+      EXPECT_GE(most, static_cast<sqlite3_int64>(kSize));
+    else
+      EXPECT_LT(most, static_cast<sqlite3_int64>(kSize / 8));
+  }
+  EXPECT_EQ(connection.OpenRecordset("SELECT length(Body) FROM BodyLast").Field(0),
+            std::to_string(kSize));
 }

@@ -118,6 +118,10 @@ TEST_F(TransmissionFixture, ThreeBatchesCountOnOneLineAndQueueTheirInterchanges)
   EXPECT_EQ(again.str(), body);
   EXPECT_EQ(Db().OpenRecordset("SELECT length(Body) FROM Outbox").Field(0),
             std::to_string(body.size()));
+  // Nothing is stored after the body, so it was written in place, never whole in memory.
+  EXPECT_EQ(
+      Db().OpenRecordset("SELECT name FROM pragma_table_info('Outbox') ORDER BY cid DESC").Field(0),
+      "Body");
 }
 
 TEST_F(TransmissionFixture, BatchCountZeroIsADivisionByZeroBeforeAnythingIsWritten) {
