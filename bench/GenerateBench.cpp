@@ -6,11 +6,13 @@
 //   generate_bench [CLAIMS...]                default 1000 10000 100000
 // The generated databases are kept in $HALCYRA_BENCH_DIR (default
 // /tmp/halcyra-generate-bench) for the next run; $HALCYRA_BENCH_PROGRAM measures
-// another build of halcyralink. Each floor reads every column of the rows once.
+// another build of halcyralink; every figure is the median of $HALCYRA_BENCH_ROUNDS
+// rounds (default 3). Each floor reads every column of the rows once.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -181,7 +183,8 @@ struct Figures {
   std::size_t x12 = 0;
 };
 
-Figures Measure(const std::string& program, const fs::path& root, long claims) {
+// One round: each measurement once, cold, one after the other.
+Figures MeasureOnce(const std::string& program, const fs::path& root, long claims) {
   const fs::path folder = root / std::to_string(claims);
   const fs::path home = folder / "home";
   const fs::path pristine = folder / "claims.pristine.db";
@@ -234,6 +237,31 @@ Figures Measure(const std::string& program, const fs::path& root, long claims) {
   return figures;
 }
 
+// The median of each figure over rounds (time and memory each on its own).
+Figures Median(std::vector<Figures> rounds) {
+  auto median = [&rounds](auto field) {
+    std::vector<double> values;
+    for (const Figures& round : rounds) values.push_back(field(round));
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  Figures result = rounds.front();
+  for (Outcome Figures::*outcome :
+       {&Figures::generate, &Figures::show_batch, &Figures::read_floor, &Figures::insert_floor}) {
+    (result.*outcome).seconds =
+        median([outcome](const Figures& f) { return (f.*outcome).seconds; });
+    (result.*outcome).peak_kb = static_cast<long>(
+        median([outcome](const Figures& f) { return static_cast<double>((f.*outcome).peak_kb); }));
+  }
+  return result;
+}
+
+Figures Measure(const std::string& program, const fs::path& root, long claims, int rounds) {
+  std::vector<Figures> all;
+  for (int round = 0; round < rounds; ++round) all.push_back(MeasureOnce(program, root, claims));
+  return Median(std::move(all));
+}
+
 void Print(const std::vector<Figures>& all) {
   std::printf("%8s %10s %10s %10s %10s %7s %7s %9s %9s %9s %9s %6s %6s %8s\n", "claims", "generate",
               "show-x12", "read", "insert", "gen/fl", "x12/fl", "claims/s", "body MB", "gen MB",
@@ -282,9 +310,14 @@ int Run(int argc, char** argv) {
   setenv("HALCYRA_WAIT_SCALE", "0", 1);
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
+  // A busy machine moves single runs by a tenth or more: the figures are medians of
+  // rounds in which every measurement runs once.
+  const char* rounds_text = std::getenv("HALCYRA_BENCH_ROUNDS");
+  const int rounds = rounds_text && *rounds_text ? std::max(1, std::atoi(rounds_text)) : 3;
+  std::printf("medians of %d round(s)\n", rounds);
   std::vector<Figures> all;
   for (const long claims : sizes) {
-    all.push_back(Measure(program, root, claims));
+    all.push_back(Measure(program, root, claims, rounds));
     Print({all.back()});
   }
   std::printf("\n");

@@ -612,7 +612,12 @@ void Checker::EnterLoop() {
       name = loop_;
     if (name != loop_ || qualifier == "IL" || qualifier == "PR") OpenLoop(name);
   }
-  if (!loops_.empty()) loops_.back().segments += " " + std::string(id) + " ";
+  if (!loops_.empty()) {
+    std::string& seen = loops_.back().segments;
+    seen += ' ';
+    seen += id;
+    seen += ' ';
+  }
 }
 
 void Checker::CheckElements() {
@@ -639,9 +644,10 @@ void Checker::CheckElements() {
     const auto n = static_cast<std::size_t>(rule->element);
     const std::string_view value =
         rule->component > 0 ? Component(n, static_cast<std::size_t>(rule->component)) : Element(n);
-    const std::string name = Name(rule->element, rule->component);
+    // Named only for a problem: most values pass.
+    const auto name = [this, rule] { return Name(rule->element, rule->component); };
     if (value.empty()) {
-      if (rule->mandatory) Problem(name, "is required but missing");
+      if (rule->mandatory) Problem(name(), "is required but missing");
       continue;
     }
     const std::size_t length =
@@ -650,19 +656,19 @@ void Checker::CheckElements() {
       case kN0:
       case kR:
         if (!IsNumber(value, rule->type)) {
-          Problem(name, "'" + std::string(value) + "' is not a number");
+          Problem(name(), "'" + std::string(value) + "' is not a number");
           continue;
         }
         break;
       case kDT:
         if (!IsDate(value)) {
-          Problem(name, "'" + std::string(value) + "' is not a date (CCYYMMDD)");
+          Problem(name(), "'" + std::string(value) + "' is not a date (CCYYMMDD)");
           continue;
         }
         break;
       case kTM:
         if (!IsTime(value)) {
-          Problem(name, "'" + std::string(value) + "' is not a time (HHMM)");
+          Problem(name(), "'" + std::string(value) + "' is not a time (HHMM)");
           continue;
         }
         break;
@@ -671,11 +677,11 @@ void Checker::CheckElements() {
     }
     if (length < static_cast<std::size_t>(rule->min) ||
         length > static_cast<std::size_t>(rule->max))
-      Problem(name, "'" + std::string(value) + "' is " + std::to_string(length) +
-                        " characters long, not " + std::to_string(rule->min) +
-                        (rule->min == rule->max ? "" : "-" + std::to_string(rule->max)));
+      Problem(name(), "'" + std::string(value) + "' is " + std::to_string(length) +
+                          " characters long, not " + std::to_string(rule->min) +
+                          (rule->min == rule->max ? "" : "-" + std::to_string(rule->max)));
     else if (rule->type == kID && *rule->codes && !InList(rule->codes, value))
-      Problem(name, "'" + std::string(value) + "' is not one of the codes " + rule->codes);
+      Problem(name(), "'" + std::string(value) + "' is not one of the codes " + rule->codes);
   }
 }
 
