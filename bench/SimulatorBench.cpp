@@ -46,7 +46,7 @@ std::string Password(int i) {
 }
 
 std::string ClaimDocument(const std::string& user, long control) {
-  char isa13[16];
+  char isa13[24];  // room for any long, so the compiler sees no truncation
   std::snprintf(isa13, sizeof isa13, "%09ld", control);
   return "<DATA UserName=\"" + user +
          "\" AppName=\"MEDORA\" AppVersion=\"1.0\" OSVersion=\"4.6.1.0\">"

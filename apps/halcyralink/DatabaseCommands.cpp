@@ -151,14 +151,22 @@ void ListBatches(const ListOptions& options) {
 
 void ListOutbox(bool as_json) {
   database::Connection connection = OpenInstallationDatabase();
-  // The control number is read where the interchange starts and the claims are those
-  // marked with it, so a listing never loads whole bodies.
+  // A listing never loads whole bodies: the size is the engine's own (a body is stored
+  // as bytes), the control number is read from where the interchange starts, and the
+  // claims are those marked with it.
   database::Recordset rows = connection.OpenRecordset(
-      "WITH O AS (SELECT MsgID, DocNo, CreationDate, Errors, Len(Body) AS BodySize, "
-      "CASE WHEN instr(Body, 'ISA13=\"') > 0 THEN substr(Body, instr(Body, 'ISA13=\"') + 7, 9) "
-      "ELSE '' END AS ControlNumber FROM Outbox) "
-      "SELECT O.*, (SELECT COUNT(*) FROM Claims C WHERE O.ControlNumber <> '' AND "
-      "C.InterchangeControlNumber = O.ControlNumber) AS ClaimCount FROM O ORDER BY MsgID");
+      "SELECT MsgID, DocNo, CreationDate, Errors, length(Body) AS BodySize FROM Outbox "
+      "ORDER BY MsgID");
+  database::Statement claim_count =
+      connection.Prepare("SELECT COUNT(*) FROM Claims WHERE InterchangeControlNumber = ?");
+  const auto control_number = [&connection](const std::string& msg_id) {
+    constexpr std::size_t kInterchangeStart = 1024;
+    const std::string start =
+        connection.ReadValueStart("Outbox", "Body", std::stoll(msg_id), kInterchangeStart);
+    const std::string_view attribute = "ISA13=\"";
+    const auto at = start.find(attribute);
+    return at == std::string::npos ? std::string() : start.substr(at + attribute.size(), 9);
+  };
   std::vector<std::string> objects;
   if (!as_json)
     std::cout << std::left << std::setw(7) << "MsgID" << std::setw(16) << "Control number"
@@ -167,19 +175,20 @@ void ListOutbox(bool as_json) {
               << "Body\n";
   int count = 0;
   for (; !rows.IsEOF(); rows.MoveNext(), ++count) {
+    const std::string number = control_number(rows.Field("MsgID"));
+    const std::string claims = number.empty() ? "0" : claim_count.Open({number}).Field(0);
     if (as_json) {
-      objects.push_back(json::Object({json::Number("msgId", rows.Field("MsgID")),
-                                      json::Text("controlNumber", rows.Field("ControlNumber")),
-                                      json::Text("batchNumber", rows.Field("DocNo")),
-                                      json::Number("claims", rows.Field("ClaimCount")),
-                                      json::Text("created", rows.Field("CreationDate")),
-                                      json::Number("errors", rows.Field("Errors")),
-                                      json::Number("bodySize", rows.Field("BodySize"))}));
+      objects.push_back(json::Object(
+          {json::Number("msgId", rows.Field("MsgID")), json::Text("controlNumber", number),
+           json::Text("batchNumber", rows.Field("DocNo")), json::Number("claims", claims),
+           json::Text("created", rows.Field("CreationDate")),
+           json::Number("errors", rows.Field("Errors")),
+           json::Number("bodySize", rows.Field("BodySize"))}));
       continue;
     }
-    std::cout << std::setw(7) << rows.Field("MsgID") << std::setw(16) << rows.Field("ControlNumber")
-              << std::setw(14) << rows.Field("DocNo") << std::setw(8) << rows.Field("ClaimCount")
-              << std::setw(22) << rows.Field("CreationDate") << std::setw(8) << rows.Field("Errors")
+    std::cout << std::setw(7) << rows.Field("MsgID") << std::setw(16) << number << std::setw(14)
+              << rows.Field("DocNo") << std::setw(8) << claims << std::setw(22)
+              << rows.Field("CreationDate") << std::setw(8) << rows.Field("Errors")
               << rows.Field("BodySize") << "\n";
   }
   if (as_json)

@@ -4,7 +4,6 @@
 #include "BatchPreview.h"
 #include "Commands.h"
 #include "Installation.h"
-#include "x12utils/X12TextExport.h"
 #include "x12utils/m837Data.h"
 
 namespace halcyralink {
@@ -28,10 +27,16 @@ void ShowBatch(const ShowBatchOptions& options) {
   m837Data::InterchangeContext context;
   const X12SegmentDocument& document =
       PreviewBatch(context, connection_string, options.batch, options.user);
-  if (options.x12)
-    std::cout << X12TextFromDocument(document);
-  else
-    std::cout << document.Xml() << "\n";
+  // Written as it is made, in pieces: a large batch's text never exists whole.
+  const X12SegmentDocument::Sink print = [](std::string_view piece) {
+    std::cout.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  };
+  if (options.x12) {
+    document.WriteX12(print);
+  } else {
+    document.WriteXml(print);
+    std::cout << "\n";
+  }
 }
 
 }  // namespace

@@ -332,15 +332,17 @@ CREATE TABLE DMERCFormsValues (
   PRIMARY KEY (DMERCInfoID, FormID, FieldID)
 );
 
+-- Body comes last: with a value stored after it, SQLite would build the whole row,
+-- body and all, in memory; last, the body is written straight into its place.
 CREATE TABLE Outbox (
   MsgID INTEGER PRIMARY KEY AUTOINCREMENT,
   Username VARCHAR(50) COLLATE NOCASE,
   DocNo VARCHAR(50) COLLATE NOCASE,
   DocID INTEGER,
-  Body LONGTEXT COLLATE NOCASE,
   CreationDate DATETIME,
   Errors INTEGER DEFAULT 0,
-  PostStarted DATETIME
+  PostStarted DATETIME,
+  Body LONGTEXT COLLATE NOCASE
 );
 
 CREATE TABLE Message (

@@ -187,6 +187,11 @@ inline constexpr ErrorNumber kBatchNotReady{ComponentError(0x20), ""};
 // already (only a writer that bypasses the installation's lock can cause it);
 // nothing is queued; 0x80040021. The caller supplies the text.
 inline constexpr ErrorNumber kControlNumberInUse{ComponentError(0x21), ""};
+// The 837 builder and the transmission: a batch whose interchange would be larger than
+// one outbox row can hold, raised before it is built (from its claims and lines) and,
+// should that estimate fall short, before it is queued; nothing is written;
+// 0x8004002A. The caller supplies the text (the batch, how many claims a batch holds).
+inline constexpr ErrorNumber kBatchTooLarge{ComponentError(0x2A), ""};
 
 // The server refused the account.
 inline constexpr ErrorNumber kAccountRefused{401, "ErrNo: 401"};

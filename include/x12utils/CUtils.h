@@ -6,6 +6,7 @@
 #include "msgbox/MsgBoxInterface.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/database/Connection.h"
+#include "x12utils/X12SegmentDocument.h"
 
 namespace halcyra::x12utils {
 
@@ -91,8 +92,8 @@ class CUtils : public platform::AutomationObject {
                       long Errors);
   void OnEndReceiving();
 
-  void QueueInterchange(long BatchID, const std::string& BatchNo, const std::string& body,
-                        const std::string& control_number);
+  void QueueInterchange(long BatchID, const std::string& BatchNo,
+                        const X12SegmentDocument& document, const std::string& control_number);
 
   std::shared_ptr<bool> cancel_flag_ = std::make_shared<bool>(false);
   long current_line_ = 0;

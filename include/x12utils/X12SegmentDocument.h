@@ -3,7 +3,9 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,7 +13,7 @@
 
 namespace halcyra::x12utils {
 
-class SegmentXmlText;
+class SegmentTextWriter;
 
 // The XML form of one interchange: one element per X12 segment, one attribute per
 // element or component ("NM103", "CLM05_01"). HL elements nest the segments that
@@ -20,9 +22,14 @@ class SegmentXmlText;
 // An interchange of ten thousand claims has some million attributes, so the
 // segments are kept compactly (all text in one buffer, attribute names made from
 // the segment ID and position when written out) and the XML text is written
-// directly; a pugixml view is built only when Root() asks for one.
+// directly; a pugixml view is built only when Root() asks for one. The texts are
+// written in pieces to a sink, so a large interchange's text never has to exist whole
+// (WriteXml straight into the outbox row, WriteX12 to standard output).
 class X12SegmentDocument {
  public:
+  // Receives a text in order, a piece at a time (pieces of up to some 64 KB).
+  using Sink = std::function<void(std::string_view piece)>;
+
   // A segment of this document (the root is kRoot).
   using Node = std::uint32_t;
   static constexpr Node kRoot = 0;
@@ -42,10 +49,27 @@ class X12SegmentDocument {
 
   // The document's XML text.
   std::string Xml() const;
+  // The same text in pieces, and its exact size in bytes, known before it is written.
+  void WriteXml(const Sink& sink) const;
+  std::size_t XmlSize() const;
 
   // The document as X12 text, as X12TextFromDocument writes it from Root(), without
-  // making the pugixml copy.
+  // making the pugixml copy; and the same in pieces.
   std::string X12Text() const;
+  void WriteX12(const Sink& sink) const;
+
+  // The value of element `position` (1..) of the last segment with ID `id` directly
+  // under the root ("GE", 1 -> GE01), or "" when there is none.
+  std::string SegmentValue(std::string_view id, int position) const;
+
+  // Makes room for `times` the segments, attributes and text held now, so a large
+  // interchange grows in place: growing by doubling holds the old and the new copy at
+  // once. Room never written to takes no memory.
+  void ReserveFor(double times);
+
+  // Gives the document's memory back (Create keeps it for the next interchange);
+  // the document is then empty, as if newly made.
+  void Release();
 
   // A read-only pugixml copy of the document, made again after every change.
   pugi::xml_node Root() const;
@@ -73,8 +97,8 @@ class X12SegmentDocument {
     bool plain = true;           // nothing to escape
     bool ascii = true;
   };
+  // Its ID is the value of its first attribute ("NM100"), kept once.
   struct Segment {
-    Text id;
     std::uint32_t first_attribute = 0;
     std::uint32_t attribute_count = 0;
     std::uint32_t first_child = kNone;
@@ -84,12 +108,16 @@ class X12SegmentDocument {
 
   Text Store(const char* text, std::size_t size);
   std::string_view View(Text text) const { return {text_.data() + text.offset, text.size}; }
+  std::string_view Id(const Segment& segment) const {
+    return segment.attribute_count > 0 ? View(attributes_[segment.first_attribute].value)
+                                       : std::string_view();
+  }
   std::string AttributeName(const Segment& segment, const Attribute& attribute) const;
   void RemoveLastAttribute(Segment& segment);
   void UpperCaseValue(Attribute& attribute);
-  void WriteElement(Node node, SegmentXmlText& text) const;
+  void WriteElement(Node node, SegmentTextWriter& text) const;
   void CopyElement(Node node, pugi::xml_node into) const;
-  void AppendX12(Node node, char component_separator, std::string& text) const;
+  void WriteX12Segments(Node node, char component_separator, SegmentTextWriter& text) const;
 
   std::string root_name_ = "data";
   std::vector<std::pair<std::string, std::string>> root_attributes_;

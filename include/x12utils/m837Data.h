@@ -25,7 +25,16 @@ struct InterchangeProfile {
   std::function<std::string()> TakeControlNumber;
   // One reading for the whole interchange.
   std::function<platform::database::DateTime()> Now;
+  // The largest XML text one outbox row holds (the queueing connection's
+  // LargestValue); 0 for the limit of the builder's own connection.
+  std::size_t LargestBody = 0;
 };
+
+// Raises kBatchTooLarge for a batch of `Claims` claims whose interchange takes (or
+// would take) `Bytes` bytes, more than `LargestBody`: one line saying how many claims
+// a batch of claims like these can hold.
+[[noreturn]] void RaiseBatchTooLarge(long BatchID, long Claims, std::size_t Bytes,
+                                     std::size_t LargestBody);
 
 // The profile of the process-wide settings: ConnectionString, DefaultIdentifierType,
 // DefaultIdentifier, CHIdentifierQual, CHIdentifier and DefaultApplicationID, the
@@ -43,8 +52,10 @@ const X12SegmentDocument& BuildInterchange(InterchangeContext& Context, long Bat
 // (kBatchNotReady) raises an error before the control number is taken; after that,
 // ControlNumber receives it as soon as it is taken, so a batch that fails later has
 // still used it up. A batch whose claims in status S do not all join raises
-// kInconsistentBatch. Profile.TakeControlNumber and Profile.Now are
-// called on the caller's thread.
+// kInconsistentBatch. A batch whose XML text would be larger than Profile.LargestBody
+// (reckoned from its claims and lines with room to spare) raises kBatchTooLarge before
+// the control number is taken. Profile.TakeControlNumber and Profile.Now are called on
+// the caller's thread.
 const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
                                            const InterchangeProfile& Profile, long BatchID,
                                            std::string& ControlNumber);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "x12utils/FieldCatalogueContent.h"
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/ProviderIdentifiers.h"
 #include "x12utils/X12Conversions.h"
@@ -37,7 +38,7 @@ bool IsRenderingLoopNeeded(const InterchangeContext& context,
                            const platform::database::Recordset& billing) {
   const platform::database::Recordset& claim = *context.ClaimRecordset;
   const bool same_identifier =
-      mX12Utils::GetFieldValue(context, "v2310B_NM109") == billing.Field("ETIN") ||
+      mX12Utils::FieldValue(context, "v2310B_NM109") == billing.Field("ETIN") ||
       claim.Field("RenProvNPINumber") == billing.Field("NPINumber");
   const bool same_person = same_identifier && billing.Field("EntityTypeID") == "1" &&
                            ReadsTrue(claim.Field("SameBillRendID")) &&

@@ -1,6 +1,8 @@
 #include "x12utils/CUtils.h"
 
 #include <cstdlib>
+#include <future>
+#include <vector>
 
 #include "connector/CSettings.h"
 #include "platform/AutomationError.h"
@@ -16,19 +18,6 @@
 #include "x12utils/mX12Utils.h"
 
 namespace halcyra::x12utils {
-namespace {
-
-// The number of transaction sets (claims) of a finished segment document: GE01.
-long TransactionSetCount(const std::string& body) {
-  const auto group_end = body.rfind("<GE ");
-  if (group_end == std::string::npos) return 0;
-  const auto value = body.find("GE01=\"", group_end);
-  if (value == std::string::npos) return 0;
-  return std::strtol(body.c_str() + value + 6, nullptr, 10);
-}
-
-}  // namespace
-
 class CUtils::CancelListener : public msgbox::CMsgBoxEvents {
  public:
   explicit CancelListener(std::shared_ptr<bool> flag) : flag_(std::move(flag)) {}
@@ -113,12 +102,21 @@ void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long Batch
     m837Data::InterchangeContext context;
     mCreateFileFunctions::CreateX12Document(context.Document, user_name_);
     std::string control_number;
+    m837Data::InterchangeProfile profile = m837Data::ProfileFromSettings();
+    profile.LargestBody = connection_.LargestValue();
     const X12SegmentDocument& document =
-        m837Data::BuildInterchange(context, BatchID, control_number);
+        m837Data::BuildInterchange(context, profile, BatchID, control_number);
     platform::StopPoint("generate-built");
-    // Queued all the same; the user sees what a payer would reject.
-    problems = ValidateX12(document);
-    QueueInterchange(BatchID, BatchNo, document.Xml(), control_number);
+    // Checking and queueing only read the finished document, so the checks run on a
+    // second thread meanwhile (or after, where no thread can be had). The batch is
+    // queued all the same; the user sees what a payer would reject. Declared after
+    // the document: a failed queueing waits here for the checks before it goes.
+    std::future<std::vector<X12Problem>> checked = std::async(
+        std::launch::async | std::launch::deferred, [&document] { return ValidateX12(document); });
+    QueueInterchange(BatchID, BatchNo, document, control_number);
+    problems = checked.get();
+    // A large batch's memory goes back before the next batch.
+    context.Document.Release();
     platform::StopPoint("generate-queued");
   } catch (const platform::AutomationError& error) {
     if (error.number() != platform::kInconsistentBatch) throw;
@@ -141,9 +139,15 @@ void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long Batch
   }
 }
 
-void CUtils::QueueInterchange(long BatchID, const std::string& BatchNo, const std::string& body,
+void CUtils::QueueInterchange(long BatchID, const std::string& BatchNo,
+                              const X12SegmentDocument& document,
                               const std::string& control_number) {
-  const long claims = TransactionSetCount(body);
+  // The number of transaction sets (claims): GE01.
+  const long claims = std::strtol(document.SegmentValue("GE", 1).c_str(), nullptr, 10);
+  // Known before anything is written: a body the row cannot hold fails here, whole.
+  const std::size_t body_size = document.XmlSize();
+  if (body_size > connection_.LargestValue())
+    m837Data::RaiseBatchTooLarge(BatchID, claims, body_size, connection_.LargestValue());
   if (claims == 0)
     throw platform::AutomationError(
         platform::kBatchNotReady, "GenerateXMLX12",
@@ -179,10 +183,14 @@ void CUtils::QueueInterchange(long BatchID, const std::string& BatchNo, const st
                                         " is already used by another batch; generate the batch '" +
                                         BatchNo + "' again");
   used.Close();
-  connection_.Execute(
+  // The body is written from the document straight into the row, never held whole.
+  connection_.InsertWritten(
       "INSERT INTO Outbox (Username, DocNo, DocID, Body, CreationDate, Errors) "
       "VALUES (?, ?, 1, ?, Now(), 0)",
-      {user_name_, BatchNo, body});
+      {user_name_, BatchNo, nullptr}, 2, "Outbox", "Body", body_size,
+      [&document](const platform::database::Connection::PieceWriter& write) {
+        document.WriteXml(write);
+      });
   platform::StopPoint("generate-before-commit");
   transaction.Commit();
 }

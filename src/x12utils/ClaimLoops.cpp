@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "x12utils/FieldCatalogueContent.h"
 #include "x12utils/InconsistentClaim.h"
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/InterchangeStatements.h"
@@ -13,7 +14,7 @@
 namespace halcyra::x12utils::m837Data {
 
 using namespace mCreateFileFunctions;
-using mX12Utils::GetFieldValue;
+using mX12Utils::FieldValue;
 
 namespace {
 
@@ -26,7 +27,7 @@ void BuildSubscriberLevel(InterchangeContext& context, const std::string& relati
   AddHL(context.Document, {"2", "1", "22", subscriber_is_patient ? "0" : "1"});
 
   std::string responsibility;
-  const long code = ToWholeNumber(GetFieldValue(context, "v2000B_SBR01"), "PriPayerIDResp");
+  const long code = ToWholeNumber(FieldValue(context, "v2000B_SBR01"), "PriPayerIDResp");
   switch (code) {
     case 1:
       responsibility = "P";
@@ -46,17 +47,17 @@ void BuildSubscriberLevel(InterchangeContext& context, const std::string& relati
                                           " is not 1, 2 or 3 (PriPayerIDResp)");
   }
   const std::string insurance_type = responsibility != "P" && IsMedicare(context.ClaimFilingCode)
-                                         ? GetFieldValue(context, "v2000B_SBR05")
+                                         ? FieldValue(context, "v2000B_SBR05")
                                          : std::string();
-  AddSBR(context.Document,
-         {responsibility, subscriber_is_patient ? "18" : "", GetFieldValue(context, "v2000B_SBR03"),
-          GetFieldValue(context, "v2000B_SBR04"), insurance_type, "", "", "",
-          context.ClaimFilingCode});
+  AddSBR(
+      context.Document,
+      {responsibility, subscriber_is_patient ? "18" : "", FieldValue(context, "v2000B_SBR03"),
+       FieldValue(context, "v2000B_SBR04"), insurance_type, "", "", "", context.ClaimFilingCode});
 
   if (subscriber_is_patient) {
-    const std::string pregnancy = Trim(GetFieldValue(context, "v2000B_PAT09")) == "Y" ? "Y" : "";
-    const std::string date_of_death = GetFieldValue(context, "v2000B_PAT06");
-    const std::string weight = GetFieldValue(context, "v2000B_PAT08");
+    const std::string pregnancy = Trim(FieldValue(context, "v2000B_PAT09")) == "Y" ? "Y" : "";
+    const std::string date_of_death = FieldValue(context, "v2000B_PAT06");
+    const std::string weight = FieldValue(context, "v2000B_PAT08");
     if (!IsBlank(date_of_death) || !IsBlank(weight) || !pregnancy.empty())
       AddPAT(context.Document, {"", "", "", "", "D8", date_of_death, "01", weight, pregnancy});
   }
@@ -64,21 +65,21 @@ void BuildSubscriberLevel(InterchangeContext& context, const std::string& relati
 
 void BuildSubscriberName(InterchangeContext& context, const std::string& relation) {
   AddNM1(context.Document,
-         {"IL", GetFieldValue(context, "v2010BA_NM102"), GetFieldValue(context, "v2010BA_NM103"),
-          GetFieldValue(context, "v2010BA_NM104"), GetFieldValue(context, "v2010BA_NM105"), "",
-          GetFieldValue(context, "v2010BA_NM107"), "MI", GetFieldValue(context, "v2010BA_NM109")});
+         {"IL", FieldValue(context, "v2010BA_NM102"), FieldValue(context, "v2010BA_NM103"),
+          FieldValue(context, "v2010BA_NM104"), FieldValue(context, "v2010BA_NM105"), "",
+          FieldValue(context, "v2010BA_NM107"), "MI", FieldValue(context, "v2010BA_NM109")});
   if (relation == "18") {
     AddN3(context.Document,
-          {GetFieldValue(context, "v2010BA_N301"), GetFieldValue(context, "v2010BA_N302")});
+          {FieldValue(context, "v2010BA_N301"), FieldValue(context, "v2010BA_N302")});
     AddN4(context.Document,
-          {GetFieldValue(context, "v2010BA_N401"), GetFieldValue(context, "v2010BA_N402"),
-           GetFieldValue(context, "v2010BA_N403")});
-    AddDMG(context.Document, {"D8", GetFieldValue(context, "v2010BA_DMG02"),
-                              GetFieldValue(context, "v2010BA_DMG03")});
+          {FieldValue(context, "v2010BA_N401"), FieldValue(context, "v2010BA_N402"),
+           FieldValue(context, "v2010BA_N403")});
+    AddDMG(context.Document,
+           {"D8", FieldValue(context, "v2010BA_DMG02"), FieldValue(context, "v2010BA_DMG03")});
   }
   if (!IsMedicare(context.ClaimFilingCode))
     AddREF(context.Document,
-           {GetFieldValue(context, "v2010BA_REF01_1"), GetFieldValue(context, "v2010BA_REF02_1")});
+           {FieldValue(context, "v2010BA_REF01_1"), FieldValue(context, "v2010BA_REF02_1")});
 }
 
 void BuildPayerName(InterchangeContext& context) {
@@ -88,29 +89,28 @@ void BuildPayerName(InterchangeContext& context) {
 
 void BuildPatientLevel(InterchangeContext& context) {
   AddHL(context.Document, {"3", "2", "23", "0"});
-  const std::string pregnancy = GetFieldValue(context, "v2000C_PAT09") == "Y" ? "Y" : "";
-  AddPAT(context.Document, {GetFieldValue(context, "v2000C_PAT01"), "", "", "", "D8",
-                            GetFieldValue(context, "v2000C_PAT06"), "01",
-                            GetFieldValue(context, "v2000C_PAT08"), pregnancy});
+  const std::string pregnancy = FieldValue(context, "v2000C_PAT09") == "Y" ? "Y" : "";
+  AddPAT(context.Document, {FieldValue(context, "v2000C_PAT01"), "", "", "", "D8",
+                            FieldValue(context, "v2000C_PAT06"), "01",
+                            FieldValue(context, "v2000C_PAT08"), pregnancy});
   AddNM1(context.Document,
-         {"QC", "1", GetFieldValue(context, "v2010CA_NM103"),
-          GetFieldValue(context, "v2010CA_NM104"), GetFieldValue(context, "v2010CA_NM105"), "",
-          GetFieldValue(context, "v2010CA_NM107"), "MI", GetFieldValue(context, "v2010CA_NM109")});
+         {"QC", "1", FieldValue(context, "v2010CA_NM103"), FieldValue(context, "v2010CA_NM104"),
+          FieldValue(context, "v2010CA_NM105"), "", FieldValue(context, "v2010CA_NM107"), "MI",
+          FieldValue(context, "v2010CA_NM109")});
   AddN3(context.Document,
-        {GetFieldValue(context, "v2010CA_N301"), GetFieldValue(context, "v2010CA_N302")});
-  AddN4(context.Document,
-        {GetFieldValue(context, "v2010CA_N401"), GetFieldValue(context, "v2010CA_N402"),
-         GetFieldValue(context, "v2010CA_N403")});
+        {FieldValue(context, "v2010CA_N301"), FieldValue(context, "v2010CA_N302")});
+  AddN4(context.Document, {FieldValue(context, "v2010CA_N401"), FieldValue(context, "v2010CA_N402"),
+                           FieldValue(context, "v2010CA_N403")});
   AddDMG(context.Document,
-         {"D8", GetFieldValue(context, "v2010CA_DMG02"), GetFieldValue(context, "v2010CA_DMG03")});
-  const std::string ssn_code = GetFieldValue(context, "v2010CA_REF01");
-  const std::string ssn = GetFieldValue(context, "v2010CA_REF02");
+         {"D8", FieldValue(context, "v2010CA_DMG02"), FieldValue(context, "v2010CA_DMG03")});
+  const std::string ssn_code = FieldValue(context, "v2010CA_REF01");
+  const std::string ssn = FieldValue(context, "v2010CA_REF02");
   if (!IsBlank(ssn_code) && !IsBlank(ssn)) AddREF(context.Document, {ssn_code, ssn});
 }
 
 struct ClaimDate {
   const char* qualifier;
-  const char* variable;
+  mX12Utils::Variable variable;
   int problem;  // the CurrentProblem the date needs; 0 = any
 };
 
@@ -130,15 +130,15 @@ constexpr std::array<ClaimDate, 12> kClaimDates{{
 }};
 
 void BuildClaimDates(InterchangeContext& context) {
-  const long problem = ToWholeNumber(GetFieldValue(context, "CurrentProblem"), "CurrentProblem");
+  const long problem = ToWholeNumber(FieldValue(context, "CurrentProblem"), "CurrentProblem");
   for (const ClaimDate& row : kClaimDates) {
     if (row.problem != 0 && problem != row.problem) continue;
-    std::string value = GetFieldValue(context, row.variable);
+    std::string value = FieldValue(context, row.variable);
     // The ambulance's admission date stands in for a missing hospitalization date.
     if (std::string(row.qualifier) == "435" && IsBlank(value))
-      value = GetFieldValue(context, "v2300_DTP03_435_AMB");
+      value = FieldValue(context, "v2300_DTP03_435_AMB");
     if (IsBlank(value)) continue;
-    AddDTP(context.Document, {row.qualifier, "D8", ToX12Date(value, row.variable)});
+    AddDTP(context.Document, {row.qualifier, "D8", ToX12Date(value, row.variable.Name())});
   }
 }
 
@@ -146,29 +146,31 @@ void BuildClaimInformation(InterchangeContext& context) {
   std::array<std::string, 3> causes;
   std::size_t found = 0;
   for (const auto& [variable, code] :
-       {std::pair{"CondRelAutoAccident", "AA"}, std::pair{"CondRelEmployment", "EM"},
-        std::pair{"CondRelOtherAccident", "OA"}, std::pair{"CondRelAnotherParty", "AP"}}) {
-    if (GetFieldValue(context, variable) == "True" && found < causes.size()) causes[found++] = code;
+       {std::pair{mX12Utils::Variable("CondRelAutoAccident"), "AA"},
+        std::pair{mX12Utils::Variable("CondRelEmployment"), "EM"},
+        std::pair{mX12Utils::Variable("CondRelOtherAccident"), "OA"},
+        std::pair{mX12Utils::Variable("CondRelAnotherParty"), "AP"}}) {
+    if (FieldValue(context, variable) == "True" && found < causes.size()) causes[found++] = code;
   }
 
-  const std::string frequency = IsBlank(GetFieldValue(context, "v2300_REF02_F8")) ? "1" : "7";
+  const std::string frequency = IsBlank(FieldValue(context, "v2300_REF02_F8")) ? "1" : "7";
   X12Values clm(26);
-  clm[0] = GetFieldValue(context, "v2300_CLM01");
-  clm[1] = GetFieldValue(context, "v2300_CLM02");
-  clm[4] = GetFieldValue(context, "v2300_CLM05_01");
+  clm[0] = FieldValue(context, "v2300_CLM01");
+  clm[1] = FieldValue(context, "v2300_CLM02");
+  clm[4] = FieldValue(context, "v2300_CLM05_01");
   clm[6] = frequency;
-  clm[7] = GetFieldValue(context, "v2300_CLM06");
-  clm[8] = GetFieldValue(context, "v2300_CLM07");
-  clm[9] = GetFieldValue(context, "v2300_CLM08");
-  clm[10] = GetFieldValue(context, "v2300_CLM09");
-  clm[11] = GetFieldValue(context, "v2300_CLM10");
+  clm[7] = FieldValue(context, "v2300_CLM06");
+  clm[8] = FieldValue(context, "v2300_CLM07");
+  clm[9] = FieldValue(context, "v2300_CLM08");
+  clm[10] = FieldValue(context, "v2300_CLM09");
+  clm[11] = FieldValue(context, "v2300_CLM10");
   clm[12] = causes[0];
   clm[13] = causes[1];
   clm[14] = causes[2];
-  clm[15] = GetFieldValue(context, "v2300_CLM11_04");
-  clm[16] = GetFieldValue(context, "v2300_CLM11_05");
-  clm[17] = GetFieldValue(context, "v2300_CLM12");
-  clm[21] = GetFieldValue(context, "v2300_CLM16");
+  clm[15] = FieldValue(context, "v2300_CLM11_04");
+  clm[16] = FieldValue(context, "v2300_CLM11_05");
+  clm[17] = FieldValue(context, "v2300_CLM12");
+  clm[21] = FieldValue(context, "v2300_CLM16");
   AddCLM(context.Document, std::move(clm));
 
   BuildClaimDates(context);
@@ -179,36 +181,39 @@ void BuildClaimInformation(InterchangeContext& context) {
     AddCN1(context.Document, {"09", sum.IsEOF() ? std::string() : sum.Field(0)});
   }
 
-  AddAMT(context.Document, {"F5", GetFieldValue(context, "v2300_AMT02_F5")});
-  AddAMT(context.Document, {"NE", GetFieldValue(context, "v2300_AMT02_NE")});
+  AddAMT(context.Document, {"F5", FieldValue(context, "v2300_AMT02_F5")});
+  AddAMT(context.Document, {"NE", FieldValue(context, "v2300_AMT02_NE")});
 
   if (IsMedicare(context.ClaimFilingCode))
     AddREF(context.Document, {"EW", context.BillingMammographyCert});
-  AddREF(context.Document, {"9F", GetFieldValue(context, "v2300_REF02_9F")});
-  AddREF(context.Document, {"G1", GetFieldValue(context, "v2300_REF02_G1")});
-  AddREF(context.Document, {"F8", GetFieldValue(context, "v2300_REF02_F8")});
+  AddREF(context.Document, {"9F", FieldValue(context, "v2300_REF02_9F")});
+  AddREF(context.Document, {"G1", FieldValue(context, "v2300_REF02_G1")});
+  AddREF(context.Document, {"F8", FieldValue(context, "v2300_REF02_F8")});
   AddREF(context.Document, {"X4", context.BillingCLIANumber});
 
-  AddNTE(context.Document, {"ADD", GetFieldValue(context, "v2300_NTE02")});
+  AddNTE(context.Document, {"ADD", FieldValue(context, "v2300_NTE02")});
 
   AddCR1(context.Document,
-         {"LB", GetFieldValue(context, "v2300_CR102"), GetFieldValue(context, "v2300_CR103"),
-          GetFieldValue(context, "v2300_CR104"), "DH", GetFieldValue(context, "v2300_CR106"), "",
-          "", GetFieldValue(context, "v2300_CR109"), GetFieldValue(context, "v2300_CR110")});
-  AddCR2(context.Document, {"", "", "", "", "", "", "", GetFieldValue(context, "v2300_CR208"), "",
-                            GetFieldValue(context, "v2300_CR210"), "",
-                            GetFieldValue(context, "v2300_CR212") == "0" ? "N" : "Y"});
-  AddCRC(context.Document, {"07", "Y", GetFieldValue(context, "v2300_CRC03_07")});
-  if (ToBoolean(GetFieldValue(context, "HomeBoundInd"), "HomeBoundInd"))
+         {"LB", FieldValue(context, "v2300_CR102"), FieldValue(context, "v2300_CR103"),
+          FieldValue(context, "v2300_CR104"), "DH", FieldValue(context, "v2300_CR106"), "", "",
+          FieldValue(context, "v2300_CR109"), FieldValue(context, "v2300_CR110")});
+  AddCR2(context.Document, {"", "", "", "", "", "", "", FieldValue(context, "v2300_CR208"), "",
+                            FieldValue(context, "v2300_CR210"), "",
+                            FieldValue(context, "v2300_CR212") == "0" ? "N" : "Y"});
+  AddCRC(context.Document, {"07", "Y", FieldValue(context, "v2300_CRC03_07")});
+  if (ToBoolean(FieldValue(context, "HomeBoundInd"), "HomeBoundInd"))
     AddCRC(context.Document, {"75", "Y", "IH"});
 
+  static constexpr mX12Utils::Variable kDiagnoses[] = {
+      "v2300_HI01_02", "v2300_HI02_02", "v2300_HI03_02", "v2300_HI04_02",
+      "v2300_HI05_02", "v2300_HI06_02", "v2300_HI07_02", "v2300_HI08_02"};
   X12Values hi(56);
   hi[0] = "BK";
-  hi[1] = GetFieldValue(context, "v2300_HI01_02");
+  hi[1] = FieldValue(context, kDiagnoses[0]);
   for (std::size_t n = 2; n <= 8; ++n) {
     const std::size_t at = (n - 1) * 7;
     hi[at] = "BF";
-    hi[at + 1] = GetFieldValue(context, "v2300_HI0" + std::to_string(n) + "_02");
+    hi[at + 1] = FieldValue(context, kDiagnoses[n - 1]);
   }
   AddHI(context.Document, std::move(hi));
 }
@@ -216,8 +221,8 @@ void BuildClaimInformation(InterchangeContext& context) {
 }  // namespace
 
 void BuildSubscriberPatientAndClaimLoops(InterchangeContext& context) {
-  const std::string relation = GetFieldValue(context, "v2000B_SBR02");
-  context.ClaimFilingCode = GetFieldValue(context, "v2000B_SBR09");
+  const std::string relation = FieldValue(context, "v2000B_SBR02");
+  context.ClaimFilingCode = FieldValue(context, "v2000B_SBR09");
 
   BuildSubscriberLevel(context, relation);
   BuildSubscriberName(context, relation);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "x12utils/FieldCatalogueContent.h"
 #include "x12utils/InconsistentClaim.h"
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/InterchangeStatements.h"
@@ -13,7 +14,7 @@
 namespace halcyra::x12utils::m837Data {
 
 using namespace mCreateFileFunctions;
-using mX12Utils::GetFieldValue;
+using mX12Utils::FieldValue;
 
 namespace {
 
@@ -63,22 +64,22 @@ void BuildRenderingProvider(InterchangeContext& context) {
   if (ReadsTrue(claim.Field("RenProvUseNPI"))) {
     qualifier = "XX";
     identifier = claim.Field("RenProvNPINumber");
-    const std::string code = GetFieldValue(context, "v2310B_NM108");
+    const std::string code = FieldValue(context, "v2310B_NM108");
     if (code == "24") {
       tax_qualifier = "EI";
     } else if (code == "34" && !IsMedicare(context.ClaimFilingCode)) {
       tax_qualifier = "SY";
     }
-    if (!tax_qualifier.empty()) tax_identifier = GetFieldValue(context, "v2310B_NM109");
+    if (!tax_qualifier.empty()) tax_identifier = FieldValue(context, "v2310B_NM109");
   } else {
-    qualifier = GetFieldValue(context, "v2310B_NM108");
-    identifier = GetFieldValue(context, "v2310B_NM109");
+    qualifier = FieldValue(context, "v2310B_NM108");
+    identifier = FieldValue(context, "v2310B_NM109");
   }
   AddNM1(context.Document,
-         {"82", GetFieldValue(context, "v2310B_NM102"), GetFieldValue(context, "v2310B_NM103"),
-          GetFieldValue(context, "v2310B_NM104"), GetFieldValue(context, "v2310B_NM105"), "",
-          GetFieldValue(context, "v2310B_NM107"), qualifier, identifier});
-  AddPRV(context.Document, {"PE", "ZZ", GetFieldValue(context, "v2310B_PRV03")});
+         {"82", FieldValue(context, "v2310B_NM102"), FieldValue(context, "v2310B_NM103"),
+          FieldValue(context, "v2310B_NM104"), FieldValue(context, "v2310B_NM105"), "",
+          FieldValue(context, "v2310B_NM107"), qualifier, identifier});
+  AddPRV(context.Document, {"PE", "ZZ", FieldValue(context, "v2310B_PRV03")});
 
   // Without an enrolment of its own (0, or NULL) the rendering provider's enrolment
   // with the claim's payer gives its identifier.
@@ -117,15 +118,15 @@ void BuildServiceFacility(InterchangeContext& context) {
       ref02 = row.Field("SecondaryID");
     }
   } else {
-    entity = GetFieldValue(context, "v2310D_NM101");
-    name = GetFieldValue(context, "v2310D_NM103");
-    nm108 = GetFieldValue(context, "v2310D_NM108");
-    nm109 = GetFieldValue(context, "v2310D_NM109");
-    n301 = GetFieldValue(context, "v2310D_N301");
-    n302 = GetFieldValue(context, "v2310D_N302");
-    n401 = GetFieldValue(context, "v2310D_N401");
-    n402 = GetFieldValue(context, "v2310D_N402");
-    n403 = GetFieldValue(context, "v2310D_N403");
+    entity = FieldValue(context, "v2310D_NM101");
+    name = FieldValue(context, "v2310D_NM103");
+    nm108 = FieldValue(context, "v2310D_NM108");
+    nm109 = FieldValue(context, "v2310D_NM109");
+    n301 = FieldValue(context, "v2310D_N301");
+    n302 = FieldValue(context, "v2310D_N302");
+    n401 = FieldValue(context, "v2310D_N401");
+    n402 = FieldValue(context, "v2310D_N402");
+    n403 = FieldValue(context, "v2310D_N403");
   }
   AddNM1(context.Document, {entity, "2", name, "", "", "", "", nm108, nm109});
   AddN3(context.Document, {n301, n302});
@@ -167,32 +168,32 @@ void BuildOtherPayer(InterchangeContext& context) {
     }
   }
 
-  const long code = ToWholeNumber(GetFieldValue(context, "v2320B_SBR01"), "SecPayerIDResp");
+  const long code = ToWholeNumber(FieldValue(context, "v2320B_SBR01"), "SecPayerIDResp");
   const std::string responsibility = Responsibility(code);
   if (responsibility.empty())
     RaiseInconsistentClaim(context, "other payer responsibility " + std::to_string(code) +
                                         " is not 1, 2 or 3 (SecPayerIDResp)");
   AddSBR(context.Document, {responsibility, relation, group_number, group_name, insurance_type, "",
-                            "", "", GetFieldValue(context, "v2320B_SBR09")});
+                            "", "", FieldValue(context, "v2320B_SBR09")});
   if (context.BilledToLaterPayer) {
     AddAMT(context.Document, {"D", SumOf(context, statements.OtherPayerPaidSum)});
     AddAMT(context.Document, {"B6", SumOf(context, statements.OtherPayerAllowedSum)});
   }
   AddDMG(context.Document, {"D8", birth_date, sex});
   AddOI(context.Document,
-        {"", "", GetFieldValue(context, "v2300_CLM08"), GetFieldValue(context, "v2300_CLM10"), "",
-         GetFieldValue(context, "v2300_CLM09")});
+        {"", "", FieldValue(context, "v2300_CLM08"), FieldValue(context, "v2300_CLM10"), "",
+         FieldValue(context, "v2300_CLM09")});
   AddNM1(context.Document,
          {"IL", entity_type, last_name, first_name, middle_name, "", "", "MI", member_number});
   AddNM1(context.Document,
          {"PR", 2, payer_name, "", "", "", "", "PI", context.OtherPayerIdentifier});
-  if (!GetFieldValue(context, "v2330B_REF02").empty() && context.BilledToLaterPayer) {
+  if (!FieldValue(context, "v2330B_REF02").empty() && context.BilledToLaterPayer) {
     const platform::database::Recordset row = statements.AdjudicationDate.Open({ClaimKey(context)});
     if (!row.IsEOF()) AddDTP(context.Document, {"573", "D8", row.Field("AdjudicationDate")});
   }
   if (!payer_name.empty())
     AddREF(context.Document,
-           {GetFieldValue(context, "v2330B_REF01"), GetFieldValue(context, "v2330B_REF02")});
+           {FieldValue(context, "v2330B_REF01"), FieldValue(context, "v2330B_REF02")});
 }
 
 }  // namespace
@@ -203,7 +204,7 @@ void BuildClaimProviderLoops(InterchangeContext& context) {
 
   BuildReferringProvider(context);
   if (context.RenderingLoopNeeded) BuildRenderingProvider(context);
-  if (!GetFieldValue(context, "v2300_AMT02_NE").empty()) AddNM1(context.Document, {"QB", "2", "-"});
+  if (!FieldValue(context, "v2300_AMT02_NE").empty()) AddNM1(context.Document, {"QB", "2", "-"});
   BuildServiceFacility(context);
 
   const std::string other_payer = context.ClaimRecordset->Field("SecondaryPayerID");

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "x12utils/FieldCatalogueContent.h"
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/InterchangeStatements.h"
 #include "x12utils/ProviderIdentifiers.h"
@@ -17,25 +18,17 @@ using namespace mCreateFileFunctions;
 
 namespace {
 
-// A line variable carries "_" and the line number.
+// The current line's values (context.CurrentLineNo), by variables resolved when
+// compiled: some fifty reads a line, none of which needs the variable's name.
 class LineValues {
  public:
-  LineValues(const InterchangeContext& context, long line_no)
-      : context_(context), suffix_("_" + std::to_string(line_no)) {}
-  std::string operator()(std::string_view variable) const {
-    // Some fifty values a line: the name is put together on the stack.
-    char name[96];
-    if (variable.size() + suffix_.size() > sizeof name)
-      return mX12Utils::GetFieldValue(context_, std::string(variable) + suffix_);
-    std::memcpy(name, variable.data(), variable.size());
-    std::memcpy(name + variable.size(), suffix_.data(), suffix_.size());
-    return mX12Utils::GetFieldValue(context_,
-                                    std::string_view(name, variable.size() + suffix_.size()));
+  explicit LineValues(const InterchangeContext& context) : context_(context) {}
+  std::string operator()(mX12Utils::Variable variable) const {
+    return mX12Utils::FieldValue(context_, variable);
   }
 
  private:
   const InterchangeContext& context_;
-  std::string suffix_;
 };
 
 bool IsMedicare(const std::string& filing_code) {
@@ -113,8 +106,8 @@ void BuildAdjustments(InterchangeContext& context, const std::string& line_id) {
 // The line's four procedure modifiers and description, into a composite that holds
 // them from `first` on (SV101_03-07, and SVD03_03-07 after an adjustment).
 void CopyProcedureModifiers(const LineValues& value, X12Values& values, std::size_t first) {
-  static constexpr const char* kModifiers[] = {"v2400_SV101_03", "v2400_SV101_04", "v2400_SV101_05",
-                                               "v2400_SV101_06", "v2400_SV101_07"};
+  static constexpr mX12Utils::Variable kModifiers[] = {
+      "v2400_SV101_03", "v2400_SV101_04", "v2400_SV101_05", "v2400_SV101_06", "v2400_SV101_07"};
   for (std::size_t i = 0; i < std::size(kModifiers); ++i) values[first + i] = value(kModifiers[i]);
 }
 
@@ -166,7 +159,7 @@ void BuildServiceLines(InterchangeContext& context) {
 }
 
 void BuildServiceLine(InterchangeContext& context, long LineNo) {
-  const LineValues value(context, LineNo);
+  const LineValues value(context);
   const std::string procedure = value("v2400_SV101_02");
   if (IsBlank(procedure)) return;
 

@@ -60,15 +60,23 @@ constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
 
 }  // namespace
 
-// The XML text, written into a buffer sized beforehand (values that need escaping
-// may grow it).
-class SegmentXmlText {
+// A text written in pieces to a sink through one buffer: Room makes space for what
+// follows (handing the buffer's text on when it is full), Put copies without checks.
+class SegmentTextWriter {
  public:
-  explicit SegmentXmlText(std::size_t expected) { text_.resize(expected); }
+  static constexpr std::size_t kPiece = 64 * 1024;
+
+  explicit SegmentTextWriter(const X12SegmentDocument::Sink& sink) : sink_(sink) {
+    text_.resize(kPiece);
+  }
+  SegmentTextWriter(const SegmentTextWriter&) = delete;
+  SegmentTextWriter& operator=(const SegmentTextWriter&) = delete;
 
   // Makes room for `size` more characters; the Put calls after it must not write more.
   void Room(std::size_t size) {
-    if (used_ + size > text_.size()) text_.resize(std::max(text_.size() * 2, used_ + size));
+    if (used_ + size <= text_.size()) return;
+    Flush();
+    if (size > text_.size()) text_.resize(size);
   }
   void Put(char c) { text_[used_++] = c; }
   void Put(std::string_view part) {
@@ -93,12 +101,13 @@ class SegmentXmlText {
       }
     }
   }
-  std::string Take() {
-    text_.resize(used_);
-    return std::move(text_);
+  void Flush() {
+    if (used_ > 0) sink_(std::string_view(text_.data(), used_));
+    used_ = 0;
   }
 
  private:
+  const X12SegmentDocument::Sink& sink_;
   std::string text_;
   std::size_t used_ = 0;
 };
@@ -108,12 +117,29 @@ namespace {
 // The most an escaped value takes ("&quot;").
 constexpr std::size_t kMostPerEscapedCharacter = 6;
 
+std::size_t EscapedSize(std::string_view value) {
+  std::size_t size = 0;
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    // "&amp;" and "&#NN;" take 5, "&lt;" 4, "&quot;" 6.
+    if (!NeedsEscape(byte))
+      size += 1;
+    else if (c == '<')
+      size += 4;
+    else if (c == '"')
+      size += 6;
+    else
+      size += 5;
+  }
+  return size;
+}
+
 std::size_t AttributeNameSize(std::size_t id_size, int component) {
   return id_size + (component > 0 ? 5 : 2);
 }
 
 // "NM1" + 3 -> "NM103"; with a component, "CLM05_01".
-void PutAttributeName(std::string_view id, int position, int component, SegmentXmlText& text) {
+void PutAttributeName(std::string_view id, int position, int component, SegmentTextWriter& text) {
   const char digits[5] = {
       static_cast<char>('0' + position / 10 % 10), static_cast<char>('0' + position % 10), '_',
       static_cast<char>('0' + component / 10 % 10), static_cast<char>('0' + component % 10)};
@@ -156,7 +182,6 @@ X12SegmentDocument::Node X12SegmentDocument::WriteSegment(const std::string& Seg
   const std::string_view id = UpToNul(SegmentID);
   const Node node = static_cast<Node>(segments_.size());
   Segment segment;
-  segment.id = Store(id.data(), id.size());
   segment.first_attribute = static_cast<std::uint32_t>(attributes_.size());
   Segment& parent = segments_[current_parent_];
   if (parent.last_child == kNone)
@@ -242,7 +267,7 @@ void X12SegmentDocument::UpperCaseValue(Attribute& attribute) {
   // Upper case keeps control characters, '&', '<' and '"', so `plain` still holds.
   const std::string upper = platform::UpperCase(View(attribute.value));
   if (upper.size() == attribute.value.size)
-    std::memcpy(text, upper.data(), upper.size());
+    std::copy(upper.begin(), upper.end(), text);
   else
     attribute.value = Store(upper.data(), upper.size());
 }
@@ -256,14 +281,17 @@ void X12SegmentDocument::Finish() {
 
 std::string X12SegmentDocument::AttributeName(const Segment& segment,
                                               const Attribute& attribute) const {
-  SegmentXmlText name(AttributeNameSize(segment.id.size, attribute.component));
-  PutAttributeName(View(segment.id), attribute.position, attribute.component, name);
-  return name.Take();
+  std::string name;
+  const X12SegmentDocument::Sink sink = [&name](std::string_view piece) { name += piece; };
+  SegmentTextWriter writer(sink);
+  PutAttributeName(Id(segment), attribute.position, attribute.component, writer);
+  writer.Flush();
+  return name;
 }
 
-void X12SegmentDocument::WriteElement(Node node, SegmentXmlText& text) const {
+void X12SegmentDocument::WriteElement(Node node, SegmentTextWriter& text) const {
   const Segment& segment = segments_[node];
-  const std::string_view name = node == kRoot ? std::string_view(root_name_) : View(segment.id);
+  const std::string_view name = node == kRoot ? std::string_view(root_name_) : Id(segment);
   text.Room(name.size() + 1);
   text.Put('<');
   text.Put(name);
@@ -306,21 +334,70 @@ void X12SegmentDocument::WriteElement(Node node, SegmentXmlText& text) const {
   text.Put('>');
 }
 
-std::string X12SegmentDocument::Xml() const {
-  // Sized for the text without escapes, which values seldom need: a large
-  // interchange's text then takes its own size once.
-  std::size_t expected = 0;
-  for (const Segment& segment : segments_) {
-    expected += 2 * segment.id.size + 5;
+std::size_t X12SegmentDocument::XmlSize() const {
+  std::size_t size = 0;
+  for (Node node = 0; node < segments_.size(); ++node) {
+    const Segment& segment = segments_[node];
+    const std::size_t name = node == kRoot ? root_name_.size() : Id(segment).size();
+    // "<NAME" and "/>", or "<NAME" ">" "</NAME>".
+    size += 1 + name + (segment.first_child == kNone ? 2 : 4 + name);
+    if (node == kRoot)
+      for (const auto& [attribute, value] : root_attributes_)
+        size += attribute.size() + 4 + EscapedSize(value);
     for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
       const Attribute& attribute = attributes_[segment.first_attribute + i];
-      expected +=
-          4 + attribute.value.size + AttributeNameSize(segment.id.size, attribute.component);
+      size += 4 + AttributeNameSize(name, attribute.component) +
+              (attribute.plain ? attribute.value.size : EscapedSize(View(attribute.value)));
     }
   }
-  SegmentXmlText text(expected);
+  return size;
+}
+
+void X12SegmentDocument::WriteXml(const Sink& sink) const {
+  SegmentTextWriter text(sink);
   WriteElement(kRoot, text);
-  return text.Take();
+  text.Flush();
+}
+
+std::string X12SegmentDocument::Xml() const {
+  std::string xml;
+  xml.reserve(XmlSize());
+  WriteXml([&xml](std::string_view piece) { xml += piece; });
+  return xml;
+}
+
+std::string X12SegmentDocument::SegmentValue(std::string_view id, int position) const {
+  std::string value;
+  for (Node child = segments_[kRoot].first_child; child != kNone;
+       child = segments_[child].next_sibling) {
+    const Segment& segment = segments_[child];
+    if (Id(segment) != id) continue;
+    value.clear();
+    for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
+      const Attribute& attribute = attributes_[segment.first_attribute + i];
+      if (attribute.position == position && attribute.component == 0) value = View(attribute.value);
+    }
+  }
+  return value;
+}
+
+void X12SegmentDocument::ReserveFor(double times) {
+  const auto scaled = [times](std::size_t size) {
+    return static_cast<std::size_t>(static_cast<double>(size) * times);
+  };
+  text_.reserve(scaled(text_.size()));
+  segments_.reserve(scaled(segments_.size()));
+  attributes_.reserve(scaled(attributes_.size()));
+}
+void X12SegmentDocument::Release() {
+  root_name_ = "data";
+  std::vector<std::pair<std::string, std::string>>().swap(root_attributes_);
+  std::string().swap(text_);
+  std::vector<Segment>{Segment{}}.swap(segments_);
+  std::vector<Attribute>().swap(attributes_);
+  current_parent_ = kRoot;
+  view_.reset();
+  ++revision_;
 }
 
 void X12SegmentDocument::CopyElement(Node node, pugi::xml_node into) const {
@@ -331,7 +408,7 @@ void X12SegmentDocument::CopyElement(Node node, pugi::xml_node into) const {
         .set_value(std::string(View(attribute.value)).c_str());
   }
   for (Node child = segment.first_child; child != kNone; child = segments_[child].next_sibling)
-    CopyElement(child, into.append_child(std::string(View(segments_[child].id)).c_str()));
+    CopyElement(child, into.append_child(std::string(Id(segments_[child])).c_str()));
 }
 
 pugi::xml_node X12SegmentDocument::Root() const {
@@ -346,11 +423,14 @@ pugi::xml_node X12SegmentDocument::Root() const {
   return view_.document_element();
 }
 
-void X12SegmentDocument::AppendX12(Node node, char component_separator, std::string& text) const {
+void X12SegmentDocument::WriteX12Segments(Node node, char component_separator,
+                                          SegmentTextWriter& text) const {
   for (Node child = segments_[node].first_child; child != kNone;
        child = segments_[child].next_sibling) {
     const Segment& segment = segments_[child];
-    text += View(segment.id);
+    const std::string_view id = Id(segment);
+    text.Room(id.size());
+    text.Put(id);
     int element = 0;
     int component = 0;
     for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
@@ -358,26 +438,30 @@ void X12SegmentDocument::AppendX12(Node node, char component_separator, std::str
       const int position = attribute.position;
       const int part = attribute.component;
       if (position == 0) continue;
-      if (position != element) {
-        // Absent elements in between still take their separators.
-        text.append(static_cast<std::size_t>(position - element), '*');
+      // Absent elements in between still take their separators.
+      const int stars = position != element ? position - element : 0;
+      if (stars > 0) {
         element = position;
         component = part > 0 ? 1 : 0;
       }
-      for (; component < part; ++component) text += component_separator;
-      text += View(attribute.value);
+      const int colons = part > component ? part - component : 0;
+      text.Room(static_cast<std::size_t>(stars + colons) + attribute.value.size);
+      for (int star = 0; star < stars; ++star) text.Put('*');
+      for (; component < part; ++component) text.Put(component_separator);
+      text.Put(View(attribute.value));
     }
-    text += "~\n";
-    AppendX12(child, component_separator, text);
+    text.Room(2);
+    text.Put("~\n");
+    WriteX12Segments(child, component_separator, text);
   }
 }
 
-std::string X12SegmentDocument::X12Text() const {
+void X12SegmentDocument::WriteX12(const Sink& sink) const {
   char component_separator = ':';
   for (Node child = segments_[kRoot].first_child; child != kNone;
        child = segments_[child].next_sibling) {
     const Segment& segment = segments_[child];
-    if (View(segment.id) != "ISA") continue;
+    if (Id(segment) != "ISA") continue;
     for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
       const Attribute& attribute = attributes_[segment.first_attribute + i];
       if (attribute.position == 16 && attribute.component == 0 && attribute.value.size > 0)
@@ -385,9 +469,15 @@ std::string X12SegmentDocument::X12Text() const {
     }
     break;
   }
+  SegmentTextWriter text(sink);
+  WriteX12Segments(kRoot, component_separator, text);
+  text.Flush();
+}
+
+std::string X12SegmentDocument::X12Text() const {
   std::string text;
   text.reserve(text_.size() + attributes_.size() + segments_.size() * 4);
-  AppendX12(kRoot, component_separator, text);
+  WriteX12([&text](std::string_view piece) { text += piece; });
   return text;
 }
 

@@ -13,7 +13,6 @@
 #include <unordered_map>
 
 #include "x12utils/X12Characters.h"
-#include "x12utils/X12TextExport.h"
 
 namespace halcyra::x12utils {
 namespace {
@@ -346,12 +345,12 @@ bool IsNpi(std::string_view npi) {
 using RulesById = std::unordered_map<std::string_view, std::vector<const ElementRule*>>;
 
 const RulesById& ElementRulesById() {
-  static const RulesById rules = [] {
-    RulesById byId;
-    for (const ElementRule& rule : kElementRules) byId[rule.segment].push_back(&rule);
-    return byId;
+  static const RulesById kRules = [] {
+    RulesById by_id;
+    for (const ElementRule& rule : kElementRules) by_id[rule.segment].push_back(&rule);
+    return by_id;
   }();
-  return rules;
+  return kRules;
 }
 
 // The state of one pass over an interchange.
@@ -360,6 +359,12 @@ class Checker {
   explicit Checker(std::vector<X12Problem>& problems) : problems_(problems) {}
 
   void Run(std::string_view text);
+  // The same in parts: Begin with the start of the text (at least its ISA), then
+  // Segments with runs of whole segments, then End.
+  bool Begin(std::string_view text) { return CheckEnvelope(text); }
+  void Segments(std::string_view text);
+  void End();
+  char Terminator() const { return terminator_; }
 
  private:
   struct LoopInstance {
@@ -479,7 +484,12 @@ bool Checker::CheckEnvelope(std::string_view text) {
 }
 
 void Checker::Run(std::string_view text) {
-  if (!CheckEnvelope(text)) return;
+  if (!Begin(text)) return;
+  Segments(text);
+  End();
+}
+
+void Checker::Segments(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find(terminator_, at);
@@ -499,6 +509,9 @@ void Checker::Run(std::string_view text) {
     ++number_;
     Segment();
   }
+}
+
+void Checker::End() {
   if (in_transaction_) {
     ProblemAt(claim_, loop_, "SE", "the transaction set has no SE");
     EndTransaction();
@@ -599,7 +612,12 @@ void Checker::EnterLoop() {
       name = loop_;
     if (name != loop_ || qualifier == "IL" || qualifier == "PR") OpenLoop(name);
   }
-  if (!loops_.empty()) loops_.back().segments += " " + std::string(id) + " ";
+  if (!loops_.empty()) {
+    std::string& seen = loops_.back().segments;
+    seen += ' ';
+    seen += id;
+    seen += ' ';
+  }
 }
 
 void Checker::CheckElements() {
@@ -626,9 +644,10 @@ void Checker::CheckElements() {
     const auto n = static_cast<std::size_t>(rule->element);
     const std::string_view value =
         rule->component > 0 ? Component(n, static_cast<std::size_t>(rule->component)) : Element(n);
-    const std::string name = Name(rule->element, rule->component);
+    // Named only for a problem: most values pass.
+    const auto name = [this, rule] { return Name(rule->element, rule->component); };
     if (value.empty()) {
-      if (rule->mandatory) Problem(name, "is required but missing");
+      if (rule->mandatory) Problem(name(), "is required but missing");
       continue;
     }
     const std::size_t length =
@@ -637,19 +656,19 @@ void Checker::CheckElements() {
       case kN0:
       case kR:
         if (!IsNumber(value, rule->type)) {
-          Problem(name, "'" + std::string(value) + "' is not a number");
+          Problem(name(), "'" + std::string(value) + "' is not a number");
           continue;
         }
         break;
       case kDT:
         if (!IsDate(value)) {
-          Problem(name, "'" + std::string(value) + "' is not a date (CCYYMMDD)");
+          Problem(name(), "'" + std::string(value) + "' is not a date (CCYYMMDD)");
           continue;
         }
         break;
       case kTM:
         if (!IsTime(value)) {
-          Problem(name, "'" + std::string(value) + "' is not a time (HHMM)");
+          Problem(name(), "'" + std::string(value) + "' is not a time (HHMM)");
           continue;
         }
         break;
@@ -658,11 +677,11 @@ void Checker::CheckElements() {
     }
     if (length < static_cast<std::size_t>(rule->min) ||
         length > static_cast<std::size_t>(rule->max))
-      Problem(name, "'" + std::string(value) + "' is " + std::to_string(length) +
-                        " characters long, not " + std::to_string(rule->min) +
-                        (rule->min == rule->max ? "" : "-" + std::to_string(rule->max)));
+      Problem(name(), "'" + std::string(value) + "' is " + std::to_string(length) +
+                          " characters long, not " + std::to_string(rule->min) +
+                          (rule->min == rule->max ? "" : "-" + std::to_string(rule->max)));
     else if (rule->type == kID && *rule->codes && !InList(rule->codes, value))
-      Problem(name, "'" + std::string(value) + "' is not one of the codes " + rule->codes);
+      Problem(name(), "'" + std::string(value) + "' is not one of the codes " + rule->codes);
   }
 }
 
@@ -907,7 +926,34 @@ std::vector<X12Problem> ValidateX12(std::string_view text) {
 }
 
 std::vector<X12Problem> ValidateX12(const X12SegmentDocument& document) {
-  return ValidateX12(X12TextFromDocument(document));
+  // The text is checked as it is written, a run of whole segments at a time, so a
+  // large interchange's X12 text never exists whole.
+  constexpr std::size_t kEnvelopeText = 4096;
+  std::vector<X12Problem> problems;
+  Checker checker(problems);
+  std::string pending;
+  bool begun = false;
+  bool stopped = false;
+  document.WriteX12([&](std::string_view piece) {
+    if (stopped) return;
+    pending += piece;
+    if (!begun) {
+      if (pending.size() < kEnvelopeText) return;
+      begun = true;
+      if (!checker.Begin(pending)) {
+        stopped = true;
+        return;
+      }
+    }
+    const std::size_t last = pending.rfind(checker.Terminator());
+    if (last == std::string::npos) return;
+    checker.Segments(std::string_view(pending).substr(0, last + 1));
+    pending.erase(0, last + 1);
+  });
+  if (stopped || (!begun && !checker.Begin(pending))) return problems;
+  checker.Segments(pending);
+  checker.End();
+  return problems;
 }
 
 }  // namespace halcyra::x12utils

@@ -1,7 +1,9 @@
 #include "x12utils/m837Data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "platform/AutomationError.h"
 #include "platform/database/Connection.h"
@@ -79,7 +81,51 @@ void CheckBatchIsReady(platform::database::Connection& connection, long BatchID)
                                         batch.Field("Status") + "', not 'S'");
 }
 
+// What the XML text of a claim and of a service line take, reckoned high: a quarter
+// more than a large batch of generated claims takes on average (every loop shape,
+// other payers, up to eight diagnoses and six lines), so a batch refused here would
+// have been too large or nearly; one whose claims are larger still fails before it is
+// queued. The envelope's share is fixed.
+constexpr std::size_t kClaimBytes = 3000;
+constexpr std::size_t kLineBytes = 700;
+constexpr std::size_t kEnvelopeBytes = 2048;
+
+long CountOf(platform::database::Connection& connection, std::string_view sql, long BatchID) {
+  platform::database::Recordset count = connection.OpenRecordset(sql, {BatchID});
+  return std::stol("0" + count.Field(0));
+}
+
+// A batch whose text would not fit one outbox row fails now, not after minutes of
+// building (and gigabytes of memory).
+void CheckBatchFits(platform::database::Connection& connection, std::size_t largest_body,
+                    long BatchID, long claims) {
+  const long lines = CountOf(connection,
+                             "SELECT COUNT(*) FROM ClaimsDetails D, Claims C WHERE "
+                             "D.ClaimID = C.ClaimID AND C.Status = 'S' AND C.BatchID = ?",
+                             BatchID);
+  const std::size_t largest = largest_body > 0 ? largest_body : connection.LargestValue();
+  const std::size_t estimate = kEnvelopeBytes + static_cast<std::size_t>(claims) * kClaimBytes +
+                               static_cast<std::size_t>(lines) * kLineBytes;
+  if (estimate > largest) RaiseBatchTooLarge(BatchID, claims, estimate, largest);
+}
+
 }  // namespace
+
+void RaiseBatchTooLarge(long BatchID, long Claims, std::size_t Bytes, std::size_t LargestBody) {
+  const std::size_t per_claim =
+      Claims > 0 ? std::max<std::size_t>(1, (Bytes - std::min(Bytes, kEnvelopeBytes)) /
+                                                static_cast<std::size_t>(Claims))
+                 : Bytes;
+  const std::size_t most =
+      (LargestBody - std::min(LargestBody, kEnvelopeBytes)) / std::max<std::size_t>(per_claim, 1);
+  throw platform::AutomationError(
+      platform::kBatchTooLarge, kSource,
+      "The claim batch with BatchID " + std::to_string(BatchID) + " is too large: its " +
+          std::to_string(Claims) + " claims would make an interchange of about " +
+          std::to_string(Bytes) + " bytes, and one outbox row holds at most " +
+          std::to_string(LargestBody) + "; a batch can hold at most " + std::to_string(most) +
+          " claims like these, so split it into smaller batches");
+}
 
 const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
                                            const InterchangeProfile& Profile, long BatchID,
@@ -91,6 +137,8 @@ const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
   // statement.
   platform::database::ReadSnapshot snapshot(connection);
   CheckBatchIsReady(connection, BatchID);
+  const long claim_count = CountOf(connection, kClaimCountQuery, BatchID);
+  CheckBatchFits(connection, Profile.LargestBody, BatchID, claim_count);
 
   const std::string sender_qualifier = Profile.SenderQualifier;
   const std::string sender_identifier = Profile.SenderIdentifier;
@@ -114,16 +162,11 @@ const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
   AddGS(document, {"HC", application_sender, receiver_identifier, date, time, group_control_number,
                    "X", kImplementationGuide});
 
-  // The claim rows are read as the loop moves, so a large batch is never held whole;
-  // within the snapshot, counting the same query gives its number of rows.
+  // The claim rows are read as the loop moves, so a large batch is never held whole.
+  // Within the snapshot, a claim ready to generate that does not join is simply not
+  // among them: the rows are counted as they are built and checked at the end, rather
+  // than running the whole join twice.
   platform::database::Recordset claims = connection.OpenRecordset(kClaimQuery, {BatchID});
-  platform::database::Recordset rows = connection.OpenRecordset(
-      "SELECT COUNT(*) FROM (" + std::string(kClaimQuery) + ")", {BatchID});
-  platform::database::Recordset count = connection.OpenRecordset(kClaimCountQuery, {BatchID});
-  if (count.Field(0) != rows.Field(0))
-    throw platform::AutomationError(platform::kInconsistentBatch, kSource, "");
-  rows.Close();
-  count.Close();
 
   InterchangeStatements statements(connection);
   ContextScope scope{Context};
@@ -187,7 +230,14 @@ const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
 
     document.ResetCurrentParent();
     AddSE(document, {document.SegmentCount() + 2, transaction});
+    // The first claims tell how large the whole batch will be, with room to spare.
+    constexpr long kSampleClaims = 16;
+    if (transaction_count == kSampleClaims && claim_count > 2 * kSampleClaims)
+      document.ReserveFor(1.5 * static_cast<double>(claim_count) / kSampleClaims);
   }
+
+  if (transaction_count != claim_count)
+    throw platform::AutomationError(platform::kInconsistentBatch, kSource, "");
 
   AddGE(document, {transaction_count, group_control_number});
   AddIEA(document, {"1", control_number});

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -145,4 +146,100 @@ TEST_F(DatabaseFixture, PreparedStatementsRebindPerRowAndKeepApostrophes) {
   EXPECT_EQ(second.Field(0), "2");
   EXPECT_TRUE(by_name.Open({"Nobody"}).IsEOF());
   EXPECT_EQ(connection.OpenRecordset("SELECT [Name] FROM People WHERE ID = 1").Field(0), "O'Neil");
+}
+
+// A large value written in pieces straight into its row reads back byte for byte; the
+// pieces must add up to the size announced, and a size over the limit fails before
+// anything is written.
+TEST_F(DatabaseFixture, LargeValuesAreWrittenIntoTheRowInPieces) {
+  connection.ExecuteScript(
+      "CREATE TABLE Docs (ID INTEGER PRIMARY KEY, Owner TEXT, Body LONGTEXT);");
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += "<SEG N=\"" + std::to_string(i) + "'\"/>";
+  const auto write_in = [&text](std::size_t piece) {
+    return [&text, piece](const Connection::PieceWriter& write) {
+      for (std::size_t at = 0; at < text.size(); at += piece)
+        write(std::string_view(text).substr(at, piece));
+    };
+  };
+  const long long id =
+      connection.InsertWritten("INSERT INTO Docs (Owner, Body) VALUES (?, ?)", {"O'Hara", nullptr},
+                               1, "Docs", "Body", text.size(), write_in(65536));
+  Recordset row = connection.OpenRecordset(
+      "SELECT Owner, Body, length(Body) AS Size FROM Docs "
+      "WHERE ID = ?",
+      {id});
+  EXPECT_EQ(row.Field("Owner"), "O'Hara");
+  EXPECT_EQ(row.Field("Body"), text);
+  EXPECT_EQ(row.Field("Size"), std::to_string(text.size()));
+  EXPECT_EQ(connection.ReadValueStart("Docs", "Body", id, 12), text.substr(0, 12));
+  EXPECT_EQ(connection.ReadValueStart("Docs", "Body", id, 10000000), text);
+  EXPECT_EQ(connection.ReadValueStart("Docs", "Body", id + 1, 12), "");
+  EXPECT_EQ(connection.ReadValueStart("Docs", "Owner", id, 3), "O'H");
+
+  struct Wrong {
+    const char* name;
+    std::size_t announced;
+    const char* error;
+  };
+  const Wrong wrongs[] = {{"fewer bytes than announced", text.size() + 1, "Only"},
+                          {"more bytes than announced", text.size() - 1, "More than"}};
+  for (const Wrong& wrong : wrongs) {
+    SCOPED_TRACE(wrong.name);
+    connection.BeginTrans();
+    const std::string error =
+        ErrorOf([&] {
+          connection.InsertWritten("INSERT INTO Docs (Owner, Body) VALUES (?, ?)", {"x", nullptr},
+                                   1, "Docs", "Body", wrong.announced, write_in(7000));
+        }).description();
+    connection.RollbackTrans();
+    EXPECT_TRUE(Contains(error, wrong.error)) << error;
+  }
+
+  connection.LimitLargestValue(1000);
+  EXPECT_EQ(connection.LargestValue(), 1000u);
+  bool written = false;
+  const std::string error =
+      ErrorOf([&] {
+        connection.InsertWritten("INSERT INTO Docs (Owner, Body) VALUES (?, ?)", {"x", nullptr}, 1,
+                                 "Docs", "Body", 1001,
+                                 [&written](const Connection::PieceWriter&) { written = true; });
+      }).description();
+  EXPECT_TRUE(Contains(error, "1001 bytes is larger")) << error;
+  EXPECT_FALSE(written);
+  EXPECT_EQ(connection.OpenRecordset("SELECT COUNT(*) FROM Docs").Field(0), "1");
+}
+
+// A large value in the last column is written into the pages of its row and never
+// exists whole in the engine's memory; with a value stored after it, the engine
+// builds the whole row in memory first. The outbox keeps its body last for this.
+TEST_F(DatabaseFixture, ALargeValueInTheLastColumnIsNeverWholeInMemory) {
+  connection.ExecuteScript(
+      "CREATE TABLE BodyLast (ID INTEGER PRIMARY KEY, Created TEXT, Body LONGTEXT);"
+      "CREATE TABLE BodyFirst (ID INTEGER PRIMARY KEY, Body LONGTEXT, Created TEXT);");
+  constexpr std::size_t kSize = 32u << 20;
+  const std::string piece(65536, 'x');
+  const auto write = [&piece](const Connection::PieceWriter& writer) {
+    for (std::size_t at = 0; at < kSize; at += piece.size()) writer(piece);
+  };
+  ASSERT_GT(sqlite3_memory_used(), 0) << "the engine does not count its memory";
+  struct Case {
+    const char* table;
+    bool whole_in_memory;
+  };
+  for (const Case& each : {Case{"BodyLast", false}, Case{"BodyFirst", true}}) {
+    SCOPED_TRACE(each.table);
+    const sqlite3_int64 before = sqlite3_memory_used();
+    sqlite3_memory_highwater(1);
+    connection.InsertWritten(std::string("INSERT INTO ") + each.table +
+                                 " (Created, Body) VALUES ('2026-12-16 10:00:00', ?)",
+                             {nullptr}, 0, each.table, "Body", kSize, write);
+    const sqlite3_int64 most = sqlite3_memory_highwater(0) - before;
+    if (each.whole_in_memory)
+      EXPECT_GE(most, static_cast<sqlite3_int64>(kSize));
+    else
+      EXPECT_LT(most, static_cast<sqlite3_int64>(kSize / 8));
+  }
+  EXPECT_EQ(connection.OpenRecordset("SELECT length(Body) FROM BodyLast").Field(0),
+            std::to_string(kSize));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "ErrorOf.h"
 #include "MsgBoxProbe.h"
 #include "ScopedEnv.h"
@@ -107,6 +109,19 @@ TEST_F(TransmissionFixture, ThreeBatchesCountOnOneLineAndQueueTheirInterchanges)
   const std::string body = Db().OpenRecordset("SELECT Body FROM Outbox").Field("Body");
   EXPECT_EQ(body.rfind("<DATA ", 0), 0u) << body.substr(0, 80);
   EXPECT_NE(body.find("UserName=\"PRACTICE1\""), std::string::npos);
+  // Written into the row in pieces, it is whole: the document's text as an XML
+  // library writes it back, with nothing missing, doubled or left as zeros.
+  pugi::xml_document parsed;
+  ASSERT_TRUE(parsed.load_string(body.c_str())) << body.substr(0, 80);
+  std::ostringstream again;
+  parsed.document_element().print(again, "", pugi::format_raw);
+  EXPECT_EQ(again.str(), body);
+  EXPECT_EQ(Db().OpenRecordset("SELECT length(Body) FROM Outbox").Field(0),
+            std::to_string(body.size()));
+  // Nothing is stored after the body, so it was written in place, never whole in memory.
+  EXPECT_EQ(
+      Db().OpenRecordset("SELECT name FROM pragma_table_info('Outbox') ORDER BY cid DESC").Field(0),
+      "Body");
 }
 
 TEST_F(TransmissionFixture, BatchCountZeroIsADivisionByZeroBeforeAnythingIsWritten) {

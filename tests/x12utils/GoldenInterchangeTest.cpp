@@ -5,6 +5,10 @@
 #include <sstream>
 
 #include "ClaimsFixture.h"
+#include "InterchangeBytes.h"
+#include "x12utils/InterchangeContext.h"
+#include "x12utils/X12TextExport.h"
+#include "x12utils/mX12Utils.h"
 
 namespace {
 
@@ -237,4 +241,23 @@ TEST(GoldenInterchange, ThreeClaimBatch) {
   const std::string expected = ReadFile(path);
   ASSERT_FALSE(expected.empty()) << "missing " << path;
   EXPECT_EQ(actual, expected);
+}
+
+// The exact bytes of the golden batch's XML text and X12 text, as the builder wrote
+// them before it was reworked for speed (the document above is compared indented).
+TEST(GoldenInterchange, ThreeClaimBatchBytes) {
+  ClaimsFixture fixture;
+  FillGoldenBatch(fixture);
+  halcyra::x12utils::mX12Utils::LoadFieldCatalogue();
+  halcyra::x12utils::m837Data::InterchangeContext context;
+  context.Document.Create("harbor01", "Medora", "7.2", "2.6.1.0");
+  std::string control_number;
+  const auto& document =
+      halcyra::x12utils::m837Data::BuildInterchange(context, fixture.Profile(), 1, control_number);
+  const std::string xml = document.Xml();
+  const std::string x12 = halcyra::x12utils::X12TextFromDocument(document);
+  EXPECT_EQ(xml.size(), 13184u);
+  EXPECT_EQ(Fingerprint(xml), "1acf80cfa18c7aa5");
+  EXPECT_EQ(x12.size(), 4273u);
+  EXPECT_EQ(Fingerprint(x12), "d2c7df4517abb347");
 }

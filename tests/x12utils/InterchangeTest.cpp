@@ -2,7 +2,9 @@
 
 #include "ClaimsFixture.h"
 #include "platform/AutomationError.h"
+#include "x12utils/InterchangeContext.h"
 #include "x12utils/mCreateFileFunctions.h"
+#include "x12utils/mX12Utils.h"
 
 using namespace halcyra::platform;
 using namespace halcyra::x12utils;
@@ -195,13 +197,17 @@ TEST(Interchange, ClaimThatDoesNotJoinFailsTheBatchWithErrorOne) {
     const AutomationError error = BuildError(fixture);
     EXPECT_EQ(error.number(), 1);
     EXPECT_EQ(error.description(), "");
-    // The control number was taken all the same; nothing beyond ISA and GS was written.
+    // The control number was taken all the same; the interchange was not finished
+    // (the rows are counted as they are built, so the claims that join may be there).
     EXPECT_EQ(fixture.ControlNumbersTaken(), 1);
     EXPECT_EQ(fixture.ControlNumberUsed(), "000000123");
     std::string written;
     for (pugi::xml_node child : fixture.Document().Root().children())
       written += std::string(child.name()) + " ";
-    EXPECT_EQ(written, "ISA GS ");
+    EXPECT_EQ(written.rfind("ISA GS ", 0), 0u) << written;
+    EXPECT_EQ(written.find("GE"), std::string::npos) << written;
+    EXPECT_EQ(written.find("IEA"), std::string::npos) << written;
+    EXPECT_EQ(fixture.Document().Root().name(), std::string("data"));
     auto statuses = fixture.Db().OpenRecordset("SELECT COUNT(*) FROM Claims WHERE Status = 'S'");
     EXPECT_EQ(statuses.Field(0), "2");
   }
@@ -250,5 +256,64 @@ TEST(Interchange, UnreadableValuesAreTypeMismatches) {
     const AutomationError error = BuildError(fixture);
     EXPECT_EQ(error.number(), kTypeMismatch) << error.what();
     EXPECT_EQ(fixture.ControlNumbersTaken(), 1);
+  }
+}
+
+// A batch whose text would be larger than one outbox row holds fails before a control
+// number is taken, saying how many claims a batch can hold; lines count as well.
+TEST(Interchange, BatchTooLargeForOneOutboxRowFailsBeforeItIsBuilt) {
+  struct Case {
+    const char* name;
+    std::size_t largest_body;
+    int lines_per_claim;
+    const char* refused;  // "" when the batch is built
+  };
+  // Three claims; the builder reckons with 3000 bytes a claim, 700 a line and 2048 for
+  // the envelope.
+  const Case cases[] = {
+      {"claims alone too large", 10000, 0, "a batch can hold at most 2 claims like these"},
+      {"lines make it too large", 9000, 2, "a batch can hold at most 1 claims like these"},
+      {"room for all", 1000000, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClaimsFixture fixture;
+    for (long claim = 1; claim <= 3; ++claim) {
+      fixture.InsertClaim(claim);
+      for (int line = 1; line <= c.lines_per_claim; ++line)
+        fixture.Insert("ClaimsDetails", {{"ClaimID", claim},
+                                         {"LineID", line},
+                                         {"ProcedureCode", "99213"},
+                                         {"Charges", 50},
+                                         {"Measure", "UN"},
+                                         {"DaysOrUnits", 1},
+                                         {"DiagnosisCodeID", 1},
+                                         {"ServiceDateFrom", "2026-11-20"},
+                                         {"ServiceDateTo", "2026-11-20"}});
+    }
+    mX12Utils::LoadFieldCatalogue();
+    m837Data::InterchangeContext context;
+    mCreateFileFunctions::CreateX12Document(context.Document, "harbor01");
+    m837Data::InterchangeProfile profile = fixture.Profile();
+    profile.LargestBody = c.largest_body;
+    std::string control_number;
+    if (*c.refused == '\0') {
+      const auto& document = m837Data::BuildInterchange(context, profile, 1, control_number);
+      EXPECT_LT(document.XmlSize(), c.largest_body);
+      EXPECT_EQ(document.SegmentValue("GE", 1), "3");
+      continue;
+    }
+    try {
+      m837Data::BuildInterchange(context, profile, 1, control_number);
+      ADD_FAILURE() << "built";
+    } catch (const AutomationError& error) {
+      EXPECT_EQ(error.number(), kBatchTooLarge.number);
+      EXPECT_NE(error.description().find("BatchID 1 is too large: its 3 claims"), std::string::npos)
+          << error.description();
+      EXPECT_NE(error.description().find(c.refused), std::string::npos) << error.description();
+      EXPECT_EQ(error.description().find('\n'), std::string::npos);
+    }
+    EXPECT_EQ(fixture.ControlNumbersTaken(), 0);
+    EXPECT_EQ(control_number, "");
   }
 }

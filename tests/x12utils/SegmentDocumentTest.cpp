@@ -284,3 +284,64 @@ TEST(SegmentDocument, XmlTextIsWhatPugixmlWrites) {
   EXPECT_EQ(doc.Xml(), pugixml_text());
   EXPECT_EQ(doc.Xml().find("cut\0off"), std::string::npos) << "a value ends at a NUL";
 }
+
+// The texts written in pieces are the texts whole: escapes, accents, a NUL, a value
+// larger than a piece, and segments that straddle pieces; the XML size is known
+// exactly before it is written.
+TEST(SegmentDocument, TextsWrittenInPiecesAndTheirSize) {
+  X12SegmentDocument doc;
+  std::string every_byte;
+  for (int c = 1; c < 256; ++c) every_byte += static_cast<char>(c);
+  CreateX12Document(doc, "o'neil & <co> \"q\"\t" + every_byte);
+  AddISA(doc, {"00", "  ", "ZZ", "S", "ZZ", "R", "261216", "0905", "U", "00401", "000000007", "1",
+               "P", "^"});
+  AddHL(doc, {"1", "", "20", "1"});
+  AddNM1(doc, {"85", "2", "a&b<c>d\"e'f\r\n", "", "", "", "", "XX", "1"});
+  AddNTE(doc, {"ADD", std::string(200000, 'x') + "&"});
+  for (int i = 0; i < 3000; ++i) {
+    AddHL(doc, {std::to_string(i + 2), "1", "22", "0"});
+    AddCLM(doc, {"PCN" + std::to_string(i), "10", "", "", "11", "", "1", "Y", "", "", "", "", "AA",
+                 " ", "", "", "", "ÁRBOL"});
+    AddREF(doc, {"EI", std::string("cut\0off", 7)});
+  }
+  doc.ResetCurrentParent();
+  AddIEA(doc, {"1", "000000007"});
+
+  for (const bool finished : {false, true}) {
+    SCOPED_TRACE(finished ? "finished" : "as built");
+    if (finished) doc.Finish();
+    const std::string xml = doc.Xml();
+    EXPECT_EQ(doc.XmlSize(), xml.size());
+    std::string pieces;
+    std::size_t piece_count = 0;
+    doc.WriteXml([&](std::string_view piece) {
+      EXPECT_FALSE(piece.empty());
+      pieces += piece;
+      ++piece_count;
+    });
+    EXPECT_EQ(pieces, xml);
+    EXPECT_GE(piece_count, 2u);
+    std::ostringstream pugixml_text;
+    doc.Root().print(pugixml_text, "", pugi::format_raw);
+    EXPECT_EQ(xml, pugixml_text.str());
+
+    std::string x12;
+    doc.WriteX12([&](std::string_view piece) { x12 += piece; });
+    EXPECT_EQ(x12, doc.X12Text());
+    EXPECT_NE(x12.find("NTE*ADD*" + std::string(200000, finished ? 'X' : 'x') + "&~\n"),
+              std::string::npos);
+  }
+  EXPECT_EQ(doc.SegmentValue("IEA", 2), "000000007");
+  EXPECT_EQ(doc.SegmentValue("ISA", 3), "ZZ");
+  EXPECT_EQ(doc.SegmentValue("GE", 1), "");
+
+  // Released, the document is as new: the root alone, and ready for the next one.
+  doc.Release();
+  EXPECT_EQ(doc.Xml(), "<data/>");
+  EXPECT_EQ(doc.XmlSize(), 7u);
+  EXPECT_EQ(doc.X12Text(), "");
+  CreateX12Document(doc, "next");
+  AddIEA(doc, {"1", "000000008"});
+  EXPECT_EQ(doc.SegmentValue("IEA", 2), "000000008");
+  EXPECT_EQ(doc.Xml().size(), doc.XmlSize());
+}

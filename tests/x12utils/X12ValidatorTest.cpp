@@ -162,7 +162,11 @@ std::string DemoProblems(const DemoDataOptions& options) {
     mCreateFileFunctions::CreateX12Document(context.Document, "demo");
     std::string control_number;
     const auto& document = m837Data::BuildInterchange(context, profile, batch, control_number);
-    for (const X12Problem& problem : ValidateX12(document))
+    const std::vector<X12Problem> problems = ValidateX12(document);
+    // The document's text is checked as it is written, a piece at a time: the same
+    // problems as in the whole text.
+    EXPECT_EQ(Lines(problems), Lines(ValidateX12(document.X12Text())));
+    for (const X12Problem& problem : problems)
       lines += "batch " + std::to_string(batch) + ": " + problem.Line() + "\n";
   }
   return lines;

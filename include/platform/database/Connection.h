@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,6 +56,32 @@ class Connection {
   Recordset OpenRecordset(std::string_view sql, const std::vector<Value>& parameters = {},
                           CursorType cursor = CursorType::kForwardOnly);
   Statement Prepare(std::string_view sql);
+
+  // Receives a large value's bytes in order, a piece at a time.
+  using PieceWriter = std::function<void(std::string_view piece)>;
+
+  // Runs an INSERT whose parameter number `large` (from 0; its value in `parameters`
+  // is ignored) is a value of exactly `size` bytes that `write` then hands over piece
+  // by piece, written straight into the new row's `column` of `table` through the
+  // engine's incremental I/O: the value never exists whole in memory, neither here
+  // nor in the engine. It is stored as bytes (a blob), which read back as the same
+  // text. Raises when `write` hands over more or fewer bytes, or `size` is larger
+  // than LargestValue. `table` and `column` are the program's own names, never
+  // outside input. Returns the new row's id.
+  long long InsertWritten(std::string_view sql, const std::vector<Value>& parameters,
+                          std::size_t large, std::string_view table, std::string_view column,
+                          std::size_t size, const std::function<void(const PieceWriter&)>& write);
+
+  // Up to `bytes` bytes from the start of one row's text or blob, read without loading
+  // the rest of it: "" for a NULL, a number or a missing row.
+  std::string ReadValueStart(std::string_view table, std::string_view column, long long row_id,
+                             std::size_t bytes);
+
+  // The largest text or blob one value may hold on this connection (the engine's
+  // length limit).
+  std::size_t LargestValue() const;
+  // Lowers it for this connection only (tests and benchmarks of large values).
+  void LimitLargestValue(std::size_t bytes);
 
   // One transaction at a time. Prefer the Transaction and ReadSnapshot guards, which
   // end the transaction however their scope is left. After an error that made the

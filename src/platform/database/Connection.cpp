@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 
 #include "platform/database/ConnectionString.h"
@@ -164,6 +166,100 @@ Recordset Connection::OpenRecordset(std::string_view sql, const std::vector<Valu
 Statement Connection::Prepare(std::string_view sql) {
   auto& session = Session();
   return detail::MakeStatement(session_, detail::PrepareOne(session, std::string(sql)));
+}
+
+namespace {
+
+struct BlobCloser {
+  void operator()(sqlite3_blob* blob) const { sqlite3_blob_close(blob); }
+};
+using BlobPtr = std::unique_ptr<sqlite3_blob, BlobCloser>;
+
+// A row's value opened for incremental I/O; null when the row has no text or blob
+// there (when `must_exist`, that raises).
+BlobPtr OpenValue(detail::Session& session, std::string_view table, std::string_view column,
+                  long long row_id, bool for_writing, bool must_exist) {
+  sqlite3_blob* blob = nullptr;
+  const int code =
+      sqlite3_blob_open(session.handle, "main", std::string(table).c_str(),
+                        std::string(column).c_str(), row_id, for_writing ? 1 : 0, &blob);
+  BlobPtr opened(blob);
+  if (code != SQLITE_OK && must_exist)
+    RaiseEngineError(session.handle, code,
+                     "Could not open " + std::string(table) + "." + std::string(column));
+  return code == SQLITE_OK ? std::move(opened) : BlobPtr();
+}
+
+}  // namespace
+
+long long Connection::InsertWritten(std::string_view sql, const std::vector<Value>& parameters,
+                                    std::size_t large, std::string_view table,
+                                    std::string_view column, std::size_t size,
+                                    const std::function<void(const PieceWriter&)>& write) {
+  auto& session = Session();
+  if (size > LargestValue())
+    RaiseDatabaseError("A value of " + std::to_string(size) +
+                       " bytes is larger than one value may be (" + std::to_string(LargestValue()) +
+                       " bytes)");
+  auto statement = detail::PrepareOne(session, std::string(sql));
+  detail::BindAll(session, statement.get(), parameters);
+  // A value of zeros takes no memory until it is stored; the pieces then overwrite
+  // it in place.
+  const int bound = sqlite3_bind_zeroblob64(statement.get(), static_cast<int>(large) + 1,
+                                            static_cast<sqlite3_uint64>(size));
+  if (bound != SQLITE_OK) RaiseEngineError(session.handle, bound, "Could not bind a parameter");
+  while (detail::Step(session, statement.get())) {
+  }
+  statement.reset();
+  const long long row_id = sqlite3_last_insert_rowid(session.handle);
+
+  BlobPtr blob = OpenValue(session, table, column, row_id, true, true);
+  std::size_t written = 0;
+  const PieceWriter piece_writer = [&](std::string_view piece) {
+    if (piece.size() > size - written)
+      RaiseDatabaseError("More than the " + std::to_string(size) + " bytes announced for " +
+                         std::string(table) + "." + std::string(column));
+    // Pieces are small; a value never exceeds the engine's int-sized length limit.
+    const int code = sqlite3_blob_write(blob.get(), piece.data(), static_cast<int>(piece.size()),
+                                        static_cast<int>(written));
+    if (code != SQLITE_OK)
+      RaiseEngineError(session.handle, code,
+                       "Could not write " + std::string(table) + "." + std::string(column));
+    written += piece.size();
+  };
+  write(piece_writer);
+  if (written != size)
+    RaiseDatabaseError("Only " + std::to_string(written) + " of the " + std::to_string(size) +
+                       " bytes announced for " + std::string(table) + "." + std::string(column) +
+                       " were written");
+  const int closed = sqlite3_blob_close(blob.release());
+  if (closed != SQLITE_OK)
+    RaiseEngineError(session.handle, closed,
+                     "Could not write " + std::string(table) + "." + std::string(column));
+  return row_id;
+}
+
+std::string Connection::ReadValueStart(std::string_view table, std::string_view column,
+                                       long long row_id, std::size_t bytes) {
+  auto& session = Session();
+  const BlobPtr blob = OpenValue(session, table, column, row_id, false, false);
+  if (!blob) return {};
+  const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(blob.get()));
+  std::string start(std::min(bytes, size), '\0');
+  const int code = sqlite3_blob_read(blob.get(), start.data(), static_cast<int>(start.size()), 0);
+  if (code != SQLITE_OK)
+    RaiseEngineError(session.handle, code,
+                     "Could not read " + std::string(table) + "." + std::string(column));
+  return start;
+}
+
+std::size_t Connection::LargestValue() const {
+  return static_cast<std::size_t>(sqlite3_limit(Session().handle, SQLITE_LIMIT_LENGTH, -1));
+}
+
+void Connection::LimitLargestValue(std::size_t bytes) {
+  const std::size_t limit = std::min(bytes, static_cast<std::size_t>(INT_MAX));
+  sqlite3_limit(Session().handle, SQLITE_LIMIT_LENGTH, static_cast<int>(limit));
 }
 
 void Connection::BeginTrans(TransactionKind kind) {
