@@ -26,6 +26,8 @@
 #include "platform/database/Connection.h"
 #include "platform/database/ReadSnapshot.h"
 #include "x12utils/InterchangeStatements.h"
+#include "x12utils/ProviderIdentifiers.h"
+#include "x12utils/X12Conversions.h"
 
 using namespace halcyra;
 using Clock = std::chrono::steady_clock;
@@ -119,37 +121,76 @@ std::size_t ReadAll(platform::database::Recordset& rows) {
   return bytes;
 }
 
-// The floor of reading: the claim query's rows and, per claim, its lines, their
-// adjustments and the sums over them, with the builder's own statements; the
-// header lookups once per key, as the builder keeps them.
+// The floor of reading: the claim query's rows and every row the builder reads for a
+// claim and its lines, with the builder's own statements and under the builder's own
+// conditions (the sums only for a claim billed to a later payer, the other payer's
+// rows only for a claim that has one, and so on); lookups once per key, as the
+// builder keeps them.
 double ReadFloor(const std::string& database, long batch) {
   using namespace x12utils::m837Data;
+  using platform::database::Recordset;
   const auto start = Clock::now();
   platform::database::Connection connection("Data Source=" + database);
   platform::database::ReadSnapshot snapshot(connection);
   InterchangeStatements statements(connection);
-  platform::database::Recordset claims = connection.OpenRecordset(kClaimQuery, {batch});
+  Recordset claims = connection.OpenRecordset(kClaimQuery, {batch});
   const int columns = claims.FieldCount();
   std::size_t bytes = 0;
+  const auto read = [&bytes](Recordset rows) { bytes += ReadAll(rows); };
+  const auto look_up = [&bytes, &statements](platform::database::Statement& statement,
+                                             const std::string& key, bool as_key) {
+    bytes += statements.Lookup(statement, key, as_key).FieldCount();
+  };
+  const auto positive = [](const std::string& text) {
+    return x12utils::ToWholeNumberOrZero(text, "floor") > 0;
+  };
   for (; !claims.IsEOF(); claims.MoveNext()) {
     for (int i = 0; i < columns; ++i) bytes += claims.Field(i).size();
-    const std::string claim = claims.Field("ClaimID");
+    const std::vector<platform::database::Value> claim = {KeyParameter(claims.Field("ClaimID"))};
     const std::string payer = claims.Field("PayerID");
-    bytes += statements.Lookup(statements.BillingProvider, payer, true).FieldCount();
-    bytes += statements.Lookup(statements.Payer, payer, true).FieldCount();
-    bytes += statements.Lookup(statements.Contact, claims.Field("Username"), false).FieldCount();
-    for (auto* sum : {&statements.ObligatedToAcceptSum, &statements.OtherPayerPaidSum,
-                      &statements.OtherPayerAllowedSum, &statements.AdjudicationDate}) {
-      platform::database::Recordset row = sum->Open({KeyParameter(claim)});
-      bytes += ReadAll(row);
+    const Recordset& billing = statements.Lookup(statements.BillingProvider, payer, true);
+    look_up(statements.Payer, payer, true);
+    look_up(statements.Contact, claims.Field("Username"), false);
+    const std::string responsibility = claims.Field("PriPayerIDResp");
+    const bool later_payer = responsibility == "2" || responsibility == "3";
+    if (later_payer) read(statements.ObligatedToAcceptSum.Open(claim));
+
+    look_up(statements.ReferringProvider, claims.Field("ReferringProviderID"), true);
+    const bool same_identifier = claims.Field("RenProvID") == billing.Field("ETIN") ||
+                                 claims.Field("RenProvNPINumber") == billing.Field("NPINumber");
+    const bool same_person = same_identifier && billing.Field("EntityTypeID") == "1" &&
+                             ReadsTrue(claims.Field("SameBillRendID")) &&
+                             ReadsTrue(claims.Field("SameBillRendPI"));
+    if (!same_person) {
+      const std::string enrolment = claims.Field("RendProvPayerInfo");
+      if (positive(enrolment))
+        look_up(statements.RenderingPayerInfo, enrolment, true);
+      else
+        read(statements.RenderingPayerInfoOfPayer.Open(claim));
     }
-    platform::database::Recordset lines = statements.Lines.Open({KeyParameter(claim)});
+    const std::string facility = claims.Field("OtherFacilityID");
+    if (positive(facility)) look_up(statements.ServiceFacility, facility, true);
+    const std::string other_payer = claims.Field("SecondaryPayerID");
+    if (!other_payer.empty() && other_payer != "0") {
+      read(statements.OtherSubscriber.Open(claim));
+      if (later_payer) {
+        read(statements.OtherPayerPaidSum.Open(claim));
+        read(statements.OtherPayerAllowedSum.Open(claim));
+        if (!claims.Field("SecondaryPayerOtherID").empty())
+          read(statements.AdjudicationDate.Open(claim));
+      }
+    }
+
+    Recordset lines = statements.Lines.Open(claim);
     const int line_columns = lines.FieldCount();
     for (; !lines.IsEOF(); lines.MoveNext()) {
       for (int i = 0; i < line_columns; ++i) bytes += lines.Field(i).size();
-      platform::database::Recordset adjustments = statements.LineAdjustments.Open(
-          {KeyParameter(claim), KeyParameter(lines.Field("LineID"))});
-      bytes += ReadAll(adjustments);
+      read(statements.LineAdjustments.Open({claim[0], KeyParameter(lines.Field("LineID"))}));
+      const std::string ordering = lines.Field("OrderingProviderID");
+      if (positive(ordering)) look_up(statements.OrderingProvider, ordering, true);
+      const std::string form = lines.Field("DMERCInfoID");
+      if (!lines.Field("CMNType").empty() && positive(form))
+        read(statements.CertificateForm.Open({KeyParameter(form)}));
     }
   }
   if (bytes == 0) throw std::runtime_error("nothing read");

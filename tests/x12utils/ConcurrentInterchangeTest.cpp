@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "DemoProfile.h"
 #include "TempFolder.h"
 #include "demodata/ClaimsSchema.h"
 #include "demodata/DemoData.h"
@@ -32,13 +33,7 @@ Source Generate(const TempFolder& folder, const std::string& name, std::uint64_t
   const auto summary = demodata::GenerateDemoDatabase(path, {seed, 100, 100});
   Source source;
   source.batch = summary.batch_ids.at(0);
-  source.profile.ConnectionString = demodata::ConnectionStringFor(path);
-  source.profile.SenderQualifier = summary.practice_identifier_type;
-  source.profile.SenderIdentifier = summary.practice_identifier;
-  source.profile.ReceiverQualifier = summary.clearinghouse_identifier_type;
-  source.profile.ReceiverIdentifier = summary.clearinghouse_identifier;
-  source.profile.ApplicationSenderCode = summary.application_id;
-  source.profile.TakeControlNumber = [] { return std::string("000000077"); };
+  source.profile = DemoProfile(summary, path, "000000077");
   source.profile.Now = [] { return database::DateTime{2026, 12, 16, 9, 5, 42}; };
   return source;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "DemoProfile.h"
 #include "InterchangeBytes.h"
 #include "TempFolder.h"
 #include "demodata/ClaimsSchema.h"
@@ -54,14 +55,7 @@ TEST(InterchangeBytes, GeneratedBatchesKeepTheirBytes) {
     const demodata::DemoDataSummary summary = demodata::GenerateDemoDatabase(path, options);
     ASSERT_EQ(summary.batch_ids.size(), 1u);
 
-    m837Data::InterchangeProfile profile;
-    profile.ConnectionString = demodata::ConnectionStringFor(path);
-    profile.SenderQualifier = summary.practice_identifier_type;
-    profile.SenderIdentifier = summary.practice_identifier;
-    profile.ReceiverQualifier = summary.clearinghouse_identifier_type;
-    profile.ReceiverIdentifier = summary.clearinghouse_identifier;
-    profile.ApplicationSenderCode = summary.application_id;
-    profile.TakeControlNumber = [] { return std::string("000004711"); };
+    m837Data::InterchangeProfile profile = DemoProfile(summary, path, "000004711");
     profile.Now = [] { return platform::database::DateTime{2026, 12, 16, 9, 5, 42}; };
 
     mX12Utils::LoadFieldCatalogue();

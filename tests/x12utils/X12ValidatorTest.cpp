@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "DemoProfile.h"
 #include "TempFolder.h"
 #include "demodata/ClaimsSchema.h"
 #include "demodata/DemoData.h"
@@ -147,14 +148,7 @@ std::string DemoProblems(const DemoDataOptions& options) {
   TempFolder folder;
   const std::string path = folder.File("claims.db");
   const DemoDataSummary summary = GenerateDemoDatabase(path, options);
-  m837Data::InterchangeProfile profile;
-  profile.ConnectionString = ConnectionStringFor(path);
-  profile.SenderQualifier = summary.practice_identifier_type;
-  profile.SenderIdentifier = summary.practice_identifier;
-  profile.ReceiverQualifier = summary.clearinghouse_identifier_type;
-  profile.ReceiverIdentifier = summary.clearinghouse_identifier;
-  profile.ApplicationSenderCode = summary.application_id;
-  profile.TakeControlNumber = [] { return std::string("000000001"); };
+  const m837Data::InterchangeProfile profile = DemoProfile(summary, path, "000000001");
   mX12Utils::LoadFieldCatalogue();
   std::string lines;
   for (const int batch : summary.batch_ids) {
