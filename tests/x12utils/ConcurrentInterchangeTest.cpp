@@ -44,8 +44,8 @@ std::string Build(const Source& source) {
   try {
     m837Data::InterchangeContext context;
     mCreateFileFunctions::CreateX12Document(context.Document, "harbor01");
-    std::string controlNumber;
-    return m837Data::BuildInterchange(context, source.profile, source.batch, controlNumber).Xml();
+    std::string control_number;
+    return m837Data::BuildInterchange(context, source.profile, source.batch, control_number).Xml();
   } catch (const std::exception& error) {
     return std::string("error: ") + error.what();
   }
