@@ -67,6 +67,14 @@ class X12SegmentDocument {
   // once. Room never written to takes no memory.
   void ReserveFor(double times);
 
+  // Appends a copy of `other`'s top-level segments (and the segments they hold) under
+  // CurrentParent, as if they had been written here: a document built in parts, each
+  // part on a thread of its own, ends up as the one document built in one go.
+  void Append(const X12SegmentDocument& other);
+
+  // Exchanges the two documents' contents without copying them.
+  void Swap(X12SegmentDocument& other);
+
   // Gives the document's memory back (Create keeps it for the next interchange);
   // the document is then empty, as if newly made.
   void Release();
@@ -82,23 +90,21 @@ class X12SegmentDocument {
  private:
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
-  // A run of `text_`.
-  struct Text {
-    std::uint32_t offset = 0;
-    std::uint32_t size = 0;
-  };
   // A segment attribute: its name is the segment ID, the position in two digits and,
   // for a component, "_" and the component in two digits. Kept small, as there are
-  // some hundred per claim: position and component only as far as their two digits.
+  // some hundred per claim: position and component only as far as their two digits,
+  // and no place of its own: a segment's values lie one after the other in `text_`.
   struct Attribute {
-    Text value;
+    std::uint32_t size = 0;
     std::uint8_t position = 0;   // 0-99
     std::uint8_t component = 0;  // 0 for none, else 1-100
     bool plain = true;           // nothing to escape
     bool ascii = true;
   };
-  // Its ID is the value of its first attribute ("NM100"), kept once.
+  // Its ID is the value of its first attribute ("NM100"), kept once; its values start
+  // at text_offset.
   struct Segment {
+    std::uint32_t text_offset = 0;
     std::uint32_t first_attribute = 0;
     std::uint32_t attribute_count = 0;
     std::uint32_t first_child = kNone;
@@ -106,15 +112,26 @@ class X12SegmentDocument {
     std::uint32_t next_sibling = kNone;
   };
 
-  Text Store(const char* text, std::size_t size);
-  std::string_view View(Text text) const { return {text_.data() + text.offset, text.size}; }
+  // Calls visit(attribute, value) for each of the segment's attributes in order.
+  template <typename Visit>
+  void ForEachAttribute(const Segment& segment, Visit&& visit) const {
+    std::size_t offset = segment.text_offset;
+    for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
+      const Attribute& attribute = attributes_[segment.first_attribute + i];
+      visit(attribute, std::string_view(text_.data() + offset, attribute.size));
+      offset += attribute.size;
+    }
+  }
+  std::size_t LastValueOffset(const Segment& segment) const;
   std::string_view Id(const Segment& segment) const {
-    return segment.attribute_count > 0 ? View(attributes_[segment.first_attribute].value)
+    return segment.attribute_count > 0 ? std::string_view(text_.data() + segment.text_offset,
+                                                          attributes_[segment.first_attribute].size)
                                        : std::string_view();
   }
   std::string AttributeName(const Segment& segment, const Attribute& attribute) const;
   void RemoveLastAttribute(Segment& segment);
-  void UpperCaseValue(Attribute& attribute);
+  bool UpperCaseValues();
+  void UpperCaseValuesAnew();
   void WriteElement(Node node, SegmentTextWriter& text) const;
   void CopyElement(Node node, pugi::xml_node into) const;
   void WriteX12Segments(Node node, char component_separator, SegmentTextWriter& text) const;

@@ -28,6 +28,9 @@ struct InterchangeProfile {
   // The largest XML text one outbox row holds (the queueing connection's
   // LargestValue); 0 for the limit of the builder's own connection.
   std::size_t LargestBody = 0;
+  // Threads that build claims, the caller's among them; 0 for as many as the machine
+  // has cores, up to four. A batch is built alike on any number.
+  int Threads = 0;
 };
 
 // Raises kBatchTooLarge for a batch of `Claims` claims whose interchange takes (or

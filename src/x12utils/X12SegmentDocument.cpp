@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <stdexcept>
 
 #include "platform/Utf8.h"
 
@@ -154,10 +155,11 @@ std::string_view UpToNul(const std::string& text) {
 
 }  // namespace
 
-X12SegmentDocument::Text X12SegmentDocument::Store(const char* text, std::size_t size) {
-  const Text stored{static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(size)};
-  text_.append(text, size);
-  return stored;
+std::size_t X12SegmentDocument::LastValueOffset(const Segment& segment) const {
+  std::size_t offset = segment.text_offset;
+  for (std::uint32_t i = 0; i + 1 < segment.attribute_count; ++i)
+    offset += attributes_[segment.first_attribute + i].size;
+  return offset;
 }
 
 void X12SegmentDocument::Create(const std::string& UserName, const std::string& AppName,
@@ -182,6 +184,7 @@ X12SegmentDocument::Node X12SegmentDocument::WriteSegment(const std::string& Seg
   const std::string_view id = UpToNul(SegmentID);
   const Node node = static_cast<Node>(segments_.size());
   Segment segment;
+  segment.text_offset = static_cast<std::uint32_t>(text_.size());
   segment.first_attribute = static_cast<std::uint32_t>(attributes_.size());
   Segment& parent = segments_[current_parent_];
   if (parent.last_child == kNone)
@@ -195,7 +198,8 @@ X12SegmentDocument::Node X12SegmentDocument::WriteSegment(const std::string& Seg
     std::uint8_t classes = 0;
     for (const char c : value) classes |= kByteClasses[static_cast<unsigned char>(c)];
     if (classes & kNul) value = value.substr(0, value.find('\0'));
-    Attribute attribute{Store(value.data(), value.size()),
+    text_.append(value);
+    Attribute attribute{static_cast<std::uint32_t>(value.size()),
                         static_cast<std::uint8_t>(position % 100),
                         static_cast<std::uint8_t>(component > 0 ? (component - 1) % 100 + 1 : 0)};
     // Flags of the whole value: text after a NUL can only make it take the general path.
@@ -229,7 +233,7 @@ X12SegmentDocument::Node X12SegmentDocument::WriteSegment(const std::string& Seg
   // Trailing empty attributes are not written; a value of spaces counts as a value.
   Segment& written = segments_[node];
   while (written.attribute_count > 0 &&
-         attributes_[written.first_attribute + written.attribute_count - 1].value.size == 0)
+         attributes_[written.first_attribute + written.attribute_count - 1].size == 0)
     RemoveLastAttribute(written);
 
   if (std::string_view(SegmentID) == "HL") current_parent_ = node;
@@ -237,14 +241,15 @@ X12SegmentDocument::Node X12SegmentDocument::WriteSegment(const std::string& Seg
 }
 
 void X12SegmentDocument::RemoveLastAttribute(Segment& segment) {
-  --segment.attribute_count;
-  const std::uint32_t last = segment.first_attribute + segment.attribute_count;
+  const std::uint32_t last = segment.first_attribute + segment.attribute_count - 1;
   // The latest segment's attributes and values end the storage; give them back.
   if (last + 1 == attributes_.size()) {
-    if (attributes_.back().value.offset + attributes_.back().value.size == text_.size())
-      text_.resize(attributes_.back().value.offset);
+    const std::uint32_t size = attributes_.back().size;
+    if (size > 0 && LastValueOffset(segment) + size == text_.size())
+      text_.resize(text_.size() - size);
     attributes_.pop_back();
   }
+  --segment.attribute_count;
 }
 
 void X12SegmentDocument::TrimComposite(Node Element, int ComponentCount) {
@@ -252,30 +257,69 @@ void X12SegmentDocument::TrimComposite(Node Element, int ComponentCount) {
   ++revision_;
   for (int i = 0; i < ComponentCount - 1 && segment.attribute_count > 0; ++i) {
     const Attribute& last = attributes_[segment.first_attribute + segment.attribute_count - 1];
-    if (!IsBlank(View(last.value))) return;
+    if (!IsBlank(std::string_view(text_.data() + LastValueOffset(segment), last.size))) return;
     RemoveLastAttribute(segment);
   }
 }
 
-void X12SegmentDocument::UpperCaseValue(Attribute& attribute) {
-  char* text = text_.data() + attribute.value.offset;
-  if (attribute.ascii) {
-    for (std::uint32_t i = 0; i < attribute.value.size; ++i)
-      if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - ('a' - 'A'));
-    return;
+// In place; false, with nothing changed, when an upper-case value takes more or fewer
+// bytes than the value (only a few letters outside ASCII do).
+bool X12SegmentDocument::UpperCaseValues() {
+  for (std::size_t node = 1; node < segments_.size(); ++node) {
+    const Segment& segment = segments_[node];
+    std::size_t offset = segment.text_offset;
+    for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
+      const Attribute& attribute = attributes_[segment.first_attribute + i];
+      if (!attribute.ascii &&
+          platform::UpperCase(std::string_view(text_.data() + offset, attribute.size)).size() !=
+              attribute.size)
+        return false;
+      offset += attribute.size;
+    }
   }
-  // Upper case keeps control characters, '&', '<' and '"', so `plain` still holds.
-  const std::string upper = platform::UpperCase(View(attribute.value));
-  if (upper.size() == attribute.value.size)
-    std::copy(upper.begin(), upper.end(), text);
-  else
-    attribute.value = Store(upper.data(), upper.size());
+  for (std::size_t node = 1; node < segments_.size(); ++node) {
+    const Segment& segment = segments_[node];
+    char* text = text_.data() + segment.text_offset;
+    for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
+      const Attribute& attribute = attributes_[segment.first_attribute + i];
+      if (attribute.ascii) {
+        for (std::uint32_t c = 0; c < attribute.size; ++c)
+          if (text[c] >= 'a' && text[c] <= 'z') text[c] = static_cast<char>(text[c] - ('a' - 'A'));
+      } else {
+        const std::string upper = platform::UpperCase(std::string_view(text, attribute.size));
+        std::copy(upper.begin(), upper.end(), text);
+      }
+      text += attribute.size;
+    }
+  }
+  return true;
+}
+
+// Every value written again, upper case, into a new text.
+void X12SegmentDocument::UpperCaseValuesAnew() {
+  std::string upper_text;
+  upper_text.reserve(text_.size());
+  for (std::size_t node = 1; node < segments_.size(); ++node) {
+    Segment& segment = segments_[node];
+    std::size_t offset = segment.text_offset;
+    segment.text_offset = static_cast<std::uint32_t>(upper_text.size());
+    for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
+      Attribute& attribute = attributes_[segment.first_attribute + i];
+      // Upper case keeps control characters, '&', '<' and '"', so `plain` still holds.
+      const std::string upper =
+          platform::UpperCase(std::string_view(text_.data() + offset, attribute.size));
+      offset += attribute.size;
+      upper_text += upper;
+      attribute.size = static_cast<std::uint32_t>(upper.size());
+    }
+  }
+  text_.swap(upper_text);
 }
 
 void X12SegmentDocument::Finish() {
   root_name_ = "DATA";
   for (auto& [name, value] : root_attributes_) value = platform::UpperCase(value);
-  for (Attribute& attribute : attributes_) UpperCaseValue(attribute);
+  if (!UpperCaseValues()) UpperCaseValuesAnew();
   ++revision_;
 }
 
@@ -305,9 +349,7 @@ void X12SegmentDocument::WriteElement(Node node, SegmentTextWriter& text) const 
       text.Put('"');
     }
   }
-  for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
-    const Attribute& attribute = attributes_[segment.first_attribute + i];
-    const std::string_view value = View(attribute.value);
+  ForEachAttribute(segment, [&](const Attribute& attribute, std::string_view value) {
     text.Room(AttributeNameSize(name.size(), attribute.component) + 4 +
               value.size() * (attribute.plain ? 1 : kMostPerEscapedCharacter));
     text.Put(' ');
@@ -318,7 +360,7 @@ void X12SegmentDocument::WriteElement(Node node, SegmentTextWriter& text) const 
     else
       text.PutEscaped(value);
     text.Put('"');
-  }
+  });
   if (segment.first_child == kNone) {
     text.Room(2);
     text.Put("/>");
@@ -344,11 +386,10 @@ std::size_t X12SegmentDocument::XmlSize() const {
     if (node == kRoot)
       for (const auto& [attribute, value] : root_attributes_)
         size += attribute.size() + 4 + EscapedSize(value);
-    for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
-      const Attribute& attribute = attributes_[segment.first_attribute + i];
+    ForEachAttribute(segment, [&](const Attribute& attribute, std::string_view value) {
       size += 4 + AttributeNameSize(name, attribute.component) +
-              (attribute.plain ? attribute.value.size : EscapedSize(View(attribute.value)));
-    }
+              (attribute.plain ? value.size() : EscapedSize(value));
+    });
   }
   return size;
 }
@@ -373,10 +414,9 @@ std::string X12SegmentDocument::SegmentValue(std::string_view id, int position) 
     const Segment& segment = segments_[child];
     if (Id(segment) != id) continue;
     value.clear();
-    for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
-      const Attribute& attribute = attributes_[segment.first_attribute + i];
-      if (attribute.position == position && attribute.component == 0) value = View(attribute.value);
-    }
+    ForEachAttribute(segment, [&](const Attribute& attribute, std::string_view text) {
+      if (attribute.position == position && attribute.component == 0) value = text;
+    });
   }
   return value;
 }
@@ -389,6 +429,51 @@ void X12SegmentDocument::ReserveFor(double times) {
   segments_.reserve(scaled(segments_.size()));
   attributes_.reserve(scaled(attributes_.size()));
 }
+void X12SegmentDocument::Append(const X12SegmentDocument& other) {
+  if (&other == this) throw std::invalid_argument("A document cannot be appended to itself");
+  const Segment& other_root = other.segments_[kRoot];
+  if (other_root.first_child == kNone) return;
+  // `other`'s node n becomes node n + segment_base here; its root is not copied.
+  const auto segment_base = static_cast<std::uint32_t>(segments_.size() - 1);
+  const auto attribute_base = static_cast<std::uint32_t>(attributes_.size());
+  const auto text_base = static_cast<std::uint32_t>(text_.size());
+  const auto moved = [segment_base](std::uint32_t node) {
+    return node == kNone ? kNone : node + segment_base;
+  };
+  text_.append(other.text_);
+  attributes_.insert(attributes_.end(), other.attributes_.begin(), other.attributes_.end());
+  segments_.reserve(segments_.size() + other.segments_.size() - 1);
+  for (std::size_t n = 1; n < other.segments_.size(); ++n) {
+    Segment segment = other.segments_[n];
+    segment.text_offset += text_base;
+    segment.first_attribute += attribute_base;
+    segment.first_child = moved(segment.first_child);
+    segment.last_child = moved(segment.last_child);
+    segment.next_sibling = moved(segment.next_sibling);
+    segments_.push_back(segment);
+  }
+  Segment& parent = segments_[current_parent_];
+  if (parent.last_child == kNone)
+    parent.first_child = moved(other_root.first_child);
+  else
+    segments_[parent.last_child].next_sibling = moved(other_root.first_child);
+  parent.last_child = moved(other_root.last_child);
+  segment_count_ += other.segment_count_;
+  ++revision_;
+}
+
+void X12SegmentDocument::Swap(X12SegmentDocument& other) {
+  root_name_.swap(other.root_name_);
+  root_attributes_.swap(other.root_attributes_);
+  text_.swap(other.text_);
+  segments_.swap(other.segments_);
+  attributes_.swap(other.attributes_);
+  std::swap(current_parent_, other.current_parent_);
+  std::swap(segment_count_, other.segment_count_);
+  ++revision_;
+  ++other.revision_;
+}
+
 void X12SegmentDocument::Release() {
   root_name_ = "data";
   std::vector<std::pair<std::string, std::string>>().swap(root_attributes_);
@@ -402,11 +487,10 @@ void X12SegmentDocument::Release() {
 
 void X12SegmentDocument::CopyElement(Node node, pugi::xml_node into) const {
   const Segment& segment = segments_[node];
-  for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
-    const Attribute& attribute = attributes_[segment.first_attribute + i];
+  ForEachAttribute(segment, [&](const Attribute& attribute, std::string_view value) {
     into.append_attribute(AttributeName(segment, attribute).c_str())
-        .set_value(std::string(View(attribute.value)).c_str());
-  }
+        .set_value(std::string(value).c_str());
+  });
   for (Node child = segment.first_child; child != kNone; child = segments_[child].next_sibling)
     CopyElement(child, into.append_child(std::string(Id(segments_[child])).c_str()));
 }
@@ -433,11 +517,10 @@ void X12SegmentDocument::WriteX12Segments(Node node, char component_separator,
     text.Put(id);
     int element = 0;
     int component = 0;
-    for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
-      const Attribute& attribute = attributes_[segment.first_attribute + i];
+    ForEachAttribute(segment, [&](const Attribute& attribute, std::string_view value) {
       const int position = attribute.position;
       const int part = attribute.component;
-      if (position == 0) continue;
+      if (position == 0) return;
       // Absent elements in between still take their separators.
       const int stars = position != element ? position - element : 0;
       if (stars > 0) {
@@ -445,11 +528,11 @@ void X12SegmentDocument::WriteX12Segments(Node node, char component_separator,
         component = part > 0 ? 1 : 0;
       }
       const int colons = part > component ? part - component : 0;
-      text.Room(static_cast<std::size_t>(stars + colons) + attribute.value.size);
+      text.Room(static_cast<std::size_t>(stars + colons) + value.size());
       for (int star = 0; star < stars; ++star) text.Put('*');
       for (; component < part; ++component) text.Put(component_separator);
-      text.Put(View(attribute.value));
-    }
+      text.Put(value);
+    });
     text.Room(2);
     text.Put("~\n");
     WriteX12Segments(child, component_separator, text);
@@ -462,11 +545,10 @@ void X12SegmentDocument::WriteX12(const Sink& sink) const {
        child = segments_[child].next_sibling) {
     const Segment& segment = segments_[child];
     if (Id(segment) != "ISA") continue;
-    for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
-      const Attribute& attribute = attributes_[segment.first_attribute + i];
-      if (attribute.position == 16 && attribute.component == 0 && attribute.value.size > 0)
-        component_separator = View(attribute.value).front();
-    }
+    ForEachAttribute(segment, [&](const Attribute& attribute, std::string_view value) {
+      if (attribute.position == 16 && attribute.component == 0 && !value.empty())
+        component_separator = value.front();
+    });
     break;
   }
   SegmentTextWriter text(sink);

@@ -59,18 +59,23 @@ TEST(InterchangeBytes, GeneratedBatchesKeepTheirBytes) {
     profile.Now = [] { return platform::database::DateTime{2026, 12, 16, 9, 5, 42}; };
 
     mX12Utils::LoadFieldCatalogue();
-    m837Data::InterchangeContext context;
-    context.Document.Create("demo", "halcyralink", "1.0.0", "2.6.1.0");
-    std::string control_number;
-    const X12SegmentDocument& document =
-        m837Data::BuildInterchange(context, profile, summary.batch_ids[0], control_number);
-    const std::string xml = document.Xml();
-    const std::string x12 = X12TextFromDocument(document);
-    EXPECT_EQ(xml.size(), batch.xml_size);
-    EXPECT_EQ(Fingerprint(xml), batch.xml_fingerprint);
-    EXPECT_EQ(x12.size(), batch.x12_size);
-    EXPECT_EQ(Fingerprint(x12), batch.x12_fingerprint);
-    // The X12 text read back from the stored XML is the same text.
-    EXPECT_EQ(X12TextFromXml(xml), x12);
+    // On one thread, and with the claims shared out among two and three.
+    for (const int threads : {1, 2, 3}) {
+      SCOPED_TRACE(std::to_string(threads) + " thread(s)");
+      profile.Threads = threads;
+      m837Data::InterchangeContext context;
+      context.Document.Create("demo", "halcyralink", "1.0.0", "2.6.1.0");
+      std::string control_number;
+      const X12SegmentDocument& document =
+          m837Data::BuildInterchange(context, profile, summary.batch_ids[0], control_number);
+      const std::string xml = document.Xml();
+      const std::string x12 = X12TextFromDocument(document);
+      EXPECT_EQ(xml.size(), batch.xml_size);
+      EXPECT_EQ(Fingerprint(xml), batch.xml_fingerprint);
+      EXPECT_EQ(x12.size(), batch.x12_size);
+      EXPECT_EQ(Fingerprint(x12), batch.x12_fingerprint);
+      // The X12 text read back from the stored XML is the same text.
+      EXPECT_EQ(X12TextFromXml(xml), x12);
+    }
   }
 }

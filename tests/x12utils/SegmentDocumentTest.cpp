@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <sstream>
+#include <stdexcept>
+#include <vector>
 
 #include "x12utils/ProcessAppInfo.h"
 #include "x12utils/mCreateFileFunctions.h"
@@ -344,4 +346,65 @@ TEST(SegmentDocument, TextsWrittenInPiecesAndTheirSize) {
   AddIEA(doc, {"1", "000000008"});
   EXPECT_EQ(doc.SegmentValue("IEA", 2), "000000008");
   EXPECT_EQ(doc.Xml().size(), doc.XmlSize());
+}
+
+// A document built in parts, each part its own document, and the parts appended in
+// order, is the document built in one go: nesting, composites, escapes, accents and
+// the segment count included.
+TEST(SegmentDocument, AppendedPartsMakeTheDocumentBuiltWhole) {
+  auto transaction = [](X12SegmentDocument& doc, int number) {
+    const std::string id = "000" + std::to_string(number);
+    AddST(doc, {"837", id});
+    doc.SetSegmentCount(0);
+    AddHL(doc, {"1", "", "20", "1"});
+    AddNM1(doc, {"85", "2", "a&b<c>\"" + id, "", "", "", "", "XX", "ÁRBOL"});
+    AddHL(doc, {"2", "1", "22", "0"});
+    AddCLM(doc,
+           {"PCN" + id, "10", "", "", "11", "", "1", "Y", "", "", "", "", "AA", " ", "", "", ""});
+    AddREF(doc, {"EI", std::string("cut\0off", 7)});
+    doc.ResetCurrentParent();
+    AddSE(doc, {doc.SegmentCount() + 2, id});
+  };
+  X12SegmentDocument whole;
+  CreateX12Document(whole, "user");
+  AddISA(whole, {"00", "  ", "ZZ", "S", "ZZ", "R", "261216", "0905", "U", "00401", "000000007", "1",
+                 "P", "^"});
+  for (int number = 1; number <= 5; ++number) transaction(whole, number);
+  AddIEA(whole, {"1", "000000007"});
+
+  X12SegmentDocument built;
+  CreateX12Document(built, "user");
+  AddISA(built, {"00", "  ", "ZZ", "S", "ZZ", "R", "261216", "0905", "U", "00401", "000000007", "1",
+                 "P", "^"});
+  X12SegmentDocument part;
+  built.Append(part);  // an empty part adds nothing
+  for (const auto& numbers : {std::vector{1, 2}, std::vector{3}, std::vector{4, 5}}) {
+    part.Create("", "", "", "");
+    for (int number : numbers) transaction(part, number);
+    built.Append(part);
+  }
+  AddIEA(built, {"1", "000000007"});
+
+  EXPECT_EQ(built.Xml(), whole.Xml());
+  EXPECT_EQ(built.X12Text(), whole.X12Text());
+  EXPECT_EQ(WrittenSegments(built), WrittenSegments(whole));
+  EXPECT_EQ(built.SegmentValue("SE", 2), "0005");
+  whole.Finish();
+  built.Finish();
+  EXPECT_EQ(built.Xml(), whole.Xml());
+  EXPECT_EQ(built.XmlSize(), whole.XmlSize());
+  EXPECT_THROW(built.Append(built), std::invalid_argument);
+
+  // Swapped, each document is what the other was, its pugixml view included.
+  const std::string whole_xml = whole.Xml();
+  X12SegmentDocument other;
+  CreateX12Document(other, "other");
+  AddIEA(other, {"1", "000000008"});
+  const std::string other_xml = other.Xml();
+  EXPECT_STREQ(whole.Root().name(), "DATA");
+  whole.Swap(other);
+  EXPECT_EQ(whole.Xml(), other_xml);
+  EXPECT_EQ(other.Xml(), whole_xml);
+  EXPECT_STREQ(whole.Root().name(), "data");
+  EXPECT_EQ(whole.SegmentValue("IEA", 2), "000000008");
 }

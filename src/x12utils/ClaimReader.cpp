@@ -1,0 +1,120 @@
+#include "x12utils/ClaimReader.h"
+
+#include <cstdio>
+
+#include "platform/AutomationError.h"
+#include "x12utils/BillingProviderLoops.h"
+#include "x12utils/X12Conversions.h"
+#include "x12utils/m837Data.h"
+#include "x12utils/mCreateFileFunctions.h"
+#include "x12utils/mX12Utils.h"
+
+namespace halcyra::x12utils::m837Data {
+
+using namespace mCreateFileFunctions;
+
+namespace {
+
+constexpr const char* kSource = "BuildInterchange";
+constexpr const char* kImplementationGuide = "004010X098A1";
+
+// The first row of a lookup, or the missing-record error naming the lookup.
+const platform::database::Recordset& Lookup(InterchangeStatements& statements,
+                                            platform::database::Statement& statement,
+                                            const std::string& value, bool as_key,
+                                            const std::string& what) {
+  const platform::database::Recordset& row = statements.Lookup(statement, value, as_key);
+  if (row.IsEOF()) platform::RaisePlatformError(platform::kNoCurrentRecord, kSource, what);
+  return row;
+}
+
+}  // namespace
+
+// The claim rows are read as the loop moves, so a large batch is never held whole.
+ClaimReader::ClaimReader(platform::database::Connection& connection, InterchangeContext& context,
+                         long BatchID)
+    : context_(context),
+      claims_(connection.OpenRecordset(kClaimQuery, {BatchID})),
+      statements_(connection) {
+  context_.ClaimRecordset = &claims_;
+  context_.ClaimColumns = mX12Utils::BindFieldCatalogue(context_, claims_);
+  context_.LineColumns.clear();
+  context_.Statements = &statements_;
+}
+
+ClaimReader::~ClaimReader() {
+  context_.ClaimRecordset = nullptr;
+  context_.ClaimColumns.clear();
+  context_.LineColumns.clear();
+  context_.Statements = nullptr;
+  context_.LineRecordset = platform::database::Recordset();
+  context_.CurrentLineNo = 0;
+}
+
+long ClaimReader::Build(long first, long count, const ClaimEnvelope& envelope) {
+  for (; position_ < first && !claims_.IsEOF(); ++position_) claims_.MoveNext();
+  long built = 0;
+  for (; built < count && !claims_.IsEOF(); ++built, ++position_, claims_.MoveNext())
+    BuildTransaction(position_ + 1, envelope);
+  return built;
+}
+
+void ClaimReader::BuildTransaction(long number, const ClaimEnvelope& envelope) {
+  InterchangeContext& context = context_;
+  X12SegmentDocument& document = context.Document;
+  InterchangeStatements& statements = statements_;
+  context.CurrentClaimID = std::stoll("0" + Trim(claims_.Field("ClaimID")));
+  context.CurrentLineNo = 0;
+  char transaction[32];
+  std::snprintf(transaction, sizeof transaction, "%04ld", number);
+
+  AddST(document, {"837", transaction});
+  document.SetSegmentCount(0);
+
+  const std::string payer_info_id = claims_.Field("PayerID");
+  const platform::database::Recordset& submitter =
+      Lookup(statements, statements.Submitter, envelope.sender_identifier, false,
+             "no Entities row (submitter) whose ETIN is the sender identifier '" +
+                 envelope.sender_identifier + "'");
+  const platform::database::Recordset& billing =
+      Lookup(statements, statements.BillingProvider, payer_info_id, true,
+             "no billing provider (MasterProviders and PayerInfo rows) for the claim's "
+             "PayerID " +
+                 payer_info_id);
+  const std::string username = claims_.Field("Username");
+  const platform::database::Recordset& contact =
+      Lookup(statements, statements.Contact, username, false,
+             "no Users row (submitter contact) for the claim's Username '" + username + "'");
+  const platform::database::Recordset& receiver =
+      Lookup(statements, statements.ReceiverName, envelope.receiver_identifier, false,
+             "no Entities row (receiver) whose ETIN is the receiver identifier '" +
+                 envelope.receiver_identifier + "'");
+  const platform::database::Recordset& payer =
+      Lookup(statements, statements.Payer, payer_info_id, true,
+             "no payer (Entities and PayerInfo rows) for the claim's PayerID " + payer_info_id);
+  context.PayerName = payer.Field("LastName");
+  context.PayerIdentifier = payer.Field("ETIN");
+  context.BillingCLIANumber = billing.Field("CLIANumber");
+  context.BillingMammographyCert = billing.Field("MammographyCert");
+  context.RenderingLoopNeeded = IsRenderingLoopNeeded(context, billing);
+
+  AddBHT(document, {"0019", "00", transaction, envelope.date, envelope.time, "CH"});
+  AddREF(document, {"87", kImplementationGuide});
+  AddNM1(document, {"41", submitter.Field("EntityTypeID"), submitter.Field("LastName"),
+                    submitter.Field("FirstName"), submitter.Field("MiddleName"), "", "", "46",
+                    submitter.Field("ETIN")});
+  X12Values per{"IC", contact.Field("Name")};
+  for (auto& value : ContactNumbers(contact.Field("Phone"), contact.Field("Email")))
+    per.push_back(std::move(value));
+  AddPER(document, std::move(per));
+  AddNM1(document, {"40", "2", receiver.Field("LastName"), "", "", "", "", "46",
+                    envelope.receiver_identifier});
+
+  WriteBillingProviderLevel(context, billing);
+  BuildClaimLoops(context);
+
+  document.ResetCurrentParent();
+  AddSE(document, {document.SegmentCount() + 2, transaction});
+}
+
+}  // namespace halcyra::x12utils::m837Data
