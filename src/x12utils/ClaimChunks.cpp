@@ -1,5 +1,6 @@
 #include "x12utils/ClaimChunks.h"
 
+#include <algorithm>
 #include <climits>
 #include <condition_variable>
 #include <deque>
@@ -22,6 +23,16 @@ constexpr long kChunkClaims = 16;
 void ReserveAfterSample(X12SegmentDocument& document, long built, long claim_count) {
   if (built == kChunkClaims && claim_count > 2 * kChunkClaims)
     document.ReserveFor(1.5 * static_cast<double>(claim_count) / kChunkClaims);
+}
+
+// Builds chunk `chunk` of the rows `ids` lists; returns how many claims it holds.
+long BuildChunk(ClaimReader& reader, const std::vector<long long>& ids, long chunk,
+                const ClaimEnvelope& envelope) {
+  const std::size_t first = static_cast<std::size_t>(chunk * kChunkClaims);
+  if (first >= ids.size()) return 0;
+  const std::size_t last = std::min(ids.size(), first + kChunkClaims) - 1;
+  reader.BuildRows(ids, first, last, envelope);
+  return static_cast<long>(last - first + 1);
 }
 
 // One helper's built chunks on their way to the caller's thread, in order, and the
@@ -96,6 +107,7 @@ struct HelperWork {
   platform::database::Connection& connection;
   std::shared_ptr<const mX12Utils::FieldCatalogue> catalogue;
   long batch_id;
+  const std::vector<long long>& ids;
   const ClaimEnvelope& envelope;
   long index;
   long stride;
@@ -110,7 +122,7 @@ struct HelperWork {
         std::unique_ptr<X12SegmentDocument> document = channel.TakeEmpty();
         if (!document) return;
         context.Document.Create("", "", "", "");
-        const long built = reader.Build(chunk * kChunkClaims, kChunkClaims, envelope);
+        const long built = BuildChunk(reader, ids, chunk, envelope);
         document->Swap(context.Document);
         if (!channel.Put({std::move(document), built, nullptr}) || built < kChunkClaims) return;
       }
@@ -129,13 +141,13 @@ class Helpers {
   }
   // Returns false, with no helper left running, when a thread cannot be started.
   bool Start(SnapshotConnections& connections, const InterchangeContext& context, long BatchID,
-             const ClaimEnvelope& envelope) {
+             const std::vector<long long>& ids, const ClaimEnvelope& envelope) {
     stride_ = connections.Count();
     try {
       for (int i = 1; i < connections.Count(); ++i) {
         channels_.push_back(std::make_unique<ChunkChannel>());
-        threads_.emplace_back(HelperWork{connections[i], context.Catalogue, BatchID, envelope, i,
-                                         stride_, *channels_.back()});
+        threads_.emplace_back(HelperWork{connections[i], context.Catalogue, BatchID, ids, envelope,
+                                         i, stride_, *channels_.back()});
       }
     } catch (const std::system_error&) {
       for (auto& channel : channels_) channel->Stop();
@@ -160,30 +172,34 @@ class Helpers {
 long BuildOnOneThread(InterchangeContext& Context, platform::database::Connection& connection,
                       long BatchID, long ClaimCount, const ClaimEnvelope& envelope) {
   ClaimReader reader(connection, Context, BatchID);
-  const long sample = reader.Build(0, kChunkClaims, envelope);
+  const long sample = reader.Build(kChunkClaims, envelope);
   ReserveAfterSample(Context.Document, sample, ClaimCount);
-  return sample + reader.Build(sample, LONG_MAX, envelope);
+  return sample + reader.Build(LONG_MAX, envelope);
 }
 
 }  // namespace
 
 long BuildClaims(InterchangeContext& Context, SnapshotConnections& connections, long BatchID,
                  long ClaimCount, const ClaimEnvelope& envelope) {
-  Helpers helpers;
-  if (connections.Count() < 2 || ClaimCount <= kChunkClaims ||
-      !helpers.Start(connections, Context, BatchID, envelope))
+  if (connections.Count() < 2 || ClaimCount <= kChunkClaims)
     return BuildOnOneThread(Context, connections[0], BatchID, ClaimCount, envelope);
 
-  const long stride = connections.Count();
+  // Each thread reads only its own chunks' rows, found by their ClaimIDs.
   InterchangeContext own;
   own.Catalogue = Context.Catalogue;
   ClaimReader reader(connections[0], own, BatchID);
+  const std::vector<long long> ids = reader.RowClaimIDs();
+  Helpers helpers;  // after `ids`: stopped and joined before it goes
+  if (!helpers.Start(connections, Context, BatchID, ids, envelope))
+    return BuildOnOneThread(Context, connections[0], BatchID, ClaimCount, envelope);
+
+  const long stride = connections.Count();
   long total = 0;
   for (long chunk = 0;; ++chunk) {
     long built = 0;
     if (chunk % stride == 0) {
       own.Document.Create("", "", "", "");
-      built = reader.Build(chunk * kChunkClaims, kChunkClaims, envelope);
+      built = BuildChunk(reader, ids, chunk, envelope);
       Context.Document.Append(own.Document);
     } else {
       ChunkChannel& channel = helpers.Channel(chunk);

@@ -30,14 +30,9 @@ const platform::database::Recordset& Lookup(InterchangeStatements& statements,
 
 }  // namespace
 
-// The claim rows are read as the loop moves, so a large batch is never held whole.
 ClaimReader::ClaimReader(platform::database::Connection& connection, InterchangeContext& context,
                          long BatchID)
-    : context_(context),
-      claims_(connection.OpenRecordset(kClaimQuery, {BatchID})),
-      statements_(connection) {
-  context_.ClaimRecordset = &claims_;
-  context_.ClaimColumns = mX12Utils::BindFieldCatalogue(context_, claims_);
+    : connection_(connection), context_(context), batch_id_(BatchID), statements_(connection) {
   context_.LineColumns.clear();
   context_.Statements = &statements_;
 }
@@ -51,19 +46,55 @@ ClaimReader::~ClaimReader() {
   context_.CurrentLineNo = 0;
 }
 
-long ClaimReader::Build(long first, long count, const ClaimEnvelope& envelope) {
-  for (; position_ < first && !claims_.IsEOF(); ++position_) claims_.MoveNext();
+// Every recordset of the claim query has the same columns: the catalogue is bound once.
+void ClaimReader::Use(platform::database::Recordset& claims) {
+  if (context_.ClaimColumns.empty())
+    context_.ClaimColumns = mX12Utils::BindFieldCatalogue(context_, claims);
+  context_.ClaimRecordset = &claims;
+}
+
+std::vector<long long> ClaimReader::RowClaimIDs() {
+  std::vector<long long> ids;
+  platform::database::Recordset rows = connection_.OpenRecordset(
+      "SELECT ClaimID FROM (" + std::string(kClaimRows) + ") ORDER BY ClaimID", {batch_id_});
+  for (; !rows.IsEOF(); rows.MoveNext()) ids.push_back(std::stoll("0" + rows.Field(0)));
+  return ids;
+}
+
+// The claim rows are read as the loop moves, so a large batch is never held whole.
+long ClaimReader::Build(long count, const ClaimEnvelope& envelope) {
+  if (!reading_) {
+    claims_ = connection_.OpenRecordset(kClaimQuery, {batch_id_});
+    reading_ = true;
+  }
+  Use(claims_);
   long built = 0;
   for (; built < count && !claims_.IsEOF(); ++built, ++position_, claims_.MoveNext())
     BuildTransaction(position_ + 1, envelope);
   return built;
 }
 
+void ClaimReader::BuildRows(const std::vector<long long>& ids, std::size_t first, std::size_t last,
+                            const ClaimEnvelope& envelope) {
+  if (!range_)
+    range_ = std::make_unique<platform::database::Statement>(connection_.Prepare(
+        std::string(kClaimRows) + " AND C.ClaimID BETWEEN ? AND ? ORDER BY C.ClaimID"));
+  platform::database::Recordset claims = range_->Open({batch_id_, ids.at(first), ids.at(last)});
+  Use(claims);
+  std::size_t row = first;
+  for (; row <= last && !claims.IsEOF(); ++row, claims.MoveNext())
+    BuildTransaction(static_cast<long>(row) + 1, envelope);
+  // A claim that joins twice, split between two ranges, would be built twice.
+  if (row <= last || !claims.IsEOF())
+    throw platform::AutomationError(platform::kInconsistentBatch, kSource, "");
+  context_.ClaimRecordset = nullptr;
+}
+
 void ClaimReader::BuildTransaction(long number, const ClaimEnvelope& envelope) {
   InterchangeContext& context = context_;
   X12SegmentDocument& document = context.Document;
   InterchangeStatements& statements = statements_;
-  context.CurrentClaimID = std::stoll("0" + Trim(claims_.Field("ClaimID")));
+  context.CurrentClaimID = std::stoll("0" + Trim(context.ClaimRecordset->Field("ClaimID")));
   context.CurrentLineNo = 0;
   char transaction[32];
   std::snprintf(transaction, sizeof transaction, "%04ld", number);
@@ -71,7 +102,8 @@ void ClaimReader::BuildTransaction(long number, const ClaimEnvelope& envelope) {
   AddST(document, {"837", transaction});
   document.SetSegmentCount(0);
 
-  const std::string payer_info_id = claims_.Field("PayerID");
+  const platform::database::Recordset& claim = *context.ClaimRecordset;
+  const std::string payer_info_id = claim.Field("PayerID");
   const platform::database::Recordset& submitter =
       Lookup(statements, statements.Submitter, envelope.sender_identifier, false,
              "no Entities row (submitter) whose ETIN is the sender identifier '" +
@@ -81,7 +113,7 @@ void ClaimReader::BuildTransaction(long number, const ClaimEnvelope& envelope) {
              "no billing provider (MasterProviders and PayerInfo rows) for the claim's "
              "PayerID " +
                  payer_info_id);
-  const std::string username = claims_.Field("Username");
+  const std::string username = claim.Field("Username");
   const platform::database::Recordset& contact =
       Lookup(statements, statements.Contact, username, false,
              "no Users row (submitter contact) for the claim's Username '" + username + "'");

@@ -12,8 +12,8 @@ namespace halcyra::x12utils::m837Data {
 // The builder's SQL, one text per statement, for the builder and for the tests that
 // check the claims databases against it. Every value goes in as a "?" parameter.
 
-// The claim query of a batch (BatchID as its one parameter).
-inline constexpr std::string_view kClaimQuery =
+// The claim rows of a batch (BatchID as its one parameter), in no stated order.
+inline constexpr std::string_view kClaimRows =
     "SELECT C.*, P.Weight As PatientWeight, P.PregnancyInd As PatientPregnancyInd, "
     "I.EntityType As InsuredType, I.LastName As InsuredLastName, I.FirstName As "
     "InsuredFirstName, I.MiddleName As InsuredMiddleName, PM.MemberNo As PatientMemberNo, "
@@ -42,6 +42,10 @@ inline constexpr std::string_view kClaimQuery =
     "C.RenderingProviderID AND PI.PayerID = PM.PayerID AND P.MemberID = PM.MemberID AND "
     "PI.PayerID = IM.PayerID AND I.MemberID = IM.MemberID AND PI.PayerInfoID = C.PayerID "
     "AND PI.PayerID > 0 AND C.BatchID <> 0";
+
+// The claim query of a batch (BatchID), in ClaimID order: the order the index gives
+// them in anyway, stated, so that every reader of a snapshot sees the same order.
+inline const std::string kClaimQuery = std::string(kClaimRows) + " ORDER BY C.ClaimID";
 
 // The number of claims of a batch that are ready to be generated (BatchID).
 inline constexpr std::string_view kClaimCountQuery =

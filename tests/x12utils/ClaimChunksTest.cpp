@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DemoProfile.h"
@@ -44,8 +45,9 @@ struct DemoBatch {
     return ids;
   }
 
-  // The description of the error building the batch on `threads` threads raises.
-  std::string BuildError(int threads) const {
+  // The error building the batch on `threads` threads raises: its number and
+  // description.
+  std::pair<long, std::string> BuildError(int threads) const {
     m837Data::InterchangeProfile profile = DemoProfile(summary, path, "000000042");
     profile.Threads = threads;
     m837Data::InterchangeContext context;
@@ -54,10 +56,9 @@ struct DemoBatch {
     try {
       m837Data::BuildInterchange(context, profile, Batch(), control_number);
     } catch (const platform::AutomationError& error) {
-      EXPECT_EQ(error.number(), platform::kNoCurrentRecord.number) << error.what();
-      return error.description();
+      return {error.number(), error.description()};
     }
-    return "no error";
+    return {0, "no error"};
   }
 };
 
@@ -95,14 +96,31 @@ TEST(ClaimChunks, TheFirstFailingClaimInRowOrderIsReported) {
         std::to_string(c.rows.front()) + "'";
     for (const int threads : {1, 2, 3}) {
       SCOPED_TRACE(std::to_string(threads) + " thread(s)");
-      EXPECT_NE(batch.BuildError(threads).find(expected), std::string::npos)
-          << batch.BuildError(threads);
+      const auto [number, description] = batch.BuildError(threads);
+      EXPECT_EQ(number, platform::kNoCurrentRecord.number);
+      EXPECT_NE(description.find(expected), std::string::npos) << description;
     }
     for (int row : c.rows)
       db.Execute("UPDATE Claims SET Username = (SELECT MIN(Username) FROM Users) WHERE ClaimID = ?",
                  {claims[static_cast<std::size_t>(row)]});
   }
-  EXPECT_EQ(batch.BuildError(2), "no error");
+  EXPECT_EQ(batch.BuildError(2).second, "no error");
+
+  // A claim that joins twice (its patient's member number recorded twice) makes the
+  // batch inconsistent on any number of threads, also where its two rows straddle two
+  // threads' chunks (rows 15 and 16).
+  const std::string& twice = claims[15];
+  EXPECT_GE(
+      db.Execute(
+          "INSERT INTO MemberNoXPayers SELECT * FROM MemberNoXPayers WHERE MemberID = (SELECT "
+          "PatientID FROM Claims WHERE ClaimID = ?) AND PayerID = (SELECT PI.PayerID FROM "
+          "PayerInfo PI, Claims C WHERE PI.PayerInfoID = C.PayerID AND C.ClaimID = ?)",
+          {twice, twice}),
+      1);
+  for (const int threads : {1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " thread(s), a claim joined twice");
+    EXPECT_EQ(batch.BuildError(threads).first, platform::kInconsistentBatch.number);
+  }
 }
 
 // The connections that share out the reading all read one state, whatever is committed
