@@ -135,10 +135,7 @@ struct HelperWork {
 // The helper threads, stopped and joined however the caller's build ends.
 class Helpers {
  public:
-  ~Helpers() {
-    for (auto& channel : channels_) channel->Stop();
-    for (auto& thread : threads_) thread.join();
-  }
+  ~Helpers() { StopAll(); }
   // Returns false, with no helper left running, when a thread cannot be started.
   bool Start(SnapshotConnections& connections, const InterchangeContext& context, long BatchID,
              const std::vector<long long>& ids, const ClaimEnvelope& envelope) {
@@ -150,10 +147,7 @@ class Helpers {
                                          i, stride_, *channels_.back()});
       }
     } catch (const std::system_error&) {
-      for (auto& channel : channels_) channel->Stop();
-      for (auto& thread : threads_) thread.join();
-      threads_.clear();
-      channels_.clear();
+      StopAll();
       return false;
     }
     return true;
@@ -164,6 +158,13 @@ class Helpers {
   }
 
  private:
+  void StopAll() {
+    for (auto& channel : channels_) channel->Stop();
+    for (auto& thread : threads_) thread.join();
+    threads_.clear();
+    channels_.clear();
+  }
+
   std::vector<std::unique_ptr<ChunkChannel>> channels_;
   std::vector<std::thread> threads_;
   long stride_ = 1;

@@ -262,21 +262,10 @@ void X12SegmentDocument::TrimComposite(Node Element, int ComponentCount) {
   }
 }
 
-// In place; false, with nothing changed, when an upper-case value takes more or fewer
-// bytes than the value (only a few letters outside ASCII do).
+// In place, in one pass; false when an upper-case value takes more or fewer bytes
+// than the value (only a few letters outside ASCII do), with the values before it
+// already upper case (upper-casing them again changes nothing).
 bool X12SegmentDocument::UpperCaseValues() {
-  for (std::size_t node = 1; node < segments_.size(); ++node) {
-    const Segment& segment = segments_[node];
-    std::size_t offset = segment.text_offset;
-    for (std::uint32_t i = 0; i < segment.attribute_count; ++i) {
-      const Attribute& attribute = attributes_[segment.first_attribute + i];
-      if (!attribute.ascii &&
-          platform::UpperCase(std::string_view(text_.data() + offset, attribute.size)).size() !=
-              attribute.size)
-        return false;
-      offset += attribute.size;
-    }
-  }
   for (std::size_t node = 1; node < segments_.size(); ++node) {
     const Segment& segment = segments_[node];
     char* text = text_.data() + segment.text_offset;
@@ -287,6 +276,7 @@ bool X12SegmentDocument::UpperCaseValues() {
           if (text[c] >= 'a' && text[c] <= 'z') text[c] = static_cast<char>(text[c] - ('a' - 'A'));
       } else {
         const std::string upper = platform::UpperCase(std::string_view(text, attribute.size));
+        if (upper.size() != attribute.size) return false;
         std::copy(upper.begin(), upper.end(), text);
       }
       text += attribute.size;
