@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "FrmPatch.h"
-#include "setup/InstallationSequence.h"
+#include "setup/installer/InstallationSequence.h"
 
-using halcyra::setup::InstallationOutcome;
+using halcyra::setup::installer::InstallationOutcome;
 using setup::FrmPatch;
 
 namespace {
@@ -62,7 +62,7 @@ class FrmPatchTest : public QObject {
       seen.emplace_back(view.lblPercent()->text(), 0);
       view.ShowProgress(100);
       view.ShowStatus("Done!");
-      view.ShowSuccess(halcyra::setup::InstallerTitle() + " Installed Successfully!");
+      view.ShowSuccess(halcyra::setup::installer::InstallerTitle() + " Installed Successfully!");
       return InstallationOutcome::kInstalled;
     });
     std::vector<Message> messages;
@@ -100,7 +100,7 @@ class FrmPatchTest : public QObject {
   void aFailureBeforeTheNewComponentsAreInPlaceKeepsTheWindowOpen() {
     qputenv("HALCYRA_INSTALL_ROOT", "/nonexistent/halcyra-root");
     FrmPatch form([](FrmPatch& view) {
-      return halcyra::setup::InstallationSequence("/nonexistent/pack", view).Run();
+      return halcyra::setup::installer::InstallationSequence("/nonexistent/pack", view).Run();
     });
     std::vector<Message> messages;
     form.SetMessagePresenter(

@@ -1,4 +1,4 @@
-#include "setup/InstallUtility.h"
+#include "setup/installer/InstallUtility.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using halcyra::setup::InstallUtility;
+using halcyra::setup::installer::InstallUtility;
 
 std::string Read(const std::string& path) {
   std::ifstream file(path);

@@ -1,4 +1,4 @@
-#include "setup/InstallationChanges.h"
+#include "setup/installer/InstallationChanges.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using halcyra::setup::InstallationChanges;
+using halcyra::setup::installer::InstallationChanges;
 
 std::string Read(const std::string& path) {
   std::ifstream file(path);

@@ -24,8 +24,8 @@
 #include "connector/CSettings.h"
 #include "demodata/ClaimsSchema.h"
 #include "settings/CTWSettFile.h"
-#include "setup/DeliverableFiles.h"
-#include "setup/InstallationSequence.h"
+#include "setup/installer/DeliverableFiles.h"
+#include "setup/installer/InstallationSequence.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ class InstallationTest : public ::testing::Test {
 
   // The installation's files are the service pack's.
   void ExpectNewComponents() {
-    for (const auto& file : halcyra::setup::DeliverableFiles())
+    for (const auto& file : halcyra::setup::installer::DeliverableFiles())
       EXPECT_EQ(ReadAll(root + "/" + file.path), ReadAll(pack + "/" + file.path)) << file.path;
     std::string expected = ReadAll(pack + "/lib/components.reg");
     for (std::string::size_type at = 0; (at = expected.find(pack, at)) != std::string::npos;)
@@ -152,7 +152,7 @@ class InstallationTest : public ::testing::Test {
   void ExpectNoKeptFilesLeft() {
     for (const auto& entry : fs::recursive_directory_iterator(root))
       EXPECT_FALSE(entry.path().filename().string().ends_with(".halcyra-old")) << entry.path();
-    EXPECT_FALSE(fs::exists(root + "/" + halcyra::setup::kJournalFile));
+    EXPECT_FALSE(fs::exists(root + "/" + halcyra::setup::installer::kJournalFile));
   }
 
   static std::unique_ptr<TempFolder> pack_folder;
@@ -193,7 +193,7 @@ TEST_F(InstallationTest, UpgradesARunningInstallationAndLeavesOtherInstallations
                                           "[100%]",
                                           "Done!",
                                           std::string("Halcyra - Medora Professional: ") +
-                                              halcyra::setup::InstallerTitle() +
+                                              halcyra::setup::installer::InstallerTitle() +
                                               " Installed Successfully!"};
   std::string::size_type at = 0;
   for (const std::string& text : expected) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 // Where an installation run shows its progress: the installer's window, or the
 // terminal when it runs unattended. Called on the run's thread only.
@@ -22,4 +22,4 @@ class InstallationView {
   virtual long OwnerWindow() { return 0; }
 };
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

@@ -2,7 +2,7 @@
 
 #include <span>
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 // One file the service pack replaces, by its path inside an installation.
 struct DeliverableFile {
@@ -25,4 +25,4 @@ inline constexpr const char* kRegistryFile = "lib/components.reg";
 // The list of the files a run is changing, there until the run has finished them.
 inline constexpr const char* kJournalFile = "lib/.setup-journal";
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

@@ -4,7 +4,7 @@
 
 #include "platform/ComponentRegistry.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 // The system's package installer, for the packages a service pack ships: a package
 // is a tar archive of files laid out as in an installation (lib/..., bin/...). It is
@@ -20,4 +20,4 @@ class SystemInstaller : public platform::AutomationObject {
   void InstallProduct(const std::string& PackagePath);
 };
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 // The files one installation run changes, each replaced atomically (a temporary
 // beside it, renamed over it), with a copy of the old version kept beside it as the
@@ -51,4 +51,4 @@ class InstallationChanges {
   std::vector<Kept> kept_;
 };
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

@@ -7,7 +7,7 @@
 #include "platform/AutomationError.h"
 #include "platform/database/Connection.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::upgrade {
 
 // One run of the claims database upgrade that the service pack installer performs
 // after replacing the components: open the database, bring its schema to the level
@@ -71,4 +71,4 @@ class DatabaseUpgrade {
   std::optional<platform::AutomationError> pending_error_;
 };
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::upgrade

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 // What the rest of the installation needs from the settings file.
 struct MigratedSettings {
@@ -17,4 +17,4 @@ struct MigratedSettings {
 // the first one is returned.
 MigratedSettings MigrateSettings();
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

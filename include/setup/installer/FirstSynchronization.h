@@ -1,6 +1,6 @@
 #pragma once
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 // The title the installer's messages and its synchronization window carry.
 inline constexpr const char* kInstallerMessageTitle = "Halcyra - Medora Professional";
@@ -13,4 +13,4 @@ inline constexpr const char* kInstallerMessageTitle = "Halcyra - Medora Professi
 // window that owns the connection check's dialogs.
 void RunFirstSynchronization(long owner);
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 // The folders of one installation run, resolved once at its start.
 //
@@ -33,4 +33,4 @@ SetupFolders ResolveFolders(const std::string& source, const std::string& root);
 // The service pack folder of the running installer: the parent of its bin/ folder.
 std::string RunningServicePack();
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "setup/InstallationView.h"
+#include "setup/installer/InstallationView.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 // The installer's title: the stored text, a space and the version.
 inline constexpr const char* kInstallerTitleText = "Medora Prof. v1.0 Service Pack to ";
@@ -46,4 +46,4 @@ class InstallationSequence {
   InstallationView& view_;
 };
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

@@ -5,7 +5,7 @@
 
 #include "platform/ComponentRegistry.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 // The installation utility: where the product is installed, and the registration of
 // its component libraries in the installation's components.reg.
@@ -50,4 +50,4 @@ std::string DefaultInstallRoot();
 // True when the file starts as an ELF shared object does.
 bool IsSharedObject(const std::string& path);
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

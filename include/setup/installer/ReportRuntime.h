@@ -4,7 +4,7 @@
 
 #include "platform/ComponentRegistry.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 // The report runtime the claims are printed with: the report windows component and
 // Qt's printing support. The object has nothing to do; creating it is the test that
@@ -24,4 +24,4 @@ class ReportRuntime : public platform::AutomationObject {
 inline constexpr const char* kReportWindowsLibrary = "libQvlClteErrViewerWindows.so";
 inline constexpr const char* kReportWindowsProgId = "QvlClteErrViewer.ReportWindows";
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace halcyra::setup {
+namespace halcyra::setup::process {
 
 // One running process: its identifier as decimal text and the full path of its
 // executable.
@@ -42,4 +42,4 @@ long PlatformID();
 bool MatchesInstallationProgram(const std::string& executable, const std::string& folder,
                                 const std::string& names);
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::process

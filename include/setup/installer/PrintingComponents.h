@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 // The printing-components package a service pack may ship beside its installer.
 inline constexpr const char* kPrintingPackage = "MedoraReportsInstall.msi";
@@ -14,4 +14,4 @@ inline constexpr const char* kPrintingPackage = "MedoraReportsInstall.msi";
 // afterwards, with ", Installing Halcyra Printing Components" added to the source.
 void InstallPrintingComponents(const std::string& service_pack_folder);
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer
