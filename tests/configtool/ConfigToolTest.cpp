@@ -25,11 +25,11 @@
 #include "configtool/FrmChangePassword.h"
 #include "configtool/FrmConfig.h"
 #include "configtool/FrmDocSettings.h"
-#include "configtool/Twips.h"
 #include "configtool/ucChooseDir.h"
 #include "configtool/ucValuedCombo.h"
 #include "connector/CSettings.h"
 #include "connector/DocumentSettingsFile.h"
+#include "gui/Twips.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/FileIo.h"
 #include "platform/ProgramFolder.h"
@@ -39,6 +39,7 @@
 using namespace halcyra::configtool;
 using halcyra::connector::CSettings;
 using halcyra::connector::DocumentSettingsFile;
+using halcyra::gui::Px;
 namespace fs = std::filesystem;
 namespace platform = halcyra::platform;
 

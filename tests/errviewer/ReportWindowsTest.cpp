@@ -26,7 +26,7 @@
 #include "errviewer/mReportHtml.h"
 #include "errviewer/windows/FrmErrList.h"
 #include "errviewer/windows/FrmReport.h"
-#include "errviewer/windows/Twips.h"
+#include "gui/Twips.h"
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
 
@@ -34,7 +34,7 @@ using halcyra::connector::envelope::QvlEnvelope;
 using halcyra::errviewer::CErrViewer;
 using halcyra::errviewer::windows::FrmErrList;
 using halcyra::errviewer::windows::FrmReport;
-using halcyra::errviewer::windows::Px;
+using halcyra::gui::Px;
 namespace mReportHtml = halcyra::errviewer::mReportHtml;
 namespace fs = std::filesystem;
 

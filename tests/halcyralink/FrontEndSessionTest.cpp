@@ -27,7 +27,9 @@ std::string Quoted(const std::string& text) {
 
 // Runs use a home of their own and never see a display, unless a test says otherwise.
 EnvChanges Headless(EnvChanges more = {}) {
-  EnvChanges env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+  EnvChanges env = {{"DISPLAY", std::nullopt},
+                    {"WAYLAND_DISPLAY", std::nullopt},
+                    {"QT_QPA_PLATFORM", std::nullopt}};
   env.insert(env.end(), more.begin(), more.end());
   return env;
 }
