@@ -218,6 +218,18 @@ TEST_F(SendReceiveFixture, ARejectedDocumentStaysQueuedAndTheOthersGo) {
             "3 P: P P P P\n");
 }
 
+// EC is a number: "00" is the clearinghouse's "0", not a rejection.
+TEST_F(SendReceiveFixture, AnAcceptanceWrittenAsTwoZerosMovesTheDocument) {
+  GenerateAll();
+  sim.SetFaults({{"Page", "/QvlHIPAAEng/QvlDocFormSubmit.asp"},
+                 {"Count", "1"},
+                 {"EC", "00"},
+                 {"ED", "Document accepted"}});
+  EXPECT_TRUE(SendAndReceive());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Outbox"), "0");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Message WHERE IncMsg = 0"), "3");
+}
+
 TEST_F(SendReceiveFixture, ARefusedAccountStopsAtTheFirstDocument) {
   GenerateAll();
   halcyra::connector::CSettings settings;
