@@ -18,8 +18,9 @@
 #include <sstream>
 #include <vector>
 
-#include "ScopedEnv.h"
-#include "SimulatorProcess.h"
+#include "InstallationHome.h"
+#include "ModalWindows.h"
+#include "PracticeSimulator.h"
 #include "TempFolder.h"
 #include "configtool/CConfig.h"
 #include "configtool/FrmChangePassword.h"
@@ -44,8 +45,6 @@ namespace platform = halcyra::platform;
 
 namespace {
 
-constexpr const char* kUser = "practice1";
-constexpr const char* kPassword = "Bayside#2026";
 constexpr const char* kTitle = "Medora Prof.";
 
 struct ShownBox {
@@ -81,21 +80,6 @@ class BoxWatcher {
   QTimer timer_;
   std::vector<ShownBox> shown_;
 };
-
-// Acts on the next modal window of this kind once it runs its own loop.
-template <class Window>
-void OnNextModal(std::function<void(Window&)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(1);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
-    if (!window || !window->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*window);
-  });
-  timer->start();
-}
 
 void Show(QWidget& window) {
   window.show();
@@ -218,8 +202,7 @@ void DoubleClick(QTreeWidget* tree, QTreeWidgetItem* item) {
 class ConfigToolTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<TempFolder> home_;
-  std::unique_ptr<ScopedEnv> env_;
+  std::unique_ptr<InstallationHome> home_;
   std::unique_ptr<BoxWatcher> boxes_;
 
   std::string SettingsFile() const { return home_->File("Settings.tws"); }
@@ -237,13 +220,11 @@ class ConfigToolTest : public QObject {
 
  private slots:
   void init() {
-    home_ = std::make_unique<TempFolder>();
-    env_ = std::make_unique<ScopedEnv>("HALCYRA_HOME", home_->path());
+    home_ = std::make_unique<InstallationHome>();
     boxes_ = std::make_unique<BoxWatcher>();
   }
   void cleanup() {
     boxes_.reset();
-    env_.reset();
     home_.reset();
   }
 
@@ -862,8 +843,7 @@ class ConfigToolTest : public QObject {
   }
 
   void refreshAgainstTheClearinghouse() {
-    SimulatorProcess sim(SimulatorProcess::Accounts{{kUser, kPassword}});
-    ScopedEnv ca("HALCYRA_BROKER_CAFILE", sim.CertFile());
+    PracticeSimulator sim;
     Install(sim.Host());
     FrmConfig dialog(MessageBoxes(kTitle), false);
     QVERIFY(dialog.Load());
@@ -903,8 +883,7 @@ class ConfigToolTest : public QObject {
   }
 
   void changePasswordAgainstTheClearinghouse() {
-    SimulatorProcess sim(SimulatorProcess::Accounts{{kUser, kPassword}});
-    ScopedEnv ca("HALCYRA_BROKER_CAFILE", sim.CertFile());
+    PracticeSimulator sim;
     Install(sim.Host());
     constexpr const char* kPage = "/qvlhipaaeng/QvlChgPwd.asp";
     FrmConfig dialog(MessageBoxes(kTitle), false);
