@@ -1,10 +1,18 @@
 include(GoogleTest)
 
-# Every test runs as scripts/test runs it, whoever starts ctest: waits scaled to zero,
+# Every test sets its own environment, whoever starts ctest: waits scaled to zero,
 # Qt on the offscreen platform, and a runtime folder of the build's own
 # (XDG_RUNTIME_DIR, private to the user) for the sockets of the servers tests start,
 # made by the fixture halcyra_test_runtime.
 set(HALCYRA_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+# A socket's path must fit in 108 bytes: a deep build folder keeps its runtime folder
+# in /tmp instead, under a name of its own.
+string(LENGTH "${HALCYRA_TEST_RUNTIME_DIR}/TWMsgBox-offscreen.sock" socket_path_length)
+if(socket_path_length GREATER 100)
+  string(MD5 build_hash "${CMAKE_BINARY_DIR}")
+  string(SUBSTRING "${build_hash}" 0 12 build_hash)
+  set(HALCYRA_TEST_RUNTIME_DIR /tmp/halcyra-test-runtime-${build_hash})
+endif()
 set(HALCYRA_TEST_ENVIRONMENT
   HALCYRA_WAIT_SCALE=0 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${HALCYRA_TEST_RUNTIME_DIR})
 
