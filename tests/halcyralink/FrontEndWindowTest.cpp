@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "MsgBoxProbe.h"
+#include "PrivateWindowServer.h"
 #include "RunProgram.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
@@ -15,14 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const std::string& text) {
-  return "'" + text + "'";
-}
-
 class FrontEndWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::permissions(runtime_.path(), fs::perms::owner_all);
     ProgramRun run =
         RunProgram(Home() + " create-database --database " + Quoted(home_.File("claims.db")) +
                    " --claims 80 --claims-per-batch 2");
@@ -57,9 +53,7 @@ class FrontEndWindow : public ::testing::Test {
   }
 
   TempFolder home_;
-  TempFolder runtime_;
-  ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path()};
-  ScopedEnv hooks_{"HALCYRA_MSGBOX_TEST_HOOKS", "1"};
+  PrivateWindowServer window_server_;
   // The tests' stand-in for a screen.
   ScopedEnv screen_{"QT_QPA_PLATFORM", "offscreen"};
   ScopedEnv display_{"DISPLAY", std::nullopt};

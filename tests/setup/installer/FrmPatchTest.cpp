@@ -20,6 +20,14 @@ struct Message {
   QString text;
 };
 
+// The form's message boxes go to `messages` instead of the screen.
+void KeepMessages(FrmPatch& form, std::vector<Message>& messages) {
+  form.SetMessagePresenter(
+      [&messages](QMessageBox::Icon icon, const QString& title, const QString& text) {
+        messages.push_back({icon, title, text});
+      });
+}
+
 }  // namespace
 
 class FrmPatchTest : public QObject {
@@ -66,10 +74,7 @@ class FrmPatchTest : public QObject {
       return InstallationOutcome::kInstalled;
     });
     std::vector<Message> messages;
-    form.SetMessagePresenter(
-        [&](QMessageBox::Icon icon, const QString& title, const QString& text) {
-          messages.push_back({icon, title, text});
-        });
+    KeepMessages(form, messages);
     QSignalSpy finished(&form, &FrmPatch::Finished);
     form.show();
     QVERIFY(form.tmrPatch()->isActive());
@@ -103,10 +108,7 @@ class FrmPatchTest : public QObject {
       return halcyra::setup::installer::InstallationSequence("/nonexistent/pack", view).Run();
     });
     std::vector<Message> messages;
-    form.SetMessagePresenter(
-        [&](QMessageBox::Icon icon, const QString& title, const QString& text) {
-          messages.push_back({icon, title, text});
-        });
+    KeepMessages(form, messages);
     QSignalSpy finished(&form, &FrmPatch::Finished);
     form.show();
     form.TmrPatchTimer();

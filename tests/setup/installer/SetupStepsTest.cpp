@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "ErrorOf.h"
+#include "FileText.h"
+#include "InstallationHome.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "msgbox/MsgBoxInterface.h"
@@ -28,16 +30,8 @@ namespace installer = halcyra::setup::installer;
 using halcyra::platform::AutomationError;
 using halcyra::platform::ScopedHostClass;
 
-std::string Read(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 TEST(SettingsMigrationTest, AdjustsTheSettingsAndForgetsTheLastSynchronization) {
-  TempFolder home;
-  ScopedEnv home_env("HALCYRA_HOME", home.path());
+  InstallationHome home;
   {
     halcyra::settings::CTWSettFile file;
     file.SetTWSetting("ConnectionString", "Data Source=/x/claims.mdb");
@@ -59,13 +53,12 @@ TEST(SettingsMigrationTest, AdjustsTheSettingsAndForgetsTheLastSynchronization) 
 }
 
 TEST(SettingsMigrationTest, ASettingsFileWithoutConnectionIsLeftAsItWas) {
-  TempFolder home;
-  ScopedEnv home_env("HALCYRA_HOME", home.path());
+  InstallationHome home;
   halcyra::settings::CTWSettFile().SetTWSetting("sLastSyncDate", "2026-12-02");
-  const std::string before = Read(home.File("Settings.tws"));
+  const std::string before = ReadWholeFile(home.File("Settings.tws"));
   const auto migrated = installer::MigrateSettings();  // no error escapes
   EXPECT_EQ(migrated.connection_string, "");
-  EXPECT_EQ(Read(home.File("Settings.tws")), before);
+  EXPECT_EQ(ReadWholeFile(home.File("Settings.tws")), before);
 }
 
 // An installation root whose library folder may hold the report windows library, and
@@ -121,7 +114,8 @@ TEST_F(PrintingComponentsTest, AMissingRuntimeIsInstalledFromThePackageAndRegist
   ASSERT_FALSE(RuntimePresent());
   installer::InstallPrintingComponents(pack);
   EXPECT_TRUE(RuntimePresent()) << installer::ReportRuntime::MissingReason(lib);
-  EXPECT_NE(Read(lib + "/components.reg").find(installer::kReportWindowsProgId), std::string::npos);
+  EXPECT_NE(ReadWholeFile(lib + "/components.reg").find(installer::kReportWindowsProgId),
+            std::string::npos);
   halcyra::platform::CreateObject(installer::ReportRuntime::kProgId);  // no error
 }
 
