@@ -102,7 +102,7 @@ inline std::vector<PlantedFault> FrontEndFaults() {
       {"a trailing element separator", Replace("N3*1 MAIN ST~", "N3*1 MAIN ST*~"),
        "loop 2010AA, N3 (11): ends with an element separator"},
       {"a trailing component separator", Replace("BF:25000~", "BF:25000:~"),
-       "loop 2300, HI (24), HI02: ends with a component separator"},
+       "claim PCN1, loop 2300, HI (24), HI02: ends with a component separator"},
       {"a component separator in a simple element", Replace("*BROWN*ALICE", "*BROWN:X*ALICE"),
        "loop 2010BA, NM1 (16), NM103: holds the component separator ':'"},
       {"an ISA date that is no date", Replace("*261216*0905*", "*261316*0905*"),
