@@ -71,6 +71,18 @@ Loop Facility(std::string id) {
                    Ref("Service Facility Location Secondary Identification", kS, 5, kFacilityIds)});
 }
 
+Loop PurchasedService(std::string id, const std::string& name_elements) {
+  return MakeLoop(
+      std::move(id), "Purchased Service Provider Name", kS, 1,
+      {Name("Purchased Service Provider Name", kR, "QB", name_elements + " " + kProviderNumbers),
+       Ref("Purchased Service Provider Secondary Identification", kS, 5, kPurchasedIds)});
+}
+
+Loop Supervising(std::string id) {
+  return Provider(std::move(id), "Supervising Provider", 1, "DQ",
+                  std::string("2R=1 3R 4R 5S 7S ") + kProviderNumbers, "");
+}
+
 Loop OtherPayerProvider(std::string id, std::string name, std::string_view entities,
                         std::string_view types, std::string_view codes) {
   return MakeLoop(
@@ -141,13 +153,9 @@ std::vector<Item> LineProviders() {
       Contact("Ordering Provider Contact Information", kS, 1, "EM,FX,TE", "EM,EX,FX,TE"));
   return {
       Provider("2420A", "Rendering Provider", 1, "82", "2R=1,2 3R 4S 5S 7S 8R=24,34,XX 9R", "PE"),
-      MakeLoop("2420B", "Purchased Service Provider Name", kS, 1,
-               {Name("Purchased Service Provider Name", kR, "QB",
-                     std::string("2R=1,2 ") + kProviderNumbers),
-                Ref("Purchased Service Provider Secondary Identification", kS, 5, kPurchasedIds)}),
+      PurchasedService("2420B", "2R=1,2"),  // no name: the line's purchase names it
       Facility("2420C"),
-      Provider("2420D", "Supervising Provider", 1, "DQ",
-               std::string("2R=1 3R 4R 5S 7S ") + kProviderNumbers, ""),
+      Supervising("2420D"),
       std::move(ordering),
       Provider("2420F", "Referring Provider", 2, "DN,P3",
                std::string("2R=1 3R 4R 5S 7S ") + kProviderNumbers, "RF"),
@@ -305,13 +313,9 @@ Loop ClaimInformation(Usage usage) {
       Provider("2310A", "Referring Provider", 2, "DN,P3",
                std::string("2R=1,2 3R 4S 5S 7S ") + kProviderNumbers, "RF"),
       Provider("2310B", "Rendering Provider", 1, "82", "2R=1,2 3R 4S 5S 7S 8R=24,34,XX 9R", "PE"),
-      MakeLoop("2310C", "Purchased Service Provider Name", kS, 1,
-               {Name("Purchased Service Provider Name", kR, "QB",
-                     std::string("2R=1,2 3R 4S 5S ") + kProviderNumbers),
-                Ref("Purchased Service Provider Secondary Identification", kS, 5, kPurchasedIds)}),
+      PurchasedService("2310C", "2R=1,2 3R 4S 5S"),
       Facility("2310D"),
-      Provider("2310E", "Supervising Provider", 1, "DQ",
-               std::string("2R=1 3R 4R 5S 7S ") + kProviderNumbers, ""),
+      Supervising("2310E"),
       OtherSubscriber(),
       ServiceLine(),
   };
