@@ -295,3 +295,112 @@ TEST_F(Installation, KilledAtAnyStepLeavesEveryBatchQueuedOnceOrReady) {
   EXPECT_EQ(Waiting(), static_cast<long>(summary.batch_ids.size()));
   EXPECT_EQ(QueueProblems(), "");
 }
+
+namespace {
+
+// Copies the row of `table` whose `key` is `from` (a value or a query) as row `to`,
+// with `changes` ("LastName = '...'") applied.
+std::string CopyRow(const std::string& table, const std::string& key, const std::string& from,
+                    long to, const std::string& changes = {}) {
+  return "CREATE TEMP TABLE copied AS SELECT * FROM " + table + " WHERE " + key + " = (" + from +
+         "); UPDATE copied SET " + key + " = " + std::to_string(to) +
+         (changes.empty() ? "" : ", " + changes) + "; INSERT INTO " + table +
+         " SELECT * FROM copied; DROP TABLE copied;";
+}
+
+// A member of claim `claim`'s own, copied from its insured with its member numbers.
+std::string OwnMember(long claim, long id, const std::string& changes = {}) {
+  const std::string insured =
+      "SELECT InsuredID FROM Claims WHERE ClaimID = " + std::to_string(claim);
+  return CopyRow("Members", "MemberID", insured, id, changes) +
+         "INSERT INTO MemberNoXPayers SELECT " + std::to_string(id) +
+         ", PayerID, MemberNo, GroupNo, GroupName, InsuranceTypeCode FROM MemberNoXPayers "
+         "WHERE MemberID = (" +
+         insured + ");";
+}
+
+}  // namespace
+
+// A claim whose loop the builder could only write without its name (a name of no
+// character X12 carries: non-Latin letters, delimiters, blanks) or whose demographic
+// segment lacks its birth date fails its batch: the failure names the batch, the
+// claim and what it lacks, and the batch stays ready with nothing queued.
+TEST_F(Installation, ClaimsTheBuilderCannotWriteWholeFailTheirBatchesNamed) {
+  Create(10, 1);
+  ASSERT_EQ(summary.batch_ids.size(), 10u);
+  const auto claim = [](long c) { return " WHERE ClaimID = " + std::to_string(c); };
+  const auto self = [&](long c, long member) {
+    return "UPDATE Claims SET InsuredID = " + std::to_string(member) +
+           ", PatientID = " + std::to_string(member) + ", InsuredPatientRelation = '18'" +
+           claim(c) + ";";
+  };
+  const auto dependent = [&](long c, long insured, long patient) {
+    return "UPDATE Claims SET InsuredID = " + std::to_string(insured) +
+           ", PatientID = " + std::to_string(patient) + ", InsuredPatientRelation = '19'" +
+           claim(c) + ";";
+  };
+  // The claim's billing provider's enrolment with another payer.
+  const auto other_payer = [&](long c) {
+    const std::string payer_info = "(SELECT PayerID FROM Claims" + claim(c) + ")";
+    return "(SELECT MIN(PayerInfoID) FROM PayerInfo WHERE ProviderID = (SELECT ProviderID FROM "
+           "PayerInfo WHERE PayerInfoID = " +
+           payer_info +
+           ") AND PayerID <> (SELECT PayerID FROM "
+           "PayerInfo WHERE PayerInfoID = " +
+           payer_info + "))";
+  };
+  const struct {
+    long claim;
+    std::string setup;
+    const char* named;
+  } cases[] = {
+      {1, OwnMember(1, 9001, "LastName = '王'") + self(1, 9001),
+       "the subscriber's last name (InsuredLastName) has no character X12 can carry"},
+      {2, OwnMember(2, 9002, "BirthDate = NULL") + self(2, 9002),
+       "the subscriber's birth date (InsuredBirthDate; the subscriber is the patient) is missing"},
+      {3, OwnMember(3, 9003) + OwnMember(3, 9103, "LastName = '*:~'") + dependent(3, 9003, 9103),
+       "the patient's last name (PatientLastName) has no character X12 can carry"},
+      {4, OwnMember(4, 9004) + OwnMember(4, 9104, "BirthDate = NULL") + dependent(4, 9004, 9104),
+       "the patient's birth date (PatientBirthDate) is missing"},
+      {5,
+       OwnMember(5, 9005) + OwnMember(5, 9105, "LastName = '   '") + self(5, 9005) +
+           "DELETE FROM MemberNoXPayers WHERE MemberID = 9105; "
+           "INSERT INTO MemberNoXPayers (MemberID, PayerID, MemberNo, InsuranceTypeCode) "
+           "SELECT 9105, PayerID, 'OS9105', 'C1' FROM PayerInfo WHERE PayerInfoID = " +
+           other_payer(5) + "; UPDATE Claims SET SecondaryPayerID = " + other_payer(5) +
+           ", SecondaryInsuredID = 9105, PriPayerIDResp = 1, SecPayerIDResp = 2" + claim(5) + ";",
+       "the other subscriber's last name"},
+      {6,
+       CopyRow("MasterProviders", "ProviderID", "7", 9006, "LastName = '王'") +
+           "UPDATE Claims SET ReferringProviderID = 9006" + claim(6) + ";",
+       "the referring provider's last name (MasterProviders LastName of provider 9006)"},
+      {7,
+       CopyRow("MasterProviders", "ProviderID", "5", 9007, "LastName = '*:~'") +
+           "UPDATE Claims SET RenderingProviderID = 9007" + claim(7) + ";",
+       "the rendering provider's last name (RenProvLastName)"},
+      {8,
+       CopyRow("MasterProviders", "ProviderID", "10", 9008, "LastName = '  '") +
+           "UPDATE ClaimsDetails SET OrderingProviderID = 9008" + claim(8) +
+           " AND LineID = (SELECT MIN(LineID) FROM ClaimsDetails" + claim(8) + ");",
+       "line 1: the ordering provider's last name (MasterProviders LastName of provider 9008)"},
+  };
+  for (const auto& c : cases) Db().ExecuteScript(c.setup);
+
+  const ProgramRun run = Run("generate --all-ready --console");
+  EXPECT_NE(run.status, 0) << run.output;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const std::string batch = Batch(static_cast<std::size_t>(c.claim - 1));
+    const std::string failed = "(ID " + batch + ") failed: Inconsistent batch: ";
+    const auto at = run.output.find(failed);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+    EXPECT_TRUE(Contains(line, "(claim " + std::to_string(c.claim) + " (")) << line;
+    EXPECT_TRUE(Contains(line, c.named)) << line;
+    EXPECT_EQ(Scalar("SELECT Status FROM ClaimBatches WHERE BatchID = " + batch), "S");
+  }
+  // Only the two sound batches are queued.
+  EXPECT_TRUE(Contains(run.output, "queued 2 of 10 batch(es)")) << run.output;
+  EXPECT_EQ(Queued(), 2);
+  EXPECT_EQ(QueueProblems(), "");
+}
