@@ -4,6 +4,7 @@
 
 #include "ErrorOf.h"
 #include "SyncFixture.h"
+#include "connector/CSettings.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/database/JetDate.h"
 #include "sync/ScramblePassword.h"
@@ -55,7 +56,7 @@ TEST_F(SyncFixture, FullCycleAppliesEveryTaskAndRecordsItsEndTime) {
             "2003|34|False||O'Connor, Grace|\n");
   EXPECT_EQ(Scalar("SELECT SwitchID FROM Entities WHERE EntityID = 1"), "0");
   EXPECT_EQ(Rows("SELECT UserID, EntityID, Username, [Password], [Name] FROM Users"),
-            "501|1001|practice1|" + ScramblePassword(kSyncPassword) + "|Maria Lopez|\n");
+            "501|1001|practice1|" + ScramblePassword(kPassword) + "|Maria Lopez|\n");
 
   EXPECT_EQ(Setting("CHIdentifier"), "HALCYRA01");
   EXPECT_FALSE(HasSetting("CHIdentifierQual"));
