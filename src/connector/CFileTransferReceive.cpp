@@ -3,7 +3,6 @@
 // request. A message is written under a temporary name, recorded in PendMrkDown.qvl
 // and only then moved to its final name, so a run killed at any step leaves every
 // message either unsaved (it comes again) or saved once and acknowledged next time.
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -23,6 +22,7 @@
 #include "platform/AutomationError.h"
 #include "platform/ProgramFolder.h"
 #include "platform/StopPoint.h"
+#include "platform/Text.h"
 #include "platform/Wait.h"
 
 namespace fs = std::filesystem;
@@ -73,32 +73,12 @@ bool IsNumber(const std::string& text, long& value) {
   return *end == '\0';
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 // "True"/"False" in any case, or a number (non-zero is true). Anything else is
 // false: a server that cannot say there is more has nothing more for us.
 bool MoreMessages(const std::string& text) {
   long number = 0;
   if (IsNumber(text, number)) return number != 0;
-  return EqualsIgnoreCase(text, "True");
-}
-
-std::string Trim(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-platform::AutomationError AsAutomationError(const std::exception& error, const char* source) {
-  if (auto automation = dynamic_cast<const platform::AutomationError*>(&error)) return *automation;
-  return platform::AutomationError(platform::kPathFileAccess, source, error.what());
+  return platform::EqualsIgnoreCase(text, "True");
 }
 
 void RemoveQuietly(const std::string& path) {
@@ -160,7 +140,7 @@ std::optional<ReceivedFiles> CFileTransfer::ReceiveFiles(long& FileCount) {
     ReceiveLock lock;
     return RunReceive(job, FileCount);
   } catch (const std::exception& failure) {
-    platform::AutomationError error = AsAutomationError(failure, "CFileTransfer");
+    platform::AutomationError error = platform::AsAutomationError(failure, "CFileTransfer");
     const std::string source = error.source() + "->ReceiveFiles";
     const std::string description = error.description() + ", Err Line:" + job.step +
                                     ", File Name: " + job.file_path + ", DocID: " + job.doc_id;
@@ -334,7 +314,7 @@ bool CFileTransfer::ReceiveMessage(ReceiveJob& job, const pugi::xml_node& messag
     throw platform::AutomationError(
         platform::kInboundFolderNotFound, kSource,
         std::string(platform::kInboundFolderNotFound.text) + "\r\n" + received.name + "!");
-  if (Trim(name_template).empty())
+  if (platform::IsBlank(name_template, platform::kWhitespace))
     throw platform::AutomationError(
         platform::kInvalidInboundFileName, kSource,
         std::string(platform::kInvalidInboundFileName.text) + "\r\n" + received.name + "!");
@@ -471,7 +451,7 @@ void CFileTransfer::SaveMessage(ReceiveJob& job, ReceivedMessage& received) {
           platform::kInboundFolderNotFound, kSource,
           std::string(platform::kInboundFolderNotFound.text) + "\r\nHalcyra Notification Message!");
     const std::string report_template = Text(notices, "RecNameAtt");
-    if (Trim(report_template).empty())
+    if (platform::IsBlank(report_template, platform::kWhitespace))
       throw platform::AutomationError(platform::kInvalidInboundFileName, kSource,
                                       std::string(platform::kInvalidInboundFileName.text) + "\r\n" +
                                           Text(notices, "Name") + "!");

@@ -13,6 +13,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/database/JetDate.h"
 #include "settings/CTWSettFile.h"
+#include "settings/SettingKeys.h"
 
 namespace halcyra::sync {
 namespace {
@@ -41,7 +42,7 @@ struct CSyncData::Cycle {
 
 CSyncData::CSyncData() {
   try {
-    last_sync_date_ = settings::CTWSettFile().GetTWSetting("sLastSyncDate");
+    last_sync_date_ = settings::CTWSettFile().GetTWSetting(settings::key::kLastSyncDate);
   } catch (const platform::AutomationError&) {
     last_sync_date_ = kFirstSyncDate;
   }
@@ -81,8 +82,8 @@ std::string CSyncData::SendSyncRequest(long request_id) {
   auto settings = platform::CreateObjectAs<connector::CSettings>(connector::CSettings::kProgId);
   broker->SetPagePath(kPagePath);
   settings::CTWSettFile settings_file;
-  const std::string password = settings_file.GetTWSetting("sPassword");
-  const std::string private_brand = settings_file.GetTWSetting("PrivateBrand");
+  const std::string password = settings_file.GetTWSetting(settings::key::kPassword);
+  const std::string private_brand = settings_file.GetTWSetting(settings::key::kPrivateBrand);
   login_password_ = password;
   broker->SetAccountPassword(password);
   broker->SetUseSSL(settings->SSL());
@@ -184,7 +185,8 @@ bool CSyncData::RunCycle(const Cycle& cycle) {
     }
     if (cycle.complete)
       settings::CTWSettFile().SetTWSetting(
-          "sLastSyncDate", platform::database::StorageText(platform::database::LocalNow()));
+          settings::key::kLastSyncDate,
+          platform::database::StorageText(platform::database::LocalNow()));
     return true;
   } catch (const platform::AutomationError& error) {
     if (!enable_events_) throw;
