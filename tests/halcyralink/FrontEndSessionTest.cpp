@@ -25,13 +25,6 @@ std::string Quoted(const std::string& text) {
   return "'" + text + "'";
 }
 
-// Runs use a home of their own and never see a display, unless a test says otherwise.
-EnvChanges Headless(EnvChanges more = {}) {
-  EnvChanges env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
-  env.insert(env.end(), more.begin(), more.end());
-  return env;
-}
-
 ProgramRun RunFrontEnd(const TempFolder& home, const std::string& arguments,
                        const std::string& input = {}, const EnvChanges& env = {}) {
   return RunProgram("--home " + Quoted(home.path()) + " " + arguments, input, Headless(env));
@@ -141,14 +134,16 @@ TEST(FrontEndSession, CreateConfigureGenerateAndListAsTablesAndJson) {
 
   run = RunFrontEnd(home, "batches --status S --json");
   EXPECT_EQ(run.out.rfind("[\n  {\"batchId\": 1, \"batchNumber\": \"B0001\", \"status\": \"S\", "
-                          "\"claims\": 3, \"controlNumber\": \"\"},\n",
+                          "\"claims\": 3, \"controlNumber\": \"\", \"claimCounts\": {\"S\": 3}, "
+                          "\"summary\": \"3 of 3 claims ready\", \"claimStatuses\": [{\"claimId\": 1, "
+                          "\"claimNumber\": ",
                           0),
             0u)
       << run.out;
 
-  // Standard output: one line per queued batch. Standard error: the progress, every
-  // line of it ended.
-  run = RunFrontEnd(home, "generate --all-ready");
+  // Standard output: one line per queued batch. Standard error: the progress (asked
+  // for: it is no terminal), every line of it ended.
+  run = RunFrontEnd(home, "generate --all-ready --progress");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(Lines(run.out), (std::vector<std::string>{
                                 "queued batch B0001 (ID 1): control number 000000001, 3 claim(s)",
@@ -249,7 +244,7 @@ TEST(FrontEndSession, MissingInstallationsSayWhatToDo) {
            ": run `halcyralink create-database` or `configure` first\n"},
       {home.path(), "outbox --show 1", "no installation in " + home.path() + ": run"},
       {gone, "batches",
-       "halcyralink: no installation in " + gone + ": the folder does not exist\n"},
+       "halcyralink: no installation in " + gone + ": the folder does not exist ("},
       {gone, "servers", "no installation in " + gone + ": the folder does not exist"},
   };
   for (const Case& c : cases) {
@@ -420,7 +415,8 @@ TEST(FrontEndSession, BadUsageExitsTwoWithOneLine) {
 TEST(FrontEndSession, FirstCtrlCCancelsAfterTheBatchInHandAndSaysWhatWasLeft) {
   TempFolder home;
   ASSERT_NO_FATAL_FAILURE(CreateInstallation(home, 80, 2));
-  StartedProgram program("--home " + Quoted(home.path()) + " generate --all-ready", {}, Headless());
+  StartedProgram program("--home " + Quoted(home.path()) + " generate --all-ready --progress",
+                         {}, Headless());
   ASSERT_TRUE(program.WaitForErr("Preparing Batch: 1 / 40")) << program.Err();
   // Stopped, so the interrupt lands while the run is in its first batches.
   kill(program.pid(), SIGSTOP);
@@ -447,7 +443,8 @@ TEST(FrontEndSession, SecondCtrlCStopsAtOnce) {
   TempFolder home;
   // One batch large enough to be still in hand when the second Ctrl+C comes.
   ASSERT_NO_FATAL_FAILURE(CreateInstallation(home, 1500, 1500));
-  StartedProgram program("--home " + Quoted(home.path()) + " generate --all-ready", {}, Headless());
+  StartedProgram program("--home " + Quoted(home.path()) + " generate --all-ready --progress",
+                         {}, Headless());
   ASSERT_TRUE(program.WaitForErr("Preparing Batch: 1 / 1")) << program.Err();
   kill(program.pid(), SIGINT);
   // Acknowledged while the batch is still being built.
@@ -488,7 +485,7 @@ TEST(FrontEndSession, UnreachableDisplayFallsBackToTheTerminalWithOneWarning) {
   TempFolder runtime;
   fs::permissions(runtime.path(), fs::perms::owner_all);
   ASSERT_NO_FATAL_FAILURE(CreateInstallation(home, 4, 2));
-  ProgramRun run = RunFrontEnd(home, "generate --all-ready", {},
+  ProgramRun run = RunFrontEnd(home, "generate --all-ready --progress", {},
                                {{"DISPLAY", ":4242"},
                                 {"QT_QPA_PLATFORM", std::nullopt},
                                 {"XDG_RUNTIME_DIR", runtime.path()}});

@@ -11,6 +11,7 @@
 #include "errviewer/CErrViewer.h"
 #include "errviewer/NotifIndex.h"
 #include "platform/FileIo.h"
+#include "settings/CTWSettFile.h"
 
 namespace {
 
@@ -18,8 +19,16 @@ ProgramRun RunFrontEnd(const TempFolder& home, const std::string& arguments) {
   return RunProgram("--home '" + home.path() + "' " + arguments);
 }
 
-// Stores a flat error list for FLAT.TXT, then a file report for REPORT.TXT.
+// A folder with a settings file is an installation.
+void MakeInstallation(const TempFolder& home) {
+  ScopedEnv env("HALCYRA_HOME", home.path());
+  halcyra::settings::CTWSettFile().SetTWSetting("sUserName", "practice1");
+}
+
+// Stores a flat error list for FLAT.TXT, then a file report for REPORT.TXT, in an
+// installation.
 void StoreTwoReports(const TempFolder& home) {
+  MakeInstallation(home);
   ScopedEnv env("HALCYRA_HOME", home.path());
   halcyra::errviewer::CErrViewer viewer;
   halcyra::connector::envelope::QvlEnvelope flat;
@@ -49,6 +58,10 @@ void StoreTwoReports(const TempFolder& home) {
 TEST(ReportCommands, ListAndWriteStoredReports) {
   TempFolder home;
   ProgramRun run = RunFrontEnd(home, "reports");
+  EXPECT_EQ(run.status, 1) << "not an installation";
+  EXPECT_NE(run.err.find("no installation in " + home.path()), std::string::npos) << run.err;
+  MakeInstallation(home);
+  run = RunFrontEnd(home, "reports");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("0 report(s) stored"), std::string::npos) << run.output;
 

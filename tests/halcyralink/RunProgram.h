@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -27,6 +28,13 @@ struct ProgramRun {
 // Environment changes for one run: a value, or nullopt to unset the variable.
 using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
+// Changes that make a run see no display, plus the given ones.
+inline EnvChanges Headless(EnvChanges more = {}) {
+  EnvChanges env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+  env.insert(env.end(), more.begin(), more.end());
+  return env;
+}
+
 inline std::string ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::stringstream text;
@@ -35,11 +43,12 @@ inline std::string ReadWholeFile(const std::string& path) {
 }
 
 // halcyralink running in the background with the arguments (already quoted for the
-// shell), `input` on standard input and its two output streams in files.
+// shell), `input` on standard input and its two output streams in files; as another
+// user (its id doubles as the group's) when `as_user` says so.
 class StartedProgram {
  public:
   StartedProgram(const std::string& arguments, const std::string& input = {},
-                 const EnvChanges& env = {}) {
+                 const EnvChanges& env = {}, std::optional<uid_t> as_user = std::nullopt) {
     char pattern[] = "/tmp/halcyralink-run-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
     folder_ = pattern;
@@ -59,6 +68,8 @@ class StartedProgram {
       int out = open((folder_ + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int err = open((folder_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (in < 0 || out < 0 || err < 0) _exit(127);
+      if (as_user && (setgroups(0, nullptr) != 0 || setgid(*as_user) != 0 || setuid(*as_user) != 0))
+        _exit(126);
       dup2(in, 0);
       dup2(out, 1);
       dup2(err, 2);
@@ -120,6 +131,7 @@ class StartedProgram {
 
 // Runs halcyralink to its end.
 inline ProgramRun RunProgram(const std::string& arguments, const std::string& input = {},
-                             const EnvChanges& env = {}) {
-  return StartedProgram(arguments, input, env).Wait();
+                             const EnvChanges& env = {},
+                             std::optional<uid_t> as_user = std::nullopt) {
+  return StartedProgram(arguments, input, env, as_user).Wait();
 }

@@ -1,0 +1,71 @@
+#pragma once
+
+// An installation set up as an integrator does it on a server without a display: with
+// `create-database`, `configure` and `folders` only (no window, no hand-written XML),
+// against a simulated clearinghouse. Link PkgConfig::HTTPLIB, pugixml::pugixml and
+// HalcyraTestSupport, and depend on the halcyralink and clearinghouse-sim targets.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "RunProgram.h"
+#include "ScopedEnv.h"
+#include "SimulatorProcess.h"
+#include "TempFolder.h"
+
+inline constexpr const char* kAccount = "practice1";
+inline constexpr const char* kAccountPassword = "Bayside#2026";
+
+inline std::string Quoted(const std::string& text) {
+  return "'" + text + "'";
+}
+
+struct CommandLineInstallation {
+  SimulatorProcess sim{SimulatorProcess::Accounts{{kAccount, kAccountPassword}},
+                       {.claim_results = true}};
+  TempFolder home;
+  ScopedEnv ca_env{"HALCYRA_BROKER_CAFILE", sim.CertFile()};
+  std::string inbound = home.File("x12-in");
+  std::string outbound = home.File("x12-out");
+  std::string history = home.File("x12-sent");
+
+  // The program on this installation, without a display.
+  ProgramRun Run(const std::string& arguments, const std::string& input = {},
+                 const EnvChanges& env = {}) const {
+    return RunProgram("--home " + Quoted(home.path()) + " " + arguments, input, Headless(env));
+  }
+
+  // A claims database of demo claims (some rejected, one claim number billed twice).
+  void CreateDatabase(int claims = 12, int per_batch = 4) const {
+    ProgramRun run = Run("create-database --rejections --seed 7 --database " +
+                         Quoted(home.File("claims.db")) + " --claims " + std::to_string(claims) +
+                         " --claims-per-batch " + std::to_string(per_batch));
+    ASSERT_EQ(run.status, 0) << run.output;
+  }
+
+  void Configure(const std::string& server, const std::string& password) const {
+    ProgramRun run = Run("configure --server " + server + " --user " + kAccount +
+                             " --password-stdin",
+                         password + "\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+  }
+
+  // The clearinghouse's document list, and the X12 document's folders.
+  void SetFolders() const {
+    for (const std::string& folder : {inbound, outbound, history})
+      std::filesystem::create_directories(folder);
+    ProgramRun run = Run("folders --refresh");
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = Run("folders --document X12 --inbound " + Quoted(inbound) + " --outbound " +
+              Quoted(outbound) + " --history " + Quoted(history));
+    ASSERT_EQ(run.status, 0) << run.output;
+  }
+
+  // All of it, with the simulator's account.
+  void SetUpFully() {
+    ASSERT_NO_FATAL_FAILURE(CreateDatabase());
+    ASSERT_NO_FATAL_FAILURE(Configure(sim.Host(), kAccountPassword));
+    ASSERT_NO_FATAL_FAILURE(SetFolders());
+  }
+};
