@@ -56,7 +56,10 @@ void ReadClaims(database::Connection& connection, const ReasonsByClaim& reasons,
            "SELECT ClaimID, ClaimNumber, Status FROM Claims WHERE BatchID = ? ORDER BY ClaimID",
            {std::stoll(batch.id)});
        !rows.IsEOF(); rows.MoveNext()) {
-    ClaimState claim{rows.Field("ClaimID"), rows.Field("ClaimNumber"), rows.Field("Status")};
+    ClaimState claim;
+    claim.id = rows.Field("ClaimID");
+    claim.number = rows.Field("ClaimNumber");
+    claim.status = rows.Field("Status");
     SetClaimSource(batch, reasons, claim);
     if (claim.status == "D") FindOriginal(originals, claim);
     batch.claims.push_back(std::move(claim));
@@ -90,8 +93,11 @@ std::vector<BatchState> ReadBatchStates(database::Connection& connection, bool w
            "IIf(IsNull(FileReportXML) OR FileReportXML = '', 0, 1) AS HasReport "
            "FROM ClaimBatches ORDER BY BatchID");
        !rows.IsEOF(); rows.MoveNext()) {
-    BatchState batch{rows.Field("BatchID"), rows.Field("BatchNumber"), rows.Field("Status"),
-                     rows.Field("InterchangeControlNumber")};
+    BatchState batch;
+    batch.id = rows.Field("BatchID");
+    batch.number = rows.Field("BatchNumber");
+    batch.status = rows.Field("Status");
+    batch.control_number = rows.Field("InterchangeControlNumber");
     batch.has_file_report = rows.Field("HasReport") == "1";
     const ReasonsByClaim reasons = ReadReasons(connection, batch.control_number);
     SetBatchSource(reasons, batch);

@@ -121,9 +121,8 @@ void AddConfigureCommand(CLI::App& app) {
   auto options = std::make_shared<ConfigureOptions>();
   auto* command =
       app.add_subcommand("configure", "Set the clearinghouse account (only what is given changes)");
-  auto* server =
-      command
-          ->add_option("--server", options->server,
+  command
+      ->add_option("--server", options->server,
                        "Clearinghouse HOST[:PORT]: a host name, an IPv4 address or [IPv6], "
                        "port 1-65535 (443 with SSL, else 80, when not given)")
           ->check(CLI::Validator(
@@ -135,12 +134,7 @@ void AddConfigureCommand(CLI::App& app) {
   command->add_flag("--password-stdin", options->password_stdin,
                     "Read the account password from the first line of standard input "
                     "(typed unseen on a terminal)");
-  command->callback([options, server] {
-    // An empty value would silently change nothing.
-    if (server->count() > 0 && options->server.empty())
-      throw CommandExit{kExitBadUsage, "configure: --server needs a value: HOST[:PORT]"};
-    Configure(*options);
-  });
+  command->callback([options] { Configure(*options); });
 }
 
 }  // namespace halcyralink

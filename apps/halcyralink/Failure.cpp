@@ -96,12 +96,25 @@ Explanation ExplainConnection(int code, const Account& account) {
   return {"the conversation with " + at + " failed", ServerAdvice()};
 }
 
-// The first line of a text, without the broker's address in brackets.
+// The first line of a text, without an "ERROR: " in front, the component's source in
+// brackets behind ("(CReceiveFiles->ReceiveFiles)") or a closing stop or colon.
 std::string FirstLine(const std::string& text) {
   std::string line = text.substr(0, text.find_first_of("\r\n"));
+  if (line.starts_with("ERROR: ")) line.erase(0, 7);
+  static const std::regex kSource(" \\([A-Za-z0-9_.]+(->[A-Za-z0-9_.]+)*\\)$");
+  line = std::regex_replace(line, kSource, "");
   while (!line.empty() && (line.back() == ' ' || line.back() == '.' || line.back() == ':'))
     line.pop_back();
   return line;
+}
+
+// A failure of the conversation whose reason the component did not pass on.
+Explanation ExplainUnspecified(const std::string& text, const Account& account) {
+  return {"the exchange with " + At(account) +
+              (account.user.empty() ? "" : " as account " + account.user) + " failed (" +
+              FirstLine(text) + ")",
+          "check that the server is up, and the account with `halcyralink configure --server "
+          "HOST[:PORT] --user NAME --password-stdin`; the log has the component's own text"};
 }
 
 bool Mentions(const std::string& text, const char* part) {
@@ -132,6 +145,9 @@ Explanation Explain(std::int32_t number, const std::string& source,
             "run the command as the installation's owner, on a writable copy"};
   if (number == kDatabaseError)
     return {"the claims database failed: " + FirstLine(description), ""};
+  static const std::regex kServer("server", std::regex::icase);
+  if (std::regex_search(description, kServer))
+    return ExplainUnspecified(description, AccountInUse());
   return {FirstLine(description), ""};
 }
 

@@ -20,7 +20,8 @@ namespace {
 
 struct Shown {
   std::string last_line;
-  std::string failures;
+  std::string details;   // the texts behind the failures
+  std::string stopped;   // the lines shown as failed
 };
 
 Shown& Seen() {
@@ -28,8 +29,10 @@ Shown& Seen() {
   return shown;
 }
 
-void NoteFailure(const std::string& text) {
-  if (!text.empty()) Seen().failures += text + "\n";
+// Each text once: a cause that every task repeats is kept the first time.
+void Keep(std::string& texts, const std::string& text) {
+  if (text.empty() || ("\n" + texts).find("\n" + text + "\n") != std::string::npos) return;
+  texts += text + "\n";
 }
 
 // The console window, with what it shows as failed kept aside.
@@ -40,15 +43,15 @@ class RecordingMsgBox : public _CMsgBox {
   std::int32_t AddMsg(const std::string& strMessage, IconQualifier icQualifier,
                       std::int32_t lngPos) override {
     Seen().last_line = strMessage;
-    if (icQualifier == halcyra::msgbox::icqStop) NoteFailure(strMessage);
+    if (icQualifier == halcyra::msgbox::icqStop) Keep(Seen().stopped, strMessage);
     return console_.AddMsg(strMessage, icQualifier, lngPos);
   }
   void AddDetail(const std::string& strDetails, IconQualifier lngQlfr, bool Tittle) override {
-    NoteFailure(strDetails);
+    Keep(Seen().details, strDetails);
     console_.AddDetail(strDetails, lngQlfr, Tittle);
   }
   void ChangeLastTo(IconQualifier icQualifier) override {
-    if (icQualifier == halcyra::msgbox::icqStop) NoteFailure(Seen().last_line);
+    if (icQualifier == halcyra::msgbox::icqStop) Keep(Seen().stopped, Seen().last_line);
     console_.ChangeLastTo(icQualifier);
   }
   void Clear(bool DisableClose) override { console_.Clear(DisableClose); }
@@ -87,7 +90,7 @@ void UseTerminalMsgBox() {
 }
 
 std::string ShownFailures() {
-  return Seen().failures;
+  return Seen().details + Seen().stopped;
 }
 
 }  // namespace halcyralink

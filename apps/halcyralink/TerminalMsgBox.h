@@ -12,8 +12,9 @@ namespace halcyralink {
 // Registers the terminal window as this process's TWMsgBox.CMsgBox.
 void UseTerminalMsgBox();
 
-// The failures shown since UseTerminalMsgBox, one per line, oldest first; empty when
-// none was shown.
+// What was shown about failures since UseTerminalMsgBox, one text per line: the
+// details first (where the causes are), then the lines shown as failed; empty when
+// nothing was.
 std::string ShownFailures();
 
 }  // namespace halcyralink

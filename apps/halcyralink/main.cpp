@@ -76,18 +76,6 @@ int Main(int argc, char** argv) {
   app.set_version_flag("--version", "halcyralink " HALCYRALINK_VERSION);
   // At most one command; an unknown word is reported as unexpected, not as missing.
   app.require_subcommand(0, 1);
-  app.footer(
-      "Run `halcyralink COMMAND --help` for a command's options.\n\n"
-      "Exit status: 0 done; 1 failed (one line on standard error says what, why and what to "
-      "do); 2 bad usage (an unknown command or option, a missing or invalid value); 3 "
-      "cancelled (Ctrl+C, or the window's Cancel); 130 stopped by a second Ctrl+C.\n\n"
-      "Files in the installation folder: Settings.tws (the account and preferences), "
-      "Folders.qvl (the documents' folders), Servers.qvl (the server list), the claims "
-      "database the settings name, and logs/halcyralink.log (every run's command, results "
-      "and failures; rotated at 1 MiB, three older files kept).\n\n"
-      "Environment: HALCYRA_HOME (the installation folder without --home); XDG_DATA_HOME "
-      "and HOME (the default folder); HALCYRA_BROKER_CAFILE (a further CA certificate for "
-      "the clearinghouse); HALCYRA_LOG_MAX_BYTES (the log's size before it is rotated).");
   AddHomeOption(app);
   AddOutputOptions(app);
   AddConfigureCommand(app);
@@ -112,6 +100,19 @@ int Main(int argc, char** argv) {
     AddHomeOption(*command);
     AddOutputOptions(*command);
   }
+  // Set after the commands are added, which would each inherit it.
+  app.footer(
+      "Run `halcyralink COMMAND --help` for a command's options.\n\n"
+      "Exit status: 0 done; 1 failed (one line on standard error says what, why and what to "
+      "do); 2 bad usage (an unknown command or option, a missing or invalid value); 3 "
+      "cancelled (Ctrl+C, or the window's Cancel); 130 stopped by a second Ctrl+C.\n\n"
+      "Files in the installation folder: Settings.tws (the account and preferences), "
+      "Folders.qvl (the documents' folders), Servers.qvl (the server list), the claims "
+      "database the settings name, and logs/halcyralink.log (every run's command, results "
+      "and failures; rotated at 1 MiB, three older files kept).\n\n"
+      "Environment: HALCYRA_HOME (the installation folder without --home); XDG_DATA_HOME "
+      "and HOME (the default folder); HALCYRA_BROKER_CAFILE (a further CA certificate for "
+      "the clearinghouse); HALCYRA_LOG_MAX_BYTES (the log's size before it is rotated).");
   app.parse_complete_callback([&app, argc, argv] { BeginRun(app, argc, argv); });
   const int status = Run(app, argc, argv);
   EndOutput();

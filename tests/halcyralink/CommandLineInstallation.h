@@ -21,6 +21,17 @@ inline std::string Quoted(const std::string& text) {
   return "'" + text + "'";
 }
 
+// A small X12 interchange, as a practice's other programs leave them in an outbound
+// folder.
+inline std::string SampleInterchange(const std::string& control = "000000101") {
+  return "ISA*00*          *00*          *ZZ*SUBMITTER      *ZZ*RECEIVER       *260105*1403*U*"
+         "00401*" +
+         control +
+         "*0*T*:~GS*HC*SUBMITTER*RECEIVER*20260105*1403*1*X*004010X098A1~ST*837*0001~SE*2*0001~"
+         "GE*1*1~IEA*1*" +
+         control + "~";
+}
+
 struct CommandLineInstallation {
   SimulatorProcess sim{SimulatorProcess::Accounts{{kAccount, kAccountPassword}},
                        {.claim_results = true}};
@@ -30,9 +41,11 @@ struct CommandLineInstallation {
   std::string outbound = home.File("x12-out");
   std::string history = home.File("x12-sent");
 
-  // The program on this installation, without a display.
+  // The program on this installation, without a display, trusting its simulator
+  // (whichever other installation a test holds).
   ProgramRun Run(const std::string& arguments, const std::string& input = {},
-                 const EnvChanges& env = {}) const {
+                 EnvChanges env = {}) const {
+    env.insert(env.begin(), {"HALCYRA_BROKER_CAFILE", sim.CertFile()});
     return RunProgram("--home " + Quoted(home.path()) + " " + arguments, input, Headless(env));
   }
 

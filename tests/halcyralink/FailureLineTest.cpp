@@ -53,10 +53,13 @@ class FailureLines : public ::testing::Test {
     EXPECT_NO_FATAL_FAILURE(slot->Configure(slot->sim.Host(), kAccountPassword));
     if (situation == Situation::kNoFolderList) return *slot;
     EXPECT_NO_FATAL_FAILURE(slot->SetFolders());
-    // Something to send, so the sending reaches the server.
-    std::ofstream(slot->outbound + "/claims.x12") << "ISA*00*~IEA*1*000000001~";
-    if (situation == Situation::kWrongPassword)
+    // Something to post, and a file to send, so each command reaches the server first
+    // with the account.
+    EXPECT_EQ(slot->Run("generate --all-ready").status, 0);
+    std::ofstream(slot->outbound + "/claims.x12") << SampleInterchange();
+    if (situation == Situation::kWrongPassword) {
       EXPECT_NO_FATAL_FAILURE(slot->Configure(slot->sim.Host(), "Wrong#Password1"));
+    }
     if (situation == Situation::kServerDown) {
       server_down_ = "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
       EXPECT_NO_FATAL_FAILURE(slot->Configure(server_down_, kAccountPassword));
@@ -76,20 +79,27 @@ class FailureLines : public ::testing::Test {
     const bool not_installed =
         c.situation == Situation::kNoFolder || c.situation == Situation::kEmptyFolder;
     const auto before = Files(home);
-    ProgramRun run = RunProgram("--home " + Quoted(home) + " " + c.command, {}, Headless());
+    const EnvChanges ca = {{"HALCYRA_BROKER_CAFILE", Installed(c.situation).sim.CertFile()}};
+    ProgramRun run = RunProgram("--home " + Quoted(home) + " " + c.command, {}, Headless(ca));
     EXPECT_EQ(run.status, 1) << run.output;
     static const std::regex kOneLine("halcyralink: [^\n]+\n");
     EXPECT_TRUE(std::regex_match(run.err, kOneLine)) << run.err;
+    const std::string server = c.situation == Situation::kServerDown
+                                   ? server_down_
+                                   : Installed(c.situation).sim.Host();
     for (std::string part : c.parts) {
-      if (part == "SERVER") part = c.situation == Situation::kServerDown
-                                       ? server_down_
-                                       : Installed(c.situation).sim.Host();
+      if (const auto at = part.find("SERVER"); at != std::string::npos)
+        part.replace(at, 6, server);
       EXPECT_NE(run.err.find(part), std::string::npos) << part << " in " << run.err;
     }
     static const std::regex kRaw("ErrNo|error [0-9]|0x[0-9A-Fa-f]{8}|InternetConnect|VEVid|Sync[0-9]");
     EXPECT_FALSE(std::regex_search(run.err, kRaw)) << run.err;
-    if (not_installed) EXPECT_EQ(Files(home), before) << "nothing is created";
-    if (c.situation == Situation::kNoFolder) EXPECT_FALSE(fs::exists(home));
+    if (not_installed) {
+      EXPECT_EQ(Files(home), before) << "nothing is created";
+    }
+    if (c.situation == Situation::kNoFolder) {
+      EXPECT_FALSE(fs::exists(home));
+    }
   }
 
   std::string server_down_;
@@ -120,11 +130,11 @@ TEST_F(FailureLines, ConnectionAndSignInFailuresNameTheServerTheAccountAndWhatTo
     const std::string name = command.substr(0, command.find(' '));
     Check({command,
            Situation::kWrongPassword,
-           {name + " failed: ", "SERVER refused the sign-in of account practice1",
+           {": " + name + " failed: ", "SERVER refused the sign-in of account practice1",
             "`halcyralink configure --user practice1 --password-stdin`"}});
     Check({command,
            Situation::kServerDown,
-           {name + " failed: ", "cannot connect to the clearinghouse at SERVER",
+           {": " + name + " failed: ", "cannot connect to the clearinghouse at SERVER",
             "`halcyralink configure --server HOST[:PORT]`"}});
   }
 }

@@ -76,14 +76,16 @@ TEST(Unattended, ConfigureAcceptsOnlyAHostWithAPort) {
       {"-x.example", 2, "is not a host name"},
       {"a..example", 2, "is not a host name"},
       {"300.1.1.1", 2, "is not an IPv4 address"},
-      {"''", 2, "needs a value"},
+      {"''", 2, "the server is empty"},
   };
   for (const auto& c : cases) {
     ProgramRun run = installation.Run("configure --user practice1 --server " +
                                       (c.server == "''" ? c.server : Quoted(c.server)));
     EXPECT_EQ(run.status, c.status) << c.server << ": " << run.output;
     EXPECT_NE(run.err.find(c.why), std::string::npos) << c.server << ": " << run.err;
-    if (c.status == 0) EXPECT_EQ(run.out, "server " + c.server + " (HTTPS), user practice1\n");
+    if (c.status == 0) {
+      EXPECT_EQ(run.out, "server " + c.server + " (HTTPS), user practice1\n");
+    }
   }
   // Refused values changed nothing.
   EXPECT_EQ(installation.Run("configure").out, "server [::1]:8443 (HTTPS), user practice1\n");
@@ -102,7 +104,7 @@ TEST(Unattended, ServersMarksTheServerTheAccountUses) {
                                                  listed.substr(end_of_first));
 
   ASSERT_NO_FATAL_FAILURE(installation.Configure("127.0.0.1:40999", "Pw#12345"));
-  run = installation.Run("servers");
+  ProgramRun run = installation.Run("servers");
   EXPECT_EQ(run.out, listed + "127.0.0.1:40999\t(not in Servers.qvl)\tin use by the account\n");
   run = installation.Run("servers --json");
   EXPECT_NE(run.out.find("{\"address\": \"127.0.0.1:40999\", \"name\": \"(not in Servers.qvl)\", "
@@ -138,10 +140,7 @@ TEST(Unattended, SetUpFromTheCommandLineReceivesAndSendsFiles) {
   EXPECT_EQ(run.out, "saved  " + installation.inbound + "/" + FilesIn(installation.inbound)[0] +
                          " (X12 Interchange)\n");
 
-  std::ofstream(installation.outbound + "/claims.x12")
-      << "ISA*00*          *00*          *ZZ*SUBMITTER      *ZZ*RECEIVER       *260105*1403*U*"
-         "00401*000000101*0*T*:~GS*HC*SUBMITTER*RECEIVER*20260105*1403*1*X*004010X098A1~ST*837*"
-         "0001~SE*2*0001~GE*1*1~IEA*1*000000101~";
+  std::ofstream(installation.outbound + "/claims.x12") << SampleInterchange();
   run = installation.Run("send-files");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.out.find("sent   claims.x12"), std::string::npos) << run.out;
@@ -218,7 +217,7 @@ TEST(Unattended, TheLogKeepsEachRunPrivatelyAndIsRotated) {
   const std::string log = LogOf(installation);
   static const std::regex kStamp("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} \\[[0-9]+\\] ");
   EXPECT_TRUE(std::regex_search(log, kStamp)) << log;
-  for (const std::string part :
+  for (const std::string& part :
        {"halcyralink --home " + installation.home.path() + " configure --server",
         std::string("folders --refresh"), std::string("] saved  ") + installation.inbound,
         std::string("] exit status 0"), std::string("] failed: receive-files failed: "),
@@ -249,7 +248,7 @@ TEST(Unattended, AReadOnlyInstallationCanBeRead) {
   CommandLineInstallation installation;
   ASSERT_NO_FATAL_FAILURE(installation.CreateDatabase());
   ASSERT_NO_FATAL_FAILURE(installation.Configure(installation.sim.Host(), kAccountPassword));
-  ASSERT_EQ(installation.Run("generate --all-ready").status, 0);
+  ASSERT_EQ(installation.Run("generate --batch 1").status, 0);
   fs::copy_file(std::string(HALCYRA_DATA_DIR) + "/Servers.qvl", installation.home.File("Servers.qvl"));
   // As root the program runs as nobody, who may read but not write; otherwise the
   // files lose their write permission.
@@ -263,7 +262,7 @@ TEST(Unattended, AReadOnlyInstallationCanBeRead) {
 
   const std::string at_home = "--home " + Quoted(installation.home.path()) + " ";
   for (const char* command : {"batches", "batches --json", "status", "status --json", "outbox",
-                              "show-batch --batch 1 --x12", "validate --outbox 1", "servers",
+                              "show-batch --batch 2 --x12", "validate --outbox 1", "servers",
                               "configure", "reports"}) {
     ProgramRun run = RunProgram(at_home + command, {}, Headless(), reader);
     EXPECT_EQ(run.status, 0) << command << ": " << run.output;
