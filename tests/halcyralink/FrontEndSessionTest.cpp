@@ -334,12 +334,18 @@ TEST(FrontEndSession, CreateDatabaseLeavesNothingBehindWhenItFails) {
   EXPECT_TRUE(fs::is_empty(home.path())) << "neither the home nor a database file";
 
   ASSERT_NO_FATAL_FAILURE(CreateInstallation(home, 2, 2));
-  const auto before = Snapshot(home.path());
+  // Everything but the log, which records the failure.
+  const auto installation = [&home] {
+    auto files = Snapshot(home.path());
+    std::erase_if(files, [](const auto& file) { return file.first.find("/logs") != std::string::npos; });
+    return files;
+  };
+  const auto before = installation();
   run = RunFrontEnd(home, "create-database --database " + Quoted(home.File("claims.db")));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("already exists: add --replace to overwrite it"), std::string::npos)
       << run.err;
-  EXPECT_EQ(Snapshot(home.path()), before);
+  EXPECT_EQ(installation(), before);
 
   run = RunFrontEnd(home,
                     "create-database --replace --claims 5 --claims-per-batch 5 "
@@ -351,7 +357,7 @@ TEST(FrontEndSession, CreateDatabaseLeavesNothingBehindWhenItFails) {
   for (const auto& entry : fs::directory_iterator(home.path()))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Settings.tws", "claims.db"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Settings.tws", "claims.db", "logs"}));
 }
 
 TEST(FrontEndSession, FailedBatchIsNamedAndTheBatchesAfterItAreStillGenerated) {
