@@ -126,9 +126,9 @@ std::string ClaimSummary(const BatchState& batch) {
     auto found = batch.claim_counts.find(status);
     if (found == batch.claim_counts.end()) continue;
     const int count = found->second;
-    const std::string words = std::string(status) == "D"
-                                  ? (count == 1 ? "rejected as a duplicate" : "rejected as duplicates")
-                                  : StatusName(status);
+    const std::string words = std::string(status) == "D" ? (count == 1 ? "rejected as a duplicate"
+                                                                       : "rejected as duplicates")
+                                                         : StatusName(status);
     summary += summary.empty() ? std::to_string(count) + " of " + std::to_string(total) +
                                      (total == 1 ? " claim " : " claims ") + words
                                : ", " + std::to_string(count) + " " + words;

@@ -29,7 +29,7 @@ struct BatchState {
   std::string number;
   std::string status;
   std::string control_number;
-  std::string set_by;                // "TA1", "notification", or empty
+  std::string set_by;                 // "TA1", "notification", or empty
   bool interchange_rejected = false;  // by the TA1
   std::vector<std::string> reasons;   // the interchange's own
   bool has_file_report = false;

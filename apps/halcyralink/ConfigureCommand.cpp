@@ -9,7 +9,6 @@
 #include "ExitCodes.h"
 #include "Installation.h"
 #include "Output.h"
-#include "RunLog.h"
 #include "ServerAddress.h"
 #include "connector/CSettings.h"
 #include "platform/AutomationError.h"
@@ -89,7 +88,7 @@ void Configure(const ConfigureOptions& options) {
     return;
   }
   PrepareHome();
-  runlog::Keep();
+  ReportWhatIsDone();
 
   auto file = std::make_shared<CTWSettFile>();
   bool ssl_stored = true;
@@ -123,10 +122,10 @@ void AddConfigureCommand(CLI::App& app) {
       app.add_subcommand("configure", "Set the clearinghouse account (only what is given changes)");
   command
       ->add_option("--server", options->server,
-                       "Clearinghouse HOST[:PORT]: a host name, an IPv4 address or [IPv6], "
-                       "port 1-65535 (443 with SSL, else 80, when not given)")
-          ->check(CLI::Validator(
-              [](const std::string& text) { return ServerAddressProblem(text); }, "HOST[:PORT]"));
+                   "Clearinghouse HOST[:PORT]: a host name, an IPv4 address or [IPv6], "
+                   "port 1-65535 (443 with SSL, else 80, when not given)")
+      ->check(CLI::Validator([](const std::string& text) { return ServerAddressProblem(text); },
+                             "HOST[:PORT]"));
   command->add_option("--user", options->user, "Account user name");
   command->add_flag_function(
       "--ssl,!--no-ssl", [options](std::int64_t count) { options->ssl = count > 0; },

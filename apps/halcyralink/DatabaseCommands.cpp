@@ -112,16 +112,15 @@ std::string BatchObject(const BatchState& batch) {
     total += count;
   }
   for (const ClaimState& claim : batch.claims)
-    claims.push_back(json::Object({json::Number("claimId", claim.id),
-                                   json::Text("claimNumber", claim.number),
-                                   json::Text("status", claim.status)}));
-  return json::Object({json::Number("batchId", batch.id), json::Text("batchNumber", batch.number),
-                       json::Text("status", batch.status),
-                       json::Number("claims", std::to_string(total)),
-                       json::Text("controlNumber", batch.control_number),
-                       json::Raw("claimCounts", json::Object(counts)),
-                       json::Text("summary", ClaimSummary(batch)),
-                       json::Raw("claimStatuses", json::InlineArray(claims))});
+    claims.push_back(
+        json::Object({json::Number("claimId", claim.id), json::Text("claimNumber", claim.number),
+                      json::Text("status", claim.status)}));
+  return json::Object(
+      {json::Number("batchId", batch.id), json::Text("batchNumber", batch.number),
+       json::Text("status", batch.status), json::Number("claims", std::to_string(total)),
+       json::Text("controlNumber", batch.control_number),
+       json::Raw("claimCounts", json::Object(counts)), json::Text("summary", ClaimSummary(batch)),
+       json::Raw("claimStatuses", json::InlineArray(claims))});
 }
 
 void PrintBatchRow(const BatchState& batch) {

@@ -56,9 +56,9 @@ bool TakeTurnIfDue() {
   std::error_code error;
   const auto last = fs::last_write_time(StampPath(), error);
   if (!error) {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
-                             fs::file_time_type::clock::now() - last)
-                             .count();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::seconds>(fs::file_time_type::clock::now() - last)
+            .count();
     if (elapsed >= 0 && elapsed + kSlackSeconds < IntervalSeconds()) return false;
   }
   { std::ofstream touch(StampPath(), std::ios::app); }

@@ -17,8 +17,7 @@ struct Explanation {
 
 // The first cause of a failure reported by the components, from its number, source
 // and text (a broker failure inside it, "ErrNo: N ...", counts first).
-Explanation Explain(std::int32_t number, const std::string& source,
-                    const std::string& description);
+Explanation Explain(std::int32_t number, const std::string& source, const std::string& description);
 
 // "WHAT failed: CAUSE; ADVICE".
 std::string FailureLine(const std::string& what, const Explanation& explanation);

@@ -10,7 +10,6 @@
 #include "Installation.h"
 #include "Json.h"
 #include "Output.h"
-#include "RunLog.h"
 #include "connector/CSettings.h"
 #include "connector/DocumentSettingsFile.h"
 #include "platform/InstallationLock.h"
@@ -65,11 +64,11 @@ std::string DocumentJson(const pugi::xml_node& document) {
   const auto text = [&document](const char* name, const char* attribute) {
     return json::Text(name, document.attribute(attribute).value());
   };
-  return json::Object({text("code", "Code"), json::Number("id", document.attribute("ID").value()),
-                       text("name", "Name"), text("inbound", "InputPath"),
-                       text("outbound", "OutputPath"), text("history", "HistoryPath"),
-                       text("fileName", "RecNameAtt"),
-                       json::Boolean("catalog", std::string(document.attribute("IsCatalog").value()) == "1")});
+  return json::Object(
+      {text("code", "Code"), json::Number("id", document.attribute("ID").value()),
+       text("name", "Name"), text("inbound", "InputPath"), text("outbound", "OutputPath"),
+       text("history", "HistoryPath"), text("fileName", "RecNameAtt"),
+       json::Boolean("catalog", std::string(document.attribute("IsCatalog").value()) == "1")});
 }
 
 void PrintList(const DocumentSettingsFile& folders, bool as_json) {
@@ -121,7 +120,7 @@ void ChangeDocument(const FoldersOptions& options) {
 void Folders(const FoldersOptions& options) {
   if (options.document.empty() && Changes(options))
     throw CommandExit{kExitBadUsage, "folders: name the document to change with --document CODE"};
-  if (options.refresh || Changes(options)) runlog::Keep();
+  if (options.refresh || Changes(options)) ReportWhatIsDone();
   if (options.refresh) {
     RequireInstallation();
     halcyra::connector::CSettings settings;
@@ -176,18 +175,22 @@ void AddFoldersCommand(CLI::App& app) {
                     "dialog's \"Refresh\"); the folders already set are kept");
   command->add_flag("--json", options->json, "Print a JSON array instead of lines");
   command->add_option("--document", options->document, "The document's code (for example X12)");
-  command->add_option("--inbound", options->inbound,
-                      "Folder the document's received files are saved in (\"\" for none)")
+  command
+      ->add_option("--inbound", options->inbound,
+                   "Folder the document's received files are saved in (\"\" for none)")
       ->check(FolderValidator());
-  command->add_option("--outbound", options->outbound,
-                      "Folder whose files are sent as this document (\"\" for none)")
+  command
+      ->add_option("--outbound", options->outbound,
+                   "Folder whose files are sent as this document (\"\" for none)")
       ->check(FolderValidator());
-  command->add_option("--history", options->history,
-                      "Folder sent files are moved to (\"\" for none: they are deleted)")
+  command
+      ->add_option("--history", options->history,
+                   "Folder sent files are moved to (\"\" for none: they are deleted)")
       ->check(FolderValidator());
-  command->add_option("--file-name", options->file_name,
-                      "Name of received files, with @TransactionID, @InterchangeID, @Date, ... "
-                      "(for example @TransactionID_@InterchangeID.TXT)")
+  command
+      ->add_option("--file-name", options->file_name,
+                   "Name of received files, with @TransactionID, @InterchangeID, @Date, ... "
+                   "(for example @TransactionID_@InterchangeID.TXT)")
       ->check(FileNameValidator());
   command->callback([options] { Folders(*options); });
 }

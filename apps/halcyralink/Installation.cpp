@@ -128,8 +128,8 @@ std::string ReadingConnectionString() {
   if (!std::regex_search(connection, found, kDataSource)) return connection;
   const fs::path database = found[1].str();
   std::error_code error;
-  const bool writable = access(database.c_str(), W_OK) == 0 &&
-                        access(database.parent_path().c_str(), W_OK) == 0;
+  const bool writable =
+      access(database.c_str(), W_OK) == 0 && access(database.parent_path().c_str(), W_OK) == 0;
   if (writable || !fs::exists(database, error)) return connection;
   static bool noted = false;
   if (!noted) Note("the installation in " + Home() + " is read-only: reading it without changes");

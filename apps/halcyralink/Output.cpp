@@ -83,9 +83,13 @@ void ReportsWhatItDid(CLI::App& command) {
 }
 
 void BeginOutput(const CLI::App* command) {
-  if (Reporting().count(command) == 0) return;
+  if (Reporting().count(command) != 0) ReportWhatIsDone();
+}
+
+void ReportWhatIsDone() {
   runlog::Keep();
   Redirection& redirection = Redirected();
+  if (redirection.saved) return;
   redirection.buffer = std::make_unique<ReportBuffer>(std::cout.rdbuf(), Quiet());
   redirection.saved = std::cout.rdbuf(redirection.buffer.get());
 }

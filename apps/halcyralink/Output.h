@@ -20,9 +20,13 @@ void AddOutputOptions(CLI::App& command);
 // log keeps the run.
 void ReportsWhatItDid(CLI::App& command);
 
-// Called once the words are read, before the command runs: sends the report of a
-// command marked above to the log too (and nowhere else with --quiet).
+// Called once the words are read, before the command runs: starts the report of a
+// command marked above.
 void BeginOutput(const CLI::App* command);
+// From here on standard output reports what the run does: it goes to the log too
+// (and nowhere else with --quiet), and the log keeps the run. For commands that
+// change something only with some options (configure, folders).
+void ReportWhatIsDone();
 // Puts standard output back as it was; the last unfinished report line is logged.
 void EndOutput();
 

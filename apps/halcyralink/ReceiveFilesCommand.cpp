@@ -24,7 +24,7 @@ class ReceiveProgress : public CFileTransferEvents {
   void OnDownloadData(long FileCount, bool MoreFiles, bool& Cancel) override {
     if (FileCount > 0 || MoreFiles)
       Progress() << "message list: " << FileCount << " message(s)"
-                << (MoreFiles ? ", more waiting" : "") << "\n";
+                 << (MoreFiles ? ", more waiting" : "") << "\n";
     Cancel = InterruptGuard::Requested();
   }
   void OnErrorReceived(const std::string&, const std::string&, const std::string&,
@@ -34,7 +34,7 @@ class ReceiveProgress : public CFileTransferEvents {
   }
   void OnReportFileSaved(const std::string& OrigFileName, const std::string& ReportFile) override {
     Progress() << "  report on " << (OrigFileName.empty() ? "(unnamed file)" : OrigFileName) << ": "
-              << ReportFile << "\n";
+               << ReportFile << "\n";
   }
   void OnSaveFile(const std::string& DocumentName, const std::string& Path,
                   const std::string& FileName, bool, bool, bool&) override {

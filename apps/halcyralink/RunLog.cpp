@@ -10,12 +10,15 @@
 #include <streambuf>
 
 #include "Installation.h"
+#include "platform/FileDescriptor.h"
 #include "platform/LocalTime.h"
 #include "platform/OsServices.h"
 
 namespace halcyralink::runlog {
 
 namespace fs = std::filesystem;
+using halcyra::platform::FileDescriptor;
+using halcyra::platform::WriteAll;
 
 namespace {
 
@@ -49,20 +52,6 @@ mode_t FileMode() {
   return group ? 0640 : 0600;
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 int OpenLog(mode_t mode) {
   return open(Path().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, mode);
 }
@@ -75,16 +64,6 @@ void Rotate() {
   fs::rename(Path(), Path() + ".1", ignored);
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written = write(fd, text.data() + done, text.size() - done);
-    if (written <= 0) return false;
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 void Append(const std::string& text) {
   State& log = Log();
   log.pending += text;
@@ -92,21 +71,22 @@ void Append(const std::string& text) {
   const mode_t mode = FileMode();
   const fs::path folder = fs::path(Path()).parent_path();
   std::error_code error;
-  if (fs::create_directory(folder, error)) chmod(folder.c_str(), (mode & S_IRGRP) != 0 ? 0750 : 0700);
+  if (fs::create_directory(folder, error))
+    chmod(folder.c_str(), (mode & S_IRGRP) != 0 ? 0750 : 0700);
   FileDescriptor file(OpenLog(mode));
-  if (file.get() < 0 || flock(file.get(), LOCK_EX) != 0) {
+  if (file.Get() < 0 || flock(file.Get(), LOCK_EX) != 0) {
     log.unwritable = true;
     return;
   }
   struct stat info {};
-  if (fstat(file.get(), &info) == 0 && info.st_size > 0 &&
+  if (fstat(file.Get(), &info) == 0 && info.st_size > 0 &&
       info.st_size + static_cast<long long>(log.pending.size()) > MaxBytes()) {
     Rotate();
     FileDescriptor fresh(OpenLog(mode));
-    if (fresh.get() >= 0 && WriteAll(fresh.get(), log.pending)) log.pending.clear();
+    if (fresh.Get() >= 0 && WriteAll(fresh.Get(), log.pending) == 0) log.pending.clear();
     return;
   }
-  if (WriteAll(file.get(), log.pending)) log.pending.clear();
+  if (WriteAll(file.Get(), log.pending) == 0) log.pending.clear();
 }
 
 std::string Stamped(const std::string& text) {

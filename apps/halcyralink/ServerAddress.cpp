@@ -11,8 +11,8 @@ namespace {
 
 bool AllDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-           return std::isdigit(static_cast<unsigned char>(c)) != 0;
-         });
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  });
 }
 
 std::string PortProblem(const std::string& port) {
@@ -68,10 +68,9 @@ std::string ServerAddressProblem(const std::string& text) {
   const std::size_t close = text.rfind(']');
   const std::size_t colon = text.rfind(':');
   const bool bracketed = text.front() == '[';
-  if (colon != std::string::npos && (bracketed ? close != std::string::npos && colon > close
-                                               : text.find(':') == colon)) {
-    if (std::string problem = PortProblem(text.substr(colon + 1)); !problem.empty())
-      return problem;
+  if (colon != std::string::npos &&
+      (bracketed ? close != std::string::npos && colon > close : text.find(':') == colon)) {
+    if (std::string problem = PortProblem(text.substr(colon + 1)); !problem.empty()) return problem;
     host = text.substr(0, colon);
   } else if (!bracketed && colon != std::string::npos) {
     return "'" + text + "' is an IPv6 address: put it in brackets, as [ADDRESS]:PORT";

@@ -47,9 +47,9 @@ class ServerListing {
     const bool used = !in_use_.empty() && address == in_use_;
     found_ = found_ || used;
     if (json_) {
-      objects_.push_back(json::Object({json::Text("address", address), json::Text("name", name),
-                                       json::Boolean("inUse", used),
-                                       json::Boolean("listed", listed)}));
+      objects_.push_back(
+          json::Object({json::Text("address", address), json::Text("name", name),
+                        json::Boolean("inUse", used), json::Boolean("listed", listed)}));
       return;
     }
     std::cout << address << "\t" << name;

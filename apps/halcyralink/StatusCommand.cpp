@@ -26,12 +26,13 @@ std::string SourceText(const BatchState& batch) {
 }
 
 void PrintClaim(const ClaimState& claim) {
-  std::cout << "  claim " << claim.number << ": " << claim.status << " " << StatusName(claim.status);
+  std::cout << "  claim " << claim.number << ": " << claim.status << " "
+            << StatusName(claim.status);
   if (!claim.set_by.empty()) std::cout << ", by the " << claim.set_by;
   if (!claim.reasons.empty()) std::cout << ": " << Joined(claim.reasons);
   if (!claim.original_batch_id.empty())
-    std::cout << " (duplicate of " << claim.number << " sent in batch "
-              << claim.original_batch_id << ")";
+    std::cout << " (duplicate of " << claim.number << " sent in batch " << claim.original_batch_id
+              << ")";
   std::cout << "\n";
 }
 
@@ -47,9 +48,9 @@ void PrintText(const std::vector<BatchState>& batches) {
 
 std::string ClaimJson(const ClaimState& claim) {
   std::vector<json::Member> members = {
-      json::Number("claimId", claim.id),          json::Text("claimNumber", claim.number),
-      json::Text("status", claim.status),         json::Text("statusText", StatusName(claim.status)),
-      json::Text("setBy", claim.set_by),          json::Raw("reasons", json::TextArray(claim.reasons))};
+      json::Number("claimId", claim.id),  json::Text("claimNumber", claim.number),
+      json::Text("status", claim.status), json::Text("statusText", StatusName(claim.status)),
+      json::Text("setBy", claim.set_by),  json::Raw("reasons", json::TextArray(claim.reasons))};
   if (!claim.original_batch_id.empty())
     members.push_back(json::Raw(
         "duplicateOf", json::Object({json::Text("claimNumber", claim.number),
@@ -65,8 +66,10 @@ std::string BatchJson(const BatchState& batch) {
       {json::Number("batchId", batch.id), json::Text("batchNumber", batch.number),
        json::Text("status", batch.status), json::Text("statusText", StatusName(batch.status)),
        json::Text("controlNumber", batch.control_number), json::Text("setBy", batch.set_by),
-       json::Raw("reasons", json::TextArray(batch.reasons)), json::Text("summary", ClaimSummary(batch)),
-       json::Boolean("fileReport", batch.has_file_report), json::Raw("claims", json::InlineArray(claims))});
+       json::Raw("reasons", json::TextArray(batch.reasons)),
+       json::Text("summary", ClaimSummary(batch)),
+       json::Boolean("fileReport", batch.has_file_report),
+       json::Raw("claims", json::InlineArray(claims))});
 }
 
 void Status(bool as_json) {

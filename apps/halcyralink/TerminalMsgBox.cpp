@@ -20,8 +20,8 @@ namespace {
 
 struct Shown {
   std::string last_line;
-  std::string details;   // the texts behind the failures
-  std::string stopped;   // the lines shown as failed
+  std::string details;  // the texts behind the failures
+  std::string stopped;  // the lines shown as failed
 };
 
 Shown& Seen() {
@@ -84,9 +84,8 @@ void UseTerminalMsgBox() {
   console.terminal_fd = terminal ? STDERR_FILENO : -1;
   // Ctrl+C is the command's own (InterruptGuard).
   console.catch_interrupt = false;
-  halcyra::platform::RegisterHostClass(_CMsgBox::kProgId, [console] {
-    return std::make_shared<RecordingMsgBox>(console);
-  });
+  halcyra::platform::RegisterHostClass(
+      _CMsgBox::kProgId, [console] { return std::make_shared<RecordingMsgBox>(console); });
 }
 
 std::string ShownFailures() {

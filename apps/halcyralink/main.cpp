@@ -58,8 +58,7 @@ int Run(CLI::App& app, int argc, char** argv) {
   } catch (const halcyra::platform::AutomationError& error) {
     return Fail(
         kExitFailed,
-        FailureLine(CommandName(app),
-                    Explain(error.number(), error.source(), error.description())),
+        FailureLine(CommandName(app), Explain(error.number(), error.source(), error.description())),
         ErrorDetails(error.number(), error.source(), error.description()));
   } catch (const std::exception& error) {
     return Fail(kExitFailed, CommandName(app) + " failed: " + error.what());

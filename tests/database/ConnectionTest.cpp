@@ -87,9 +87,9 @@ TEST_F(DatabaseFixture, AReadModeConnectionReadsAndNeverWrites) {
   std::FILE* file = std::fopen(not_a_database.c_str(), "w");
   std::fputs("this is not a database file, just some text that is long enough", file);
   std::fclose(file);
-  EXPECT_EQ(ErrorOf([&] { Connection bad("Data Source=" + not_a_database + ";Mode=Read"); })
-                .number(),
-            kDatabaseError);
+  EXPECT_EQ(
+      ErrorOf([&] { Connection bad("Data Source=" + not_a_database + ";Mode=Read"); }).number(),
+      kDatabaseError);
 }
 
 TEST_F(DatabaseFixture, FilesOpenInWalMode) {

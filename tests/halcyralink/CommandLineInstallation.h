@@ -58,9 +58,9 @@ struct CommandLineInstallation {
   }
 
   void Configure(const std::string& server, const std::string& password) const {
-    ProgramRun run = Run("configure --server " + server + " --user " + kAccount +
-                             " --password-stdin",
-                         password + "\n");
+    ProgramRun run =
+        Run("configure --server " + server + " --user " + kAccount + " --password-stdin",
+            password + "\n");
     ASSERT_EQ(run.status, 0) << run.output;
   }
 

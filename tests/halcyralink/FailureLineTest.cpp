@@ -84,15 +84,14 @@ class FailureLines : public ::testing::Test {
     EXPECT_EQ(run.status, 1) << run.output;
     static const std::regex kOneLine("halcyralink: [^\n]+\n");
     EXPECT_TRUE(std::regex_match(run.err, kOneLine)) << run.err;
-    const std::string server = c.situation == Situation::kServerDown
-                                   ? server_down_
-                                   : Installed(c.situation).sim.Host();
+    const std::string server =
+        c.situation == Situation::kServerDown ? server_down_ : Installed(c.situation).sim.Host();
     for (std::string part : c.parts) {
-      if (const auto at = part.find("SERVER"); at != std::string::npos)
-        part.replace(at, 6, server);
+      if (const auto at = part.find("SERVER"); at != std::string::npos) part.replace(at, 6, server);
       EXPECT_NE(run.err.find(part), std::string::npos) << part << " in " << run.err;
     }
-    static const std::regex kRaw("ErrNo|error [0-9]|0x[0-9A-Fa-f]{8}|InternetConnect|VEVid|Sync[0-9]");
+    static const std::regex kRaw(
+        "ErrNo|error [0-9]|0x[0-9A-Fa-f]{8}|InternetConnect|VEVid|Sync[0-9]");
     EXPECT_FALSE(std::regex_search(run.err, kRaw)) << run.err;
     if (not_installed) {
       EXPECT_EQ(Files(home), before) << "nothing is created";
@@ -109,11 +108,21 @@ class FailureLines : public ::testing::Test {
 }  // namespace
 
 TEST_F(FailureLines, WithoutAnInstallationEveryCommandSaysWhatToRunAndCreatesNothing) {
-  const std::vector<std::string> commands = {
-      "receive-files", "send-files",  "sync --console",       "send-receive --console",
-      "exchange",      "status",      "batches",              "outbox",
-      "reports",       "report --show 1", "show-batch --batch 1", "validate --batch 1",
-      "folders",       "folders --refresh", "configure"};
+  const std::vector<std::string> commands = {"receive-files",
+                                             "send-files",
+                                             "sync --console",
+                                             "send-receive --console",
+                                             "exchange",
+                                             "status",
+                                             "batches",
+                                             "outbox",
+                                             "reports",
+                                             "report --show 1",
+                                             "show-batch --batch 1",
+                                             "validate --batch 1",
+                                             "folders",
+                                             "folders --refresh",
+                                             "configure"};
   for (const std::string& command : commands) {
     Check({command, Situation::kEmptyFolder, {"no installation in", "`halcyralink "}});
     Check({command,
@@ -123,9 +132,9 @@ TEST_F(FailureLines, WithoutAnInstallationEveryCommandSaysWhatToRunAndCreatesNot
 }
 
 TEST_F(FailureLines, ConnectionAndSignInFailuresNameTheServerTheAccountAndWhatToDo) {
-  const std::vector<std::string> commands = {"send-receive --console", "receive-files",
-                                             "send-files",             "sync --console",
-                                             "folders --refresh",      "exchange"};
+  const std::vector<std::string> commands = {
+      "send-receive --console", "receive-files",     "send-files",
+      "sync --console",         "folders --refresh", "exchange"};
   for (const std::string& command : commands) {
     const std::string name = command.substr(0, command.find(' '));
     Check({command,
@@ -143,12 +152,15 @@ TEST_F(FailureLines, MissingFolderListsAndBatchesSayWhatToRun) {
   const Case cases[] = {
       {"receive-files", Situation::kNoFolderList, {"no folder list in", "folders --refresh"}},
       {"send-files", Situation::kNoFolderList, {"no folder list in", "folders --document CODE"}},
-      {"show-batch --batch 999", Situation::kReadyInstalled,
+      {"show-batch --batch 999",
+       Situation::kReadyInstalled,
        {"there is no batch 999", "`halcyralink batches`"}},
       {"validate --batch 999", Situation::kReadyInstalled, {"there is no batch 999"}},
-      {"report --show 7", Situation::kReadyInstalled,
+      {"report --show 7",
+       Situation::kReadyInstalled,
        {"there is no stored report 7", "`halcyralink reports`"}},
-      {"folders --document NOPE --inbound /tmp", Situation::kReadyInstalled,
+      {"folders --document NOPE --inbound /tmp",
+       Situation::kReadyInstalled,
        {"there is no document NOPE", "X12", "folders --refresh"}},
   };
   for (const Case& c : cases) Check(c);

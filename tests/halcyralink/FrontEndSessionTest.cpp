@@ -133,12 +133,13 @@ TEST(FrontEndSession, CreateConfigureGenerateAndListAsTablesAndJson) {
       << "the password is not stored in plain text";
 
   run = RunFrontEnd(home, "batches --status S --json");
-  EXPECT_EQ(run.out.rfind("[\n  {\"batchId\": 1, \"batchNumber\": \"B0001\", \"status\": \"S\", "
-                          "\"claims\": 3, \"controlNumber\": \"\", \"claimCounts\": {\"S\": 3}, "
-                          "\"summary\": \"3 of 3 claims ready\", \"claimStatuses\": [{\"claimId\": 1, "
-                          "\"claimNumber\": ",
-                          0),
-            0u)
+  EXPECT_EQ(
+      run.out.rfind("[\n  {\"batchId\": 1, \"batchNumber\": \"B0001\", \"status\": \"S\", "
+                    "\"claims\": 3, \"controlNumber\": \"\", \"claimCounts\": {\"S\": 3}, "
+                    "\"summary\": \"3 of 3 claims ready\", \"claimStatuses\": [{\"claimId\": 1, "
+                    "\"claimNumber\": ",
+                    0),
+      0u)
       << run.out;
 
   // Standard output: one line per queued batch. Standard error: the progress (asked
@@ -337,7 +338,8 @@ TEST(FrontEndSession, CreateDatabaseLeavesNothingBehindWhenItFails) {
   // Everything but the log, which records the failure.
   const auto installation = [&home] {
     auto files = Snapshot(home.path());
-    std::erase_if(files, [](const auto& file) { return file.first.find("/logs") != std::string::npos; });
+    std::erase_if(files,
+                  [](const auto& file) { return file.first.find("/logs") != std::string::npos; });
     return files;
   };
   const auto before = installation();
@@ -421,8 +423,8 @@ TEST(FrontEndSession, BadUsageExitsTwoWithOneLine) {
 TEST(FrontEndSession, FirstCtrlCCancelsAfterTheBatchInHandAndSaysWhatWasLeft) {
   TempFolder home;
   ASSERT_NO_FATAL_FAILURE(CreateInstallation(home, 80, 2));
-  StartedProgram program("--home " + Quoted(home.path()) + " generate --all-ready --progress",
-                         {}, Headless());
+  StartedProgram program("--home " + Quoted(home.path()) + " generate --all-ready --progress", {},
+                         Headless());
   ASSERT_TRUE(program.WaitForErr("Preparing Batch: 1 / 40")) << program.Err();
   // Stopped, so the interrupt lands while the run is in its first batches.
   kill(program.pid(), SIGSTOP);
@@ -449,8 +451,8 @@ TEST(FrontEndSession, SecondCtrlCStopsAtOnce) {
   TempFolder home;
   // One batch large enough to be still in hand when the second Ctrl+C comes.
   ASSERT_NO_FATAL_FAILURE(CreateInstallation(home, 1500, 1500));
-  StartedProgram program("--home " + Quoted(home.path()) + " generate --all-ready --progress",
-                         {}, Headless());
+  StartedProgram program("--home " + Quoted(home.path()) + " generate --all-ready --progress", {},
+                         Headless());
   ASSERT_TRUE(program.WaitForErr("Preparing Batch: 1 / 1")) << program.Err();
   kill(program.pid(), SIGINT);
   // Acknowledged while the batch is still being built.

@@ -42,10 +42,11 @@ class InstalledFiles : public ::testing::Test {
 
   // What the completion offers for the words typed so far (the last one being completed).
   static std::string Completed(const std::string& words) {
-    const ShellRun run =
-        Shell("bash -c " + Quoted("source " + Installed("share/bash-completion/completions/halcyralink") +
-                                  "; COMP_WORDS=(" + words + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
-                                  "_halcyralink; echo \"${COMPREPLY[*]}\""));
+    const ShellRun run = Shell(
+        "bash -c " + Quoted("source " + Installed("share/bash-completion/completions/halcyralink") +
+                            "; COMP_WORDS=(" + words +
+                            "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                            "_halcyralink; echo \"${COMPREPLY[*]}\""));
     EXPECT_EQ(run.status, 0) << run.output;
     return run.output;
   }
@@ -61,9 +62,10 @@ TEST_F(InstalledFiles, TheUnitsPassSystemdsChecksAndTheServiceLineRunsAnExchange
   const std::string units = Installed("lib/systemd/system");
   ASSERT_TRUE(fs::exists(units + "/halcyralink@.service"));
   ASSERT_TRUE(fs::exists(units + "/halcyralink@.timer"));
-  const ShellRun verify = Shell("cd " + Quoted(units) +
-                                " && systemd-analyze verify --man=no halcyralink@.timer "
-                                "halcyralink@var-lib-halcyralink.service halcyralink@var-lib-halcyralink.timer");
+  const ShellRun verify =
+      Shell("cd " + Quoted(units) +
+            " && systemd-analyze verify --man=no halcyralink@.timer "
+            "halcyralink@var-lib-halcyralink.service halcyralink@var-lib-halcyralink.timer");
   EXPECT_EQ(verify.status, 0) << verify.output;
   EXPECT_EQ(verify.output, "") << "no warnings";
 

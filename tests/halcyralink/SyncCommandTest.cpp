@@ -52,9 +52,9 @@ TEST_F(SyncCommand, SynchronizesInSpanishThenSelectedTasks) {
   run = Run("sync --console --task providers");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(std::regex_match(run.err, std::regex("halcyralink: sync failed: the clearinghouse at " +
-                                                   sim.Host() +
-                                                   " answered with an error \\(HTTP 500\\); [^\n]+\n")))
+  EXPECT_TRUE(std::regex_match(
+      run.err, std::regex("halcyralink: sync failed: the clearinghouse at " + sim.Host() +
+                          " answered with an error \\(HTTP 500\\); [^\n]+\n")))
       << run.err;
   run = Run("sync --console --task providers --progress");
   EXPECT_NE(run.output.find("Error during Synchronization:"), std::string::npos) << run.output;

@@ -40,10 +40,10 @@ TEST(Unattended, WithoutAHomeItAsksForOneAndWritesNothing) {
   TempFolder work;
   const bool root_had_local = fs::exists("/.local");
   for (const std::optional<std::string>& home : {std::optional<std::string>(), {"relative"}}) {
-    const EnvChanges env = {{"HOME", home}, {"XDG_DATA_HOME", std::nullopt},
-                            {"HALCYRA_HOME", std::nullopt}};
-    ProgramRun run = RunProgram(
-        "create-database --database " + Quoted(work.File("claims.db")), {}, Headless(env));
+    const EnvChanges env = {
+        {"HOME", home}, {"XDG_DATA_HOME", std::nullopt}, {"HALCYRA_HOME", std::nullopt}};
+    ProgramRun run = RunProgram("create-database --database " + Quoted(work.File("claims.db")), {},
+                                Headless(env));
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_EQ(run.err,
               "halcyralink: no installation folder: HOME and XDG_DATA_HOME are not set; give "
@@ -93,15 +93,16 @@ TEST(Unattended, ConfigureAcceptsOnlyAHostWithAPort) {
 
 TEST(Unattended, ServersMarksTheServerTheAccountUses) {
   CommandLineInstallation installation;
-  fs::copy_file(std::string(HALCYRA_DATA_DIR) + "/Servers.qvl", installation.home.File("Servers.qvl"));
+  fs::copy_file(std::string(HALCYRA_DATA_DIR) + "/Servers.qvl",
+                installation.home.File("Servers.qvl"));
   const std::string listed = installation.Run("servers").out;
   const std::string first = listed.substr(0, listed.find('\t'));
 
   ASSERT_NO_FATAL_FAILURE(installation.Configure(first, "Pw#12345"));
   const std::size_t end_of_first = listed.find('\n');
-  EXPECT_EQ(installation.Run("servers").out, listed.substr(0, end_of_first) +
-                                                 "\tin use by the account" +
-                                                 listed.substr(end_of_first));
+  EXPECT_EQ(
+      installation.Run("servers").out,
+      listed.substr(0, end_of_first) + "\tin use by the account" + listed.substr(end_of_first));
 
   ASSERT_NO_FATAL_FAILURE(installation.Configure("127.0.0.1:40999", "Pw#12345"));
   ProgramRun run = installation.Run("servers");
@@ -121,16 +122,18 @@ TEST(Unattended, SetUpFromTheCommandLineReceivesAndSendsFiles) {
 
   ProgramRun run = installation.Run("folders");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.out.find("X12 (ID 0): X12 Interchange\n  inbound    " + installation.inbound +
-                         "/\n  outbound   " + installation.outbound + "/\n  history    " +
-                         installation.history + "/\n  file name  @TransactionID_@InterchangeID.TXT\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("X12 (ID 0): X12 Interchange\n  inbound    " + installation.inbound +
+                   "/\n  outbound   " + installation.outbound + "/\n  history    " +
+                   installation.history + "/\n  file name  @TransactionID_@InterchangeID.TXT\n"),
+      std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("QVLNOTIFMSG (ID 1)"), std::string::npos) << run.out;
   run = installation.Run("folders --json");
-  EXPECT_NE(run.out.find("{\"code\": \"X12\", \"id\": 0, \"name\": \"X12 Interchange\", \"inbound\": \"" +
-                         installation.inbound + "/\""),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("{\"code\": \"X12\", \"id\": 0, \"name\": \"X12 Interchange\", \"inbound\": \"" +
+                   installation.inbound + "/\""),
+      std::string::npos)
       << run.out;
 
   installation.sim.QueueAcknowledgement(kAccount, "<TA1 Interchange=\"000000001\"/>");
@@ -149,7 +152,8 @@ TEST(Unattended, SetUpFromTheCommandLineReceivesAndSendsFiles) {
   EXPECT_EQ(FilesIn(installation.history), std::vector<std::string>{"claims.x12"});
 
   // A folder that does not exist, and a rule that names a folder, are refused.
-  run = installation.Run("folders --document X12 --inbound " + Quoted(installation.home.File("nope")));
+  run = installation.Run("folders --document X12 --inbound " +
+                         Quoted(installation.home.File("nope")));
   EXPECT_EQ(run.status, 2) << run.output;
   EXPECT_NE(run.err.find("does not exist"), std::string::npos) << run.err;
   run = installation.Run("folders --document X12 --file-name '../x.txt'");
@@ -249,21 +253,23 @@ TEST(Unattended, AReadOnlyInstallationCanBeRead) {
   ASSERT_NO_FATAL_FAILURE(installation.CreateDatabase());
   ASSERT_NO_FATAL_FAILURE(installation.Configure(installation.sim.Host(), kAccountPassword));
   ASSERT_EQ(installation.Run("generate --batch 1").status, 0);
-  fs::copy_file(std::string(HALCYRA_DATA_DIR) + "/Servers.qvl", installation.home.File("Servers.qvl"));
+  fs::copy_file(std::string(HALCYRA_DATA_DIR) + "/Servers.qvl",
+                installation.home.File("Servers.qvl"));
   // As root the program runs as nobody, who may read but not write; otherwise the
   // files lose their write permission.
   std::optional<uid_t> reader;
   const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-  const auto folder = readable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  const auto folder =
+      readable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   if (geteuid() == 0) reader = 65534;
   for (const auto& entry : fs::recursive_directory_iterator(installation.home.path()))
     fs::permissions(entry.path(), entry.is_directory() ? folder : readable);
   fs::permissions(installation.home.path(), folder);
 
   const std::string at_home = "--home " + Quoted(installation.home.path()) + " ";
-  for (const char* command : {"batches", "batches --json", "status", "status --json", "outbox",
-                              "show-batch --batch 2 --x12", "validate --outbox 1", "servers",
-                              "configure", "reports"}) {
+  for (const char* command :
+       {"batches", "batches --json", "status", "status --json", "outbox",
+        "show-batch --batch 2 --x12", "validate --outbox 1", "servers", "configure", "reports"}) {
     ProgramRun run = RunProgram(at_home + command, {}, Headless(), reader);
     EXPECT_EQ(run.status, 0) << command << ": " << run.output;
     const bool reads_database = std::string(command) != "servers" &&

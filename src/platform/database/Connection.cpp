@@ -114,7 +114,8 @@ std::string FileUri(const std::string& path, const char* parameters) {
 // way, fails here; returns the engine's code.
 int ProbeSchema(sqlite3* handle) {
   sqlite3_stmt* probe = nullptr;
-  int result = sqlite3_prepare_v2(handle, "SELECT COUNT(*) FROM sqlite_master", -1, &probe, nullptr);
+  int result =
+      sqlite3_prepare_v2(handle, "SELECT COUNT(*) FROM sqlite_master", -1, &probe, nullptr);
   if (result == SQLITE_OK) result = sqlite3_step(probe);
   sqlite3_finalize(probe);
   return result == SQLITE_ROW ? SQLITE_OK : result;
