@@ -9,6 +9,7 @@
 #include "ExitCodes.h"
 #include "platform/AutomationError.h"
 #include "platform/OsServices.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 #include "settings/CTWSettFile.h"
 
@@ -81,8 +82,13 @@ std::string ClaimsConnectionString() {
 bool PrepareHome() {
   std::error_code error;
   if (fs::is_directory(Home(), error)) return false;
-  if (!fs::create_directories(Home(), error) && !fs::is_directory(Home()))
-    throw UserError("cannot create the installation folder " + Home() + ": " + error.message());
+  // It holds the claims and the reports: the owner's and the group's only.
+  try {
+    CreatePrivateFolders(Home());
+  } catch (const AutomationError& failure) {
+    throw UserError("cannot create the installation folder " + Home() + ": " +
+                    failure.description());
+  }
   std::cerr << "halcyralink: created the installation folder " << Home() << "\n";
   return true;
 }
