@@ -1,7 +1,7 @@
 #include "configtool/QtConfig.h"
 
 #include "configtool/FrmConfig.h"
-#include "configtool/GuiSession.h"
+#include "gui/GuiSession.h"
 #include "platform/AutomationError.h"
 
 namespace halcyra::configtool {
@@ -22,7 +22,7 @@ bool QtConfig::ShowDialog(bool FirstTime) {
     outcome_ = Outcome::kApplied;
     return true;
   }
-  GuiSession session;
+  const gui::GuiSession session(kComponent);
   const MessageBoxes boxes(app_title_);
   try {
     FrmConfig dialog(boxes, hide_docs_tab_, QApplication::activeWindow());

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "HeadlessBrowser.h"
+#include "NotificationEnvelopes.h"
 #include "RunProgram.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
@@ -18,10 +19,6 @@
 #include "platform/PrivateFiles.h"
 
 namespace {
-
-ProgramRun RunFrontEnd(const TempFolder& home, const std::string& arguments) {
-  return RunProgram("--home '" + home.path() + "' " + arguments);
-}
 
 // Stores a flat error list of one error for FLAT.TXT.
 void StoreFlatList(const TempFolder& home, const char* message) {
@@ -50,21 +47,18 @@ void StoreTwoReports(const TempFolder& home) {
   halcyra::errviewer::CErrViewer viewer;
 
   halcyra::connector::envelope::QvlEnvelope with_report;
-  pugi::xml_document report;
-  report.load_file((std::string(HALCYRA_ERRVIEWER_FIXTURES) + "/rich-report.xml").c_str());
-  report.document_element().child("FileInfo").attribute("OrigFileName") = "REPORT.TXT";
-  with_report.ReportData().append_copy(report.document_element());
+  AddFileReport(with_report, "REPORT.TXT");
   viewer.SaveErrorFile(with_report, "");
 }
 
 TEST(ReportCommands, ListAndWriteStoredReports) {
   TempFolder home;
-  ProgramRun run = RunFrontEnd(home, "reports");
+  ProgramRun run = RunInHome(home.path(), "reports");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("0 report(s) stored"), std::string::npos) << run.output;
 
   StoreTwoReports(home);
-  run = RunFrontEnd(home, "reports");
+  run = RunInHome(home.path(), "reports");
   ASSERT_EQ(run.status, 0) << run.output;
   const auto report_line = run.output.find("\n1    ");
   const auto flat_line = run.output.find("\n2    ");
@@ -74,7 +68,7 @@ TEST(ReportCommands, ListAndWriteStoredReports) {
   EXPECT_NE(run.output.find("2 report(s) stored"), std::string::npos);
 
   // By number: the newest is the file report.
-  run = RunFrontEnd(home, "report --show 1 --html '" + home.File("report.htm") + "'");
+  run = RunInHome(home.path(), "report --show 1 --html '" + home.File("report.htm") + "'");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string page = halcyra::platform::ReadFileBytes(home.File("report.htm"));
   EXPECT_TRUE(page.starts_with("<HEAD>\r\n<meta charset=\"windows-1252\">\r\n<BASE href='file://" +
@@ -88,14 +82,15 @@ TEST(ReportCommands, ListAndWriteStoredReports) {
   std::string token = index.Entries()[1].File;
   token = token.substr(token.rfind('/') + 1, 36);
   for (char& c : token) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  run = RunFrontEnd(home, "report --show " + token + " --text '" + home.File("errors.txt") + "'");
+  run = RunInHome(home.path(),
+                  "report --show " + token + " --text '" + home.File("errors.txt") + "'");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(halcyra::platform::ReadFileBytes(home.File("errors.txt"))
                 .find("\r\nFLAT.TXT\t2026-01-05\t9\t0\t000000123\tS1\tCLM-1\t0\tNM109\t"
                       "<b>Bad</b> & \"NPI\"\tNM1*82\r\n"),
             std::string::npos);
   // Standard output carries UTF-8 text, and says so.
-  run = RunFrontEnd(home, "report --show 2");
+  run = RunInHome(home.path(), "report --show 2");
   EXPECT_TRUE(run.out.starts_with("<HEAD>\r\n<meta charset=\"utf-8\">\r\n<BASE href=")) << run.out;
   EXPECT_NE(run.output.find("&lt;b&gt;Bad&lt;/b&gt; &amp; &quot;NPI&quot;"), std::string::npos)
       << run.output;
@@ -108,10 +103,10 @@ TEST(ReportCommands, UnknownReportsAndBadOptionsFail) {
        {"report --show 3", "report --show 0", "report --show 99999999999", "report --show NOPE",
         "report --show 1 --html a.htm --text a.txt", "report", "report --show 1 --page --window",
         "report --show 1 --window --html a.htm", "reports --window --json"}) {
-    const ProgramRun run = RunFrontEnd(home, arguments);
+    const ProgramRun run = RunInHome(home.path(), arguments);
     EXPECT_NE(run.status, 0) << arguments << "\n" << run.output;
   }
-  EXPECT_NE(RunFrontEnd(home, "report --show 3").output.find("there is no stored report 3"),
+  EXPECT_NE(RunInHome(home.path(), "report --show 3").output.find("there is no stored report 3"),
             std::string::npos);
 }
 
@@ -120,7 +115,7 @@ TEST(ReportCommands, UnknownReportsAndBadOptionsFail) {
 TEST(ReportCommands, PageAndWindowsOfTheViewer) {
   TempFolder home;
   StoreTwoReports(home);
-  ProgramRun run = RunFrontEnd(home, "report --show 1 --page");
+  ProgramRun run = RunInHome(home.path(), "report --show 1 --page");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string page = home.path() + "/ErrorReport/ErrRep.htm";
   EXPECT_EQ(run.out, page + "\n");
@@ -150,7 +145,7 @@ TEST(ReportCommands, AWrittenPageShowsItsLettersAsWrittenInABrowser) {
   TempFolder work;
   StoreFlatList(home, "NÚÑEZ owes €12");
   const ProgramRun run =
-      RunFrontEnd(home, "report --show 1 --html '" + home.File("page.htm") + "'");
+      RunInHome(home.path(), "report --show 1 --html '" + home.File("page.htm") + "'");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string bytes = halcyra::platform::ReadFileBytes(home.File("page.htm"));
   EXPECT_NE(bytes.find("N\xDA\xD1"
@@ -182,14 +177,14 @@ TEST(ReportCommands, PatientDataIsPrivateToTheInstallation) {
   const auto private_file = std::pair{halcyra::platform::kPrivateFileMode, folder.st_gid};
   const auto private_folder = std::pair{halcyra::platform::kPrivateFolderMode, folder.st_gid};
 
-  ProgramRun run =
-      RunFrontEnd(home, "create-database --claims 2 --database '" + home.File("claims.db") + "'");
+  ProgramRun run = RunInHome(
+      home.path(), "create-database --claims 2 --database '" + home.File("claims.db") + "'");
   ASSERT_EQ(run.status, 0) << run.output;
   StoreTwoReports(home);
   for (const std::string& arguments : {"report --show 1 --html '" + home.File("copy.htm") + "'",
                                        "report --show 2 --text '" + home.File("copy.txt") + "'",
                                        std::string("report --show 1 --page")}) {
-    run = RunFrontEnd(home, arguments);
+    run = RunInHome(home.path(), arguments);
     ASSERT_EQ(run.status, 0) << arguments << "\n" << run.output;
   }
   const halcyra::errviewer::NotifIndex index(home.path() + "/ErrorReport/");
@@ -205,10 +200,10 @@ TEST(ReportCommands, PatientDataIsPrivateToTheInstallation) {
     ASSERT_EQ(chmod(home.File(file).c_str(), 0660), 0);
     ASSERT_EQ(chown(home.File(file).c_str(), -1, getegid()), 0);
   }
-  run = RunFrontEnd(
-      home, "create-database --replace --claims 2 --database '" + home.File("claims.db") + "'");
+  run = RunInHome(home.path(), "create-database --replace --claims 2 --database '" +
+                                   home.File("claims.db") + "'");
   ASSERT_EQ(run.status, 0) << run.output;
-  run = RunFrontEnd(home, "report --show 1 --html '" + home.File("copy.htm") + "'");
+  run = RunInHome(home.path(), "report --show 1 --html '" + home.File("copy.htm") + "'");
   ASSERT_EQ(run.status, 0) << run.output;
   for (const char* file : {"claims.db", "copy.htm"})
     EXPECT_EQ(access(home.File(file)), std::pair(0660u, getegid())) << file;

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "FileText.h"
 #include "TempFolder.h"
 
 // A page as a real browser reads it: headless Chromium (HALCYRA_CHROMIUM names another
@@ -15,13 +13,6 @@ struct BrowserRun {
   std::string dom;
   std::string log;
 };
-
-inline std::string ReadIfThere(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // Loads file://page with a profile in `work` and returns the DOM and the log.
 inline BrowserRun DumpDom(const TempFolder& work, const std::string& page) {
@@ -33,5 +24,5 @@ inline BrowserRun DumpDom(const TempFolder& work, const std::string& page) {
       " --enable-logging=stderr --v=0 --dump-dom 'file://" + page + "' >" + work.File("dom.html") +
       " 2>" + work.File("browser.log");
   const int status = std::system(command.c_str());
-  return {status, ReadIfThere(work.File("dom.html")), ReadIfThere(work.File("browser.log"))};
+  return {status, ReadWholeFile(work.File("dom.html")), ReadWholeFile(work.File("browser.log"))};
 }

@@ -7,10 +7,12 @@
 
 #include "errviewer/windows/ButtonPictures.h"
 #include "errviewer/windows/FittedPrint.h"
-#include "errviewer/windows/Twips.h"
+#include "gui/Twips.h"
 
 namespace halcyra::errviewer::windows {
 namespace {
+
+using gui::Px;
 
 QPushButton* PictureButton(const QString& caption, const QIcon& picture, QWidget* parent) {
   auto* button = new QPushButton(picture, caption, parent);
