@@ -33,11 +33,11 @@ void OnInterrupt(int) {
 
 }  // namespace
 
-InterruptGuard::InterruptGuard() {
-  const char* text = "halcyralink: cancelling after this batch… (Ctrl+C again stops at once)\n";
+InterruptGuard::InterruptGuard(const char* unit) {
   const char* prefix = isatty(STDERR_FILENO) ? "\r\033[K" : "";
   acknowledgementSize = 0;
-  for (const char* part : {prefix, text}) {
+  for (const char* part :
+       {prefix, "halcyralink: cancelling after this ", unit, "… (Ctrl+C again stops at once)\n"}) {
     std::size_t size = std::strlen(part);
     std::memcpy(acknowledgement + acknowledgementSize, part, size);
     acknowledgementSize += size;

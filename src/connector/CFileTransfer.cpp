@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "connector/FolderFiles.h"
+#include "connector/SendJournal.h"
 #include "connector/broker/VEVidUvuZovuzov.h"
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
@@ -63,6 +64,9 @@ std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
   std::int64_t current_size = 0;
   bool handling = false;
   try {
+    // One run at a time lists and archives the outbound files.
+    SendLock lock;
+    SendJournal journal;
     ReloadDocuments();
     send_counter_ = 0;
     const std::vector<pugi::xml_node> documents = documents_->Documents();
@@ -70,6 +74,7 @@ std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
     bool cancel = false;
     if (auto events = Events()) events->OnStartTransmission(folder_count, cancel);
     if (cancel) return std::nullopt;
+    FinishEarlierSends(journal, sent, FileCount);
 
     long errors = 0;
     long folder_number = 0;
@@ -109,7 +114,8 @@ std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
         current_size = size;
         handling = true;
         ++send_counter_;
-        const bool result = SendDocumentFile(path, row_delimiter, id, body_format);
+        SendAttempt attempt(journal, path, file_name, history);
+        const bool result = SendJournaled(attempt, path, row_delimiter, id, body_format);
         if (result) ++FileCount;
         handling = false;
         if (auto events = Events())
@@ -119,7 +125,10 @@ std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
         if (!result) ++errors;
         // A sent file leaves the outbound folder even when the handler stops the run
         // here: left in place it would be sent a second time by the next run.
-        if (result) folder_files::MoveToHistoryOrDelete(path, history);
+        if (result) {
+          folder_files::MoveToHistoryOrDelete(path, history);
+          attempt.Done();
+        }
         if (cancel) return std::nullopt;
       }
       if (file_number == file_count) {
@@ -140,6 +149,53 @@ std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
     }
     error.AppendSource("SendFiles");
     throw error;
+  }
+}
+
+// A file whose last part went out in an earlier run is not posted again under a new
+// token: its recorded last part is posted once more (the clearinghouse takes a part it
+// already has as received), and the file is archived.
+void CFileTransfer::FinishEarlierSends(SendJournal& journal, SentFiles& sent, long& FileCount) {
+  for (const SendJournal::Entry& earlier : journal.Entries()) {
+    const EarlierSend state = Examine(earlier);
+    std::int64_t size = earlier.identity.size;
+    if (state == EarlierSend::kRepost) {
+      std::string error_text;
+      if (!PostRequest(kFileReceiptPage, earlier.last_part, error_text))
+        throw platform::AutomationError(platform::kFilePartPostFailed, "CFileTransfer",
+                                        earlier.name + ": " + error_text);
+      size = folder_files::FileSize(earlier.path);
+      folder_files::MoveToHistoryOrDelete(earlier.path, earlier.history);
+    }
+    journal.Forget(earlier.path);
+    if (state == EarlierSend::kChanged) continue;
+    const std::string folder = earlier.path.substr(0, earlier.path.size() - earlier.name.size());
+    std::shared_ptr<CSentFile> entry(new CSentFile(folder, earlier.name));
+    entry->sent_status_ = true;
+    sent.push_back(entry);
+    ++FileCount;
+    bool ignored = false;
+    if (auto events = Events()) events->OnFileSent(earlier.name, 0, size, true, ignored);
+  }
+}
+
+// Sends one file under its journal entry. A file that changed while it was sent fails
+// (false) instead of ending the run: it stays in the outbound folder.
+bool CFileTransfer::SendJournaled(SendAttempt& attempt, const std::string& path,
+                                  const std::string& row_delimiter, long id, long body_format) {
+  before_last_part_ = [&attempt](const std::string& token, const std::string& body) {
+    attempt.BeforeLastPart(token, body);
+  };
+  try {
+    const bool result = SendDocumentFile(path, row_delimiter, id, body_format);
+    before_last_part_ = nullptr;
+    if (result) attempt.AfterLastPart();
+    return result;
+  } catch (const platform::AutomationError&) {
+    before_last_part_ = nullptr;
+    if (attempt.Failure().empty()) throw;
+    if (auto events = Events()) events->OnSendFailed(attempt.Name(), attempt.Failure());
+    return false;
   }
 }
 
