@@ -26,6 +26,10 @@ class SendProgress : public CFileTransferEvents {
   void OnPartSent(const std::string&, long PartNumber, long PartTotal) override {
     if (PartTotal > 1) std::cerr << "    part " << PartNumber << " of " << PartTotal << "\n";
   }
+  void OnLastPartResent(const std::string& FileName) override {
+    std::cerr << "    " << FileName
+              << ": an earlier run stopped after its last part; posting that part again\n";
+  }
   void OnSendFailed(const std::string& FileName, const std::string& Reason) override {
     std::cout << "FAILED " << FileName << ": " << Reason << "\n";
     ++failures_;
@@ -34,7 +38,7 @@ class SendProgress : public CFileTransferEvents {
                   bool&) override {
     if (Status)
       std::cout << "sent   " << FileName << " (" << Size << " bytes"
-                << (FileNumber == 0 ? ", finishing an earlier run" : "") << ")\n";
+                << (FileNumber == 0 ? ", archived by an earlier run" : "") << ")\n";
     else
       failed_ = FileName;
   }

@@ -42,13 +42,16 @@ class CFileTransferEvents {
   // After each part of a file was accepted (for progress; parts count from 1).
   virtual void OnPartSent(const std::string& /*FileName*/, long /*PartNumber*/,
                           long /*PartTotal*/) {}
-  // Also for a file an earlier, stopped run had sent and this run archived (FileNumber
-  // 0, raised before the folders are swept; Cancel is not read).
+  // Also for a file an earlier, stopped run had sent and archived (FileNumber 0,
+  // raised before the folders are swept; Cancel is not read).
   virtual void OnFileSent(const std::string& /*FileName*/, long /*FileNumber*/,
                           std::int64_t /*Size*/, bool /*Status*/, bool& /*Cancel*/) {}
   // A file that fails without ending the run (it changed while it was sent), with
   // why; raised before its OnFileSent with Status false. It stays in the outbound folder.
   virtual void OnSendFailed(const std::string& /*FileName*/, const std::string& /*Reason*/) {}
+  // The file's last part went out in an earlier run that stopped before archiving it:
+  // that part is posted again under its first token instead of the whole file.
+  virtual void OnLastPartResent(const std::string& /*FileName*/) {}
   virtual void OnFolderEndScan(const std::string& /*Folder*/, long /*FolderNumber*/,
                                long /*FileCount*/, const std::string& /*DocumentName*/,
                                bool& /*Cancel*/) {}
@@ -151,13 +154,12 @@ class CFileTransfer : public platform::AutomationObject {
   //
   // Sending a file is one journaled step (SendJournal.qvl): its identity (size, time,
   // digest), token and last part are recorded before the last part goes out, so a run
-  // that stops after that finishes the file on the next run (its last part posted
-  // again under the same token, which the clearinghouse takes once; then archived and
-  // reported) instead of posting it again. A file that changes while it is sent is
-  // not archived: it fails (OnSendFailed) and stays in the outbound folder; when the
-  // change came before its last part, that part is not posted and the clearinghouse
-  // never completes the upload. Runs of several processes on one installation take
-  // turns (SendFiles.lock).
+  // that stops after that is finished by the next run (the last part posted again
+  // under the same token, which the clearinghouse takes once, OnLastPartResent; then
+  // archived and reported) instead of posting the file again. A file that changes while it is sent
+  // is not archived: it fails (OnSendFailed) and stays in the outbound folder; when the change came
+  // before its last part, that part is not posted and the clearinghouse never completes the upload.
+  // Runs of several processes on one installation take turns (SendFiles.lock).
   std::optional<SentFiles> SendFiles(long& FileCount);
 
   // Sends one file as document DocID with a plain text body. The file stays where it is.
@@ -211,10 +213,10 @@ class CFileTransfer : public platform::AutomationObject {
 
  private:
   std::shared_ptr<CFileTransferEvents> Events() const { return events_.lock(); }
-  // Finishes what earlier SendFiles runs recorded in the send journal.
-  void FinishEarlierSends(SendJournal& journal, SentFiles& sent, long& FileCount);
+  void ReportArchivedSends(SendJournal& journal, SentFiles& sent, long& FileCount);
   bool SendJournaled(SendAttempt& attempt, const std::string& path,
                      const std::string& row_delimiter, long id, long body_format);
+  bool ResendLastPart(SendAttempt& attempt);
   void PrepareBroker(const std::string& page);
   void Compact(const std::string& output_path, const std::string& pattern,
                const std::string& history_path);

@@ -74,7 +74,7 @@ std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
     bool cancel = false;
     if (auto events = Events()) events->OnStartTransmission(folder_count, cancel);
     if (cancel) return std::nullopt;
-    FinishEarlierSends(journal, sent, FileCount);
+    ReportArchivedSends(journal, sent, FileCount);
 
     long errors = 0;
     long folder_number = 0;
@@ -152,30 +152,17 @@ std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
   }
 }
 
-// A file whose last part went out in an earlier run is not posted again under a new
-// token: its recorded last part is posted once more (the clearinghouse takes a part it
-// already has as received), and the file is archived.
-void CFileTransfer::FinishEarlierSends(SendJournal& journal, SentFiles& sent, long& FileCount) {
-  for (const SendJournal::Entry& earlier : journal.Entries()) {
-    const EarlierSend state = Examine(earlier);
-    std::int64_t size = earlier.identity.size;
-    if (state == EarlierSend::kRepost) {
-      std::string error_text;
-      if (!PostRequest(kFileReceiptPage, earlier.last_part, error_text))
-        throw platform::AutomationError(platform::kFilePartPostFailed, "CFileTransfer",
-                                        earlier.name + ": " + error_text);
-      size = folder_files::FileSize(earlier.path);
-      folder_files::MoveToHistoryOrDelete(earlier.path, earlier.history);
-    }
-    journal.Forget(earlier.path);
-    if (state == EarlierSend::kChanged) continue;
+// Files whose last part went out in a run that stopped after archiving them.
+void CFileTransfer::ReportArchivedSends(SendJournal& journal, SentFiles& sent, long& FileCount) {
+  for (const SendJournal::Entry& earlier : journal.TakeArchived()) {
     const std::string folder = earlier.path.substr(0, earlier.path.size() - earlier.name.size());
     std::shared_ptr<CSentFile> entry(new CSentFile(folder, earlier.name));
     entry->sent_status_ = true;
     sent.push_back(entry);
     ++FileCount;
     bool ignored = false;
-    if (auto events = Events()) events->OnFileSent(earlier.name, 0, size, true, ignored);
+    if (auto events = Events())
+      events->OnFileSent(earlier.name, 0, earlier.identity.size, true, ignored);
   }
 }
 
@@ -187,7 +174,8 @@ bool CFileTransfer::SendJournaled(SendAttempt& attempt, const std::string& path,
     attempt.BeforeLastPart(token, body);
   };
   try {
-    const bool result = SendDocumentFile(path, row_delimiter, id, body_format);
+    const bool result = (attempt.Resumable() && ResendLastPart(attempt)) ||
+                        SendDocumentFile(path, row_delimiter, id, body_format);
     before_last_part_ = nullptr;
     if (result) attempt.AfterLastPart();
     return result;
@@ -197,6 +185,23 @@ bool CFileTransfer::SendJournaled(SendAttempt& attempt, const std::string& path,
     if (auto events = Events()) events->OnSendFailed(attempt.Name(), attempt.Failure());
     return false;
   }
+}
+
+// The last part of a file an earlier run stopped after posting (or while posting) it,
+// posted again under its token: the clearinghouse takes a part it has once, so the
+// file is there whole, once. False when the clearinghouse answers that it has no such
+// upload: the file is then sent afresh.
+bool CFileTransfer::ResendLastPart(SendAttempt& attempt) {
+  if (auto events = Events()) events->OnLastPartResent(attempt.Name());
+  std::string error_text;
+  if (PostRequest(kFileReceiptPage, attempt.LastPart(), error_text)) return true;
+  const bool answered = error_text.rfind("Error Connecting to Server", 0) != 0 &&
+                        error_text.rfind("Invalid Server Response", 0) != 0;
+  if (!answered)
+    throw platform::AutomationError(platform::kFilePartPostFailed, "CFileTransfer->SendFile",
+                                    error_text);
+  attempt.Abandon();
+  return false;
 }
 
 // Merges the matching files into one named like the first. The merged file is

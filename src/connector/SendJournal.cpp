@@ -97,13 +97,38 @@ void SendJournal::Forget(const std::string& path) {
   std::remove(path_.c_str());
 }
 
+std::vector<SendJournal::Entry> SendJournal::TakeArchived() {
+  std::vector<Entry> archived;
+  for (Entry& entry : Entries())
+    if (!platform::FileExists(entry.path)) {
+      Forget(entry.path);
+      archived.push_back(std::move(entry));
+    }
+  return archived;
+}
+
 SendAttempt::SendAttempt(SendJournal& journal, std::string path, std::string name,
                          std::string history)
     : journal_(journal) {
-  entry_.identity = FileIdentity::Of(path);
+  const FileIdentity identity = FileIdentity::Of(path);
+  for (SendJournal::Entry& earlier : journal_.Entries()) {
+    if (earlier.path != path) continue;
+    if (earlier.identity == identity) {
+      entry_ = std::move(earlier);
+      resumable_ = recorded_ = true;
+      return;
+    }
+    journal_.Forget(path);
+  }
+  entry_.identity = identity;
   entry_.path = std::move(path);
   entry_.name = std::move(name);
   entry_.history = std::move(history);
+}
+
+void SendAttempt::Abandon() {
+  journal_.Forget(entry_.path);
+  resumable_ = recorded_ = false;
 }
 
 void SendAttempt::RaiseChanged(const std::string& when) const {
@@ -132,12 +157,6 @@ void SendAttempt::Done() {
   platform::StopPoint("send-archived");
   if (recorded_) journal_.Forget(entry_.path);
   recorded_ = false;
-}
-
-EarlierSend Examine(const SendJournal::Entry& entry) {
-  if (!platform::FileExists(entry.path)) return EarlierSend::kGone;
-  return FileIdentity::Of(entry.path) == entry.identity ? EarlierSend::kRepost
-                                                        : EarlierSend::kChanged;
 }
 
 }  // namespace halcyra::connector

@@ -33,9 +33,10 @@ struct FileIdentity {
 //   <SendJournal><File Path Name History Size Modified Digest Token>LAST PART</File>…
 // (plain XML, replaced whole by a rename and flushed, so a kill leaves the old list or
 // the new one). An entry is written before a file's last part is posted and removed
-// once the file is in the history folder (or deleted); the next run finishes every
-// entry it finds (SendJournal::Finish), so a file the clearinghouse may already hold
-// whole is never posted again under a new token.
+// once the file is in the history folder (or deleted). The next run reports an entry
+// whose file is gone as sent, and posts the recorded last part of one whose file is
+// there unchanged (SendAttempt::Resumable), so a file the clearinghouse may already
+// hold whole is never posted again under a new token.
 //
 // Used only under the SendLock, by one SendFiles at a time. Not thread-safe.
 class SendJournal {
@@ -59,6 +60,9 @@ class SendJournal {
   void Record(const Entry& entry);
   // Removes the entry of a path and saves (the file is gone when no entry is left).
   void Forget(const std::string& path);
+  // The entries whose file has left the outbound folder (a run stopped after archiving
+  // it), forgotten as they are returned.
+  std::vector<Entry> TakeArchived();
 
  private:
   pugi::xml_document Load() const;
@@ -69,9 +73,18 @@ class SendJournal {
 
 // One file's sending under the journal: its identity when the sending starts, checked
 // again before its last part goes out (when the entry is recorded) and right after.
+// A file the journal already names, unchanged, is Resumable: its recorded last part
+// is to be posted again instead of the file.
 class SendAttempt {
  public:
+  // Reads the file for its identity; an entry of the path for another identity (the
+  // file was rewritten since) is forgotten.
   SendAttempt(SendJournal& journal, std::string path, std::string name, std::string history);
+
+  bool Resumable() const { return resumable_; }
+  const std::string& LastPart() const { return entry_.last_part; }
+  // The clearinghouse keeps nothing under the recorded token: the file is sent afresh.
+  void Abandon();
 
   // Raises kFileChangedWhileSent when the file changed since the start: the last
   // part is then not posted, so the clearinghouse never completes the upload and
@@ -93,16 +106,9 @@ class SendAttempt {
   SendJournal& journal_;
   SendJournal::Entry entry_;
   bool recorded_ = false;
+  bool resumable_ = false;
   mutable std::string failure_;
 };
-
-// What an earlier run's entry means now.
-enum class EarlierSend {
-  kRepost,   // the file is there as it was sent: post its last part again, archive it
-  kGone,     // the file left the outbound folder: it was archived
-  kChanged,  // another file is there now: it is sent like any other
-};
-EarlierSend Examine(const SendJournal::Entry& entry);
 
 // Lets one SendFiles at a time work on an installation: two would list the same
 // files and post each twice. The TransferLock "SendFiles.lock".

@@ -296,8 +296,12 @@ TEST_F(TransferFixture, AFileThatChangesWhileSentStaysAndFails) {
     std::string failure;
     auto failures = std::make_shared<FailureLog>();
     failures->failure = &failure;
+    // Only while growing.txt is the file being sent (steady.x12 goes first).
     failures->after_part = [&](long part) {
-      if (part == c.grow_after_part)
+      const auto sending =
+          std::find_if(failures->lines.rbegin(), failures->lines.rend(),
+                       [](const std::string& line) { return line.starts_with("Send "); });
+      if (part == c.grow_after_part && *sending == "Send 1 growing.txt")
         std::ofstream(text_out + "/growing.txt", std::ios::app) << TextRows(1000);
     };
     CFileTransfer transfer;

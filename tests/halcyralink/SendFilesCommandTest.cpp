@@ -50,12 +50,14 @@ TEST_F(TransferFixture, AKilledSendIsFinishedByTheNextRunWithoutPostingAgain) {
         RunProgram(at_home + "send-files --document TEXT", {}, {{"HALCYRA_STOP_AT", point}});
     EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.output;
 
+    sim.ClearReceived();
     ProgramRun next = RunProgram(at_home + "send-files --document TEXT");
     EXPECT_EQ(next.status, 0) << next.output;
-    EXPECT_NE(next.out.find("sent   " + name + " (306000 bytes, finishing an earlier run)"),
-              std::string::npos)
-        << next.out;
-    EXPECT_EQ(next.err.find("sending " + name), std::string::npos) << "not posted again";
+    EXPECT_NE(next.out.find("sent   " + name + " (306000 bytes"), std::string::npos) << next.out;
+    EXPECT_NE(next.output.find("earlier run"), std::string::npos) << next.output;
+    // At most the last part again, never the file.
+    EXPECT_EQ(sim.Received("/qvlhipaaeng/QvlMainRec.asp").size(),
+              point == "send-archived" ? 0u : 1u);
     EXPECT_FALSE(Exists(text_out + "/" + name));
     EXPECT_FALSE(Exists(home.File("SendJournal.qvl")));
     long copies = 0;
