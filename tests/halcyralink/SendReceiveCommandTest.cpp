@@ -113,8 +113,8 @@ TEST(SendReceiveCommand, TheMainJobEndsWithEveryClaimInItsFinalStatus) {
       << run.out;
   EXPECT_TRUE(Contains(run.out, "P accepted, by the notification: Claim accepted")) << run.out;
   EXPECT_TRUE(Contains(run.out,
-                       "X rejected, by the notification; report: halcyralink report "
-                       "--batch 2\n"))
+                       "batch 2 (B0002): X rejected, interchange 000000002, by the "
+                       "notification; report: halcyralink report --batch 2\n"))
       << run.out;
 
   // What the clearinghouse said about the rejected batch: its file report, as a page,
