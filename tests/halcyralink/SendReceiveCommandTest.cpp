@@ -129,6 +129,13 @@ TEST(SendReceiveCommand, TheMainJobEndsWithEveryClaimInItsFinalStatus) {
   run = t.Run("report --batch 2 --text '" + t.home.File("batch2.txt") + "'");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(Contains(ReadWholeFile(t.home.File("batch2.txt")), "Total claim charge amount"));
+  // Without a file report, the error items of its interchange as an error list.
+  t.Db().Execute("UPDATE ClaimBatches SET FileReportXML = NULL WHERE BatchID = 2");
+  run = t.Run("report --batch 2 --text '" + t.home.File("items.txt") + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string items = ReadWholeFile(t.home.File("items.txt"));
+  EXPECT_TRUE(Contains(items, "Batch B0002\t")) << items;
+  EXPECT_TRUE(Contains(items, "Total claim charge amount")) << items;
   run = t.Run("reports");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(Contains(run.out, "3 report(s) stored")) << run.out;
