@@ -40,6 +40,12 @@ bool Accepted(const std::string& reply, std::string& description) {
     description = parsed.ParseError();
     return false;
   }
+  // Moving a document out of the outbox needs the clearinghouse's word for it: a
+  // reply without a status (an error page that happens to be XML) is no acceptance.
+  if (!parsed.Root().attribute("EC")) {
+    description = "The clearinghouse's reply has no status (EC)";
+    return false;
+  }
   const connector::ServerReplyStatus status = parsed.Status();
   description = status.description;
   return status.success;
