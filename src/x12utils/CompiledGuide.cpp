@@ -5,22 +5,35 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "x12utils/X12Tokens.h"
+
 namespace halcyra::x12utils::guide {
 namespace {
 
-constexpr std::size_t kShortCode = 7;
-
-std::uint64_t Packed(std::string_view code) {
-  std::uint64_t packed = static_cast<std::uint64_t>(code.size()) << 56;
-  for (std::size_t i = 0; i < code.size(); ++i)
-    packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[i])) << (8 * i);
-  return packed;
+// Letters, digits and the like pass on their lengths; numbers only when all digits
+// (their length is then their digits'); dates and times never.
+std::uint8_t PlainBytes(Type type) {
+  switch (type) {
+    case Type::kAN:
+    case Type::kID:
+      return kDigitByte | kDotByte | kMinusByte | kSpaceByte | kOtherByte;
+    case Type::kN0:
+    case Type::kR:
+    case Type::kMoney:
+      return kDigitByte;
+    default:
+      return 0;
+  }
 }
 
 CompiledValue ValueOf(const Value& value, Usage usage) {
-  return {
-      usage, value.type, static_cast<std::uint8_t>(value.min), static_cast<std::uint8_t>(value.max),
-      {},    nullptr};
+  CompiledValue compiled;
+  compiled.usage = usage;
+  compiled.type = value.type;
+  compiled.min = static_cast<std::uint8_t>(value.min);
+  compiled.max = static_cast<std::uint8_t>(value.max);
+  compiled.plain_bytes = PlainBytes(value.type);
+  return compiled;
 }
 
 [[noreturn]] void Invalid(const std::string& what) {
@@ -31,18 +44,14 @@ CompiledValue ValueOf(const Value& value, Usage usage) {
 
 CodeSet::CodeSet(const std::vector<std::string>& codes) : all_(codes), size_(codes.size()) {
   for (const std::string& code : codes) {
-    if (code.size() <= kShortCode)
+    if (code.size() <= kShort)
       short_.push_back(Packed(code));
     else
       long_.push_back(code);
   }
 }
 
-bool CodeSet::Contains(std::string_view value) const {
-  if (value.size() <= kShortCode) {
-    const std::uint64_t packed = Packed(value);
-    return std::find(short_.begin(), short_.end(), packed) != short_.end();
-  }
+bool CodeSet::ContainsLong(std::string_view value) const {
   return std::find(long_.begin(), long_.end(), value) != long_.end();
 }
 
@@ -109,6 +118,13 @@ CompiledLoop& CompiledGuide::CompileLoop(const Loop& loop) {
     }
     begin = end;
   }
+  IndexItems(compiled);
+  int next = count;
+  for (int i = count - 1; i >= 0; --i) {
+    const CompiledItem& item = compiled.items[static_cast<std::size_t>(i)];
+    if (item.usage == Usage::kRequired || item.required_when) next = i;
+    compiled.items[static_cast<std::size_t>(i)].next_checked = next;
+  }
   return compiled;
 }
 
@@ -118,6 +134,11 @@ const CompiledSegment& CompiledGuide::CompileSegment(const SegmentUse* use,
   compiled.key = KeyOf(spec.id);
   compiled.id = spec.id;
   compiled.notes = spec.notes;
+  for (const SyntaxNote& note : spec.notes) {
+    std::uint32_t mask = 0;
+    for (const int p : note.elements) mask |= 1u << p;
+    compiled.note_masks.push_back(mask);
+  }
   compiled.fixed_width = spec.id == "ISA";
   // Without a use, every element may be sent; with one, only those it lists.
   const Usage unlisted = use ? Usage::kNotUsed : Usage::kSituational;
@@ -127,7 +148,17 @@ const CompiledSegment& CompiledGuide::CompileSegment(const SegmentUse* use,
     for (const Value& component : element.components)
       entry.components.push_back(ValueOf(component, unlisted));
   }
-  if (!use) return compiled;
+  if (!use) {
+    for (const CompiledElement& element : compiled.elements) {
+      PlainRule& plain = compiled.plain.emplace_back();
+      plain.usage = Usage::kSituational;
+      if (!element.components.empty() || compiled.fixed_width) continue;
+      plain.min = element.value.min;
+      plain.max = element.value.max;
+      plain.plain_bytes = element.value.plain_bytes;
+    }
+    return compiled;
+  }
   compiled.name = use->name;
   compiled.key_element = use->key;
   for (const ElementUse& element : use->elements) {
@@ -141,15 +172,55 @@ const CompiledSegment& CompiledGuide::CompileSegment(const SegmentUse* use,
                                ? entry.value
                                : entry.components[static_cast<std::size_t>(element.component - 1)];
     value.usage = element.usage;
-    value.codes = CodeSet(element.codes);
+    value.codes = CompileCodes(element.codes);
     value.required_when = CompileCondition(element.required_when);
   }
   for (std::size_t i = 0; i < compiled.elements.size(); ++i) {
-    const CompiledValue& value = compiled.elements[i].value;
+    const CompiledElement& element = compiled.elements[i];
+    const CompiledValue& value = element.value;
     if (value.usage == Usage::kRequired || value.required_when)
       compiled.checked.push_back(static_cast<int>(i + 1));
+    PlainRule& plain = compiled.plain.emplace_back();
+    plain.usage = value.usage;
+    plain.conditional = value.required_when != nullptr;
+    if (value.usage == Usage::kNotUsed || !element.components.empty() || compiled.fixed_width)
+      continue;
+    plain.min = value.min;
+    plain.max = value.max;
+    plain.plain_bytes = value.plain_bytes;
+    plain.codes = value.codes;
   }
   return compiled;
+}
+
+const CodeSet* CompiledGuide::CompileCodes(const std::vector<std::string>& codes) {
+  return codes.empty() ? nullptr : &code_sets_.emplace_back(codes);
+}
+
+// By segment ID, the items that take it, in order, with their key codes.
+void CompiledGuide::IndexItems(CompiledLoop& loop) {
+  for (std::size_t i = 1; i < loop.items.size(); ++i) {
+    const CompiledItem& item = loop.items[i];
+    auto candidates =
+        std::find_if(loop.by_id.begin(), loop.by_id.end(),
+                     [&](const CompiledLoop::Candidates& c) { return c.key == item.key; });
+    if (candidates == loop.by_id.end())
+      candidates = loop.by_id.insert(loop.by_id.end(), {item.key, item.segment->key_element, {}});
+    const int key = item.segment->key_element;
+    if (key != candidates->key_element)
+      Invalid("the uses of " + item.segment->id + " in loop " + loop.id + " differ in their key");
+    const int index = static_cast<int>(i);
+    if (key == 0) {
+      candidates->items.push_back({0, index});
+      continue;
+    }
+    const CodeSet* codes = item.segment->elements[static_cast<std::size_t>(key - 1)].value.codes;
+    if (!codes) Invalid(item.segment->id + " has a key without codes in loop " + loop.id);
+    for (const std::string& code : codes->All()) {
+      if (code.size() > 7) Invalid("key code " + code + " is too long");
+      candidates->items.push_back({CodeSet::Packed(code), index});
+    }
+  }
 }
 
 const CompiledCondition* CompiledGuide::CompileCondition(

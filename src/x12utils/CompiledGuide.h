@@ -30,12 +30,54 @@ class CodeSet {
   CodeSet() = default;
   explicit CodeSet(const std::vector<std::string>& codes);
   bool Empty() const { return size_ == 0; }
-  bool Contains(std::string_view value) const;
+  // Checked for most elements of every segment: kept inline and branch-light.
+  bool Contains(std::string_view value) const {
+    if (value.size() > kShort) return ContainsLong(value);
+    const std::uint64_t packed = Packed(value);
+    for (const std::uint64_t code : short_)
+      if (code == packed) return true;
+    return false;
+  }
   // "P, S or T".
   std::string Text() const;
   const std::string& First() const { return all_.front(); }
+  const std::vector<std::string>& All() const { return all_; }
+
+  // A code of up to kShort characters and its length in one word.
+  static std::uint64_t Packed(std::string_view code) {
+    std::uint64_t packed = static_cast<std::uint64_t>(code.size()) << 56;
+    switch (code.size()) {
+      case 7:
+        packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[6])) << 48;
+        [[fallthrough]];
+      case 6:
+        packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[5])) << 40;
+        [[fallthrough]];
+      case 5:
+        packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[4])) << 32;
+        [[fallthrough]];
+      case 4:
+        packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[3])) << 24;
+        [[fallthrough]];
+      case 3:
+        packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[2])) << 16;
+        [[fallthrough]];
+      case 2:
+        packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[1])) << 8;
+        [[fallthrough]];
+      case 1:
+        packed |= static_cast<unsigned char>(code[0]);
+        break;
+      default:
+        break;
+    }
+    return packed;
+  }
 
  private:
+  static constexpr std::size_t kShort = 7;
+  bool ContainsLong(std::string_view value) const;
+
   std::vector<std::uint64_t> short_;  // codes of up to seven characters, with their length
   std::vector<std::string> long_;
   std::vector<std::string> all_;
@@ -60,7 +102,10 @@ struct CompiledValue {
   Type type = Type::kAN;
   std::uint8_t min = 1;
   std::uint8_t max = 1;
-  CodeSet codes;
+  // The ByteClass bits a value may hold and pass on its length and code list alone;
+  // any other bit (or none allowed) sends it through the full check.
+  std::uint8_t plain_bytes = 0;
+  const CodeSet* codes = nullptr;  // the guide's; nullptr for any value
   const CompiledCondition* required_when = nullptr;
 };
 
@@ -69,15 +114,28 @@ struct CompiledElement {
   std::vector<CompiledValue> components;  // empty for a simple element
 };
 
+// What most values need checked, side by side for each segment use: a value passes
+// when it is used, a simple element, of plain bytes and length and one of its codes.
+struct PlainRule {
+  Usage usage = Usage::kNotUsed;
+  bool conditional = false;  // required when a condition holds
+  std::uint8_t min = 0;
+  std::uint8_t max = 0;  // 0: never plain (not used, a composite, or checked whole)
+  std::uint8_t plain_bytes = 0;
+  const CodeSet* codes = nullptr;
+};
+
 struct CompiledSegment {
   SegmentKey key = 0;
   std::string id;
   std::string name;
   int key_element = 0;
   std::vector<CompiledElement> elements;  // position 1 first, as many as the dictionary has
+  std::vector<PlainRule> plain;           // the same positions
   std::vector<int> checked;               // positions a rule may apply to when absent
   std::vector<SyntaxNote> notes;
-  bool fixed_width = false;  // ISA: values padded with spaces
+  std::vector<std::uint32_t> note_masks;  // each note's positions, bit p for position p
+  bool fixed_width = false;               // ISA: values padded with spaces
 };
 
 struct CompiledItem {
@@ -89,6 +147,7 @@ struct CompiledItem {
   const CompiledCondition* required_when = nullptr;
   int group_begin = 0;  // the items standing at one position with this one
   int group_end = 0;
+  int next_checked = 0;  // the first item from this one on that may be required
 };
 
 struct CompiledLoop {
@@ -104,6 +163,18 @@ struct CompiledLoop {
     int component = 0;
   };
   std::vector<Watch> watches;
+  // For finding where a segment stands: the items of each segment ID in order, with
+  // the key codes that select them (0 for an item any segment of the ID takes).
+  struct Candidate {
+    std::uint64_t code = 0;
+    int item = 0;
+  };
+  struct Candidates {
+    SegmentKey key = 0;
+    int key_element = 0;
+    std::vector<Candidate> items;
+  };
+  std::vector<Candidates> by_id;
 };
 
 class CompiledGuide {
@@ -130,6 +201,8 @@ class CompiledGuide {
   };
 
   CompiledLoop& CompileLoop(const Loop& loop);
+  const CodeSet* CompileCodes(const std::vector<std::string>& codes);
+  static void IndexItems(CompiledLoop& loop);
   const CompiledSegment& CompileSegment(const SegmentUse* use, const SegmentSpec& spec);
   const CompiledCondition* CompileCondition(const std::optional<Condition>& condition);
   void AssignWatches();
@@ -138,6 +211,7 @@ class CompiledGuide {
   std::deque<CompiledLoop> loops_;
   std::deque<CompiledSegment> segments_;
   std::deque<CompiledCondition> conditions_;
+  std::deque<CodeSet> code_sets_;
   // By loop ID, the values its conditions read, in slot order.
   std::map<std::string, std::vector<WatchedValue>, std::less<>> watched_;
   std::map<std::string, const CompiledSegment*, std::less<>> unplaced_;

@@ -26,7 +26,7 @@ void EnvelopeChecks::AddParentLevels(const CompiledLoop& loop, const std::string
     std::string level = parent;
     const CompiledSegment& first = *item.segment;
     if (first.key == kHL && first.key_element == 3) {
-      level = first.elements[2].value.codes.First();
+      level = first.elements[2].value.codes->First();
       parent_level_[level] = parent;
     }
     AddParentLevels(*item.loop, level);

@@ -1,6 +1,7 @@
 #include "x12utils/GuideWalker.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "x12utils/X12Values.h"
 
@@ -28,7 +29,7 @@ bool GuideWalker::Matches(const CompiledItem& item, const X12Segment& segment) c
   const CompiledSegment& use = *item.segment;
   if (use.key_element == 0) return true;
   const auto& key = use.elements[static_cast<std::size_t>(use.key_element - 1)].value;
-  return key.codes.Contains(segment.Element(static_cast<std::size_t>(use.key_element)).Text());
+  return key.codes->Contains(segment.Element(static_cast<std::size_t>(use.key_element)).Text());
 }
 
 // The nearest open loop, innermost first, that takes the segment at or after its
@@ -37,12 +38,20 @@ std::optional<GuideWalker::Place> GuideWalker::Find(const X12Segment& segment) c
   const SegmentKey key = KeyOf(segment.Id());
   for (int depth = depth_ - 1; depth >= 0; --depth) {
     const Frame& frame = frames_[static_cast<std::size_t>(depth)];
-    const auto& items = frame.loop->items;
-    const int count = static_cast<int>(items.size());
-    for (int i = std::max(1, items[static_cast<std::size_t>(frame.cursor)].group_begin); i < count;
-         ++i) {
-      const CompiledItem& item = items[static_cast<std::size_t>(i)];
-      if (item.key == key && Matches(item, segment)) return Place{depth, i};
+    const CompiledLoop& loop = *frame.loop;
+    const int start = std::max(1, loop.items[static_cast<std::size_t>(frame.cursor)].group_begin);
+    for (const CompiledLoop::Candidates& candidates : loop.by_id) {
+      if (candidates.key != key) continue;
+      const std::string_view value =
+          segment.Element(static_cast<std::size_t>(candidates.key_element)).Text();
+      // An unkeyed item's code 0 is no packed code, and no code packs like a long value.
+      const std::uint64_t packed = candidates.key_element == 0 ? 0
+                                   : value.size() <= 7         ? CodeSet::Packed(value)
+                                                               : ~std::uint64_t{0};
+      for (const CompiledLoop::Candidate& candidate : candidates.items)
+        if (candidate.item >= start && candidate.code == packed)
+          return Place{depth, candidate.item};
+      break;
     }
   }
   return std::nullopt;
@@ -140,7 +149,11 @@ void GuideWalker::Leave(int depth) {
 // loop an unplaced segment was said to belong in is not reported again.
 void GuideWalker::CheckPassed(Frame& frame, int from, int to) {
   const auto& items = frame.loop->items;
-  for (int i = std::max(from, 1); i < to; ++i) {
+  if (from >= to) return;
+  for (int i = items[static_cast<std::size_t>(std::max(from, 1))].next_checked; i < to;
+       i = i + 1 < static_cast<int>(items.size())
+               ? items[static_cast<std::size_t>(i + 1)].next_checked
+               : to) {
     const CompiledItem& item = items[static_cast<std::size_t>(i)];
     if (frame.counts[static_cast<std::size_t>(i)] > 0 || !Required(item) ||
         std::find(frame.hinted.begin(), frame.hinted.end(), i) != frame.hinted.end())
@@ -191,9 +204,9 @@ void GuideWalker::NoPlace(const X12Segment& segment) {
 std::string GuideWalker::Identified(std::string_view id, const CompiledSegment* use) const {
   std::string text(id);
   if (use && use->key_element > 0) {
-    const CodeSet& codes =
+    const CodeSet* codes =
         use->elements[static_cast<std::size_t>(use->key_element - 1)].value.codes;
-    if (!codes.Empty()) text += "*" + codes.First();
+    if (codes) text += "*" + codes->First();
   }
   return text;
 }
@@ -282,15 +295,28 @@ void GuideWalker::CheckElements(const CompiledSegment& use, const X12Segment& se
     log_.Add(ProblemLog::ElementName(use.id, defined + 1),
              "is one element too many: " + use.id + " has " + std::to_string(defined));
   const int checked = std::min(present, defined);
+  std::uint32_t sent = 0;  // bit p: element p has a value
   for (int p = 1; p <= checked; ++p) {
     const X12Element& element = segment.elements[static_cast<std::size_t>(p)];
-    const CompiledElement& rule = rules[static_cast<std::size_t>(p - 1)];
-    if (!element.Empty()) {
-      CheckElement(use, rule, p, element, segment);
-    } else if (rule.value.usage == Usage::kRequired ||
-               (rule.value.required_when && Holds(*rule.value.required_when, &segment))) {
-      log_.Add(ProblemLog::ElementName(use.id, p), RequiredText(rule.value.required_when));
+    const PlainRule& plain = use.plain[static_cast<std::size_t>(p - 1)];
+    if (element.Empty()) {
+      if (plain.usage == Usage::kRequired ||
+          (plain.conditional &&
+           Holds(*use.elements[static_cast<std::size_t>(p - 1)].value.required_when, &segment)))
+        log_.Add(ProblemLog::ElementName(use.id, p),
+                 RequiredText(use.elements[static_cast<std::size_t>(p - 1)].value.required_when));
+      continue;
     }
+    if (p < 32) sent |= 1u << p;
+    // Most values are plain: used, the right length, bytes of their type only, no
+    // surrounding space and one of their codes (the key's matched where it was placed).
+    if (element.size >= plain.min && element.size <= plain.max &&
+        (element.classes & ~plain.plain_bytes) == 0 &&
+        ((element.classes & kSpaceByte) == 0 ||
+         (element.data[0] != ' ' && element.data[element.size - 1] != ' ')) &&
+        (!plain.codes || p == use.key_element || plain.codes->Contains(element.Text())))
+      continue;
+    CheckElement(use, use.elements[static_cast<std::size_t>(p - 1)], p, element, segment);
   }
   for (const int p : use.checked) {
     if (p <= checked) continue;
@@ -298,7 +324,7 @@ void GuideWalker::CheckElements(const CompiledSegment& use, const X12Segment& se
     if (rule.usage == Usage::kRequired || Holds(*rule.required_when, &segment))
       log_.Add(ProblemLog::ElementName(use.id, p), RequiredText(rule.required_when));
   }
-  if (!use.notes.empty()) CheckNotes(use, segment);
+  if (!use.notes.empty()) CheckNotes(use, sent);
 }
 
 void GuideWalker::CheckElement(const CompiledSegment& use, const CompiledElement& rule,
@@ -374,17 +400,13 @@ void GuideWalker::CheckValue(const CompiledSegment& use, const CompiledValue& ru
   const auto length = static_cast<int>(text.size());
   if (rule.type != Type::kAN || length < rule.min || length > rule.max)
     fault = ValueFault(rule.type, rule.min, rule.max, text, classes);
-  if (fault.empty() && !rule.codes.Empty() && !rule.codes.Contains(text))
-    fault = Quoted(text) + " is not one of the codes " + rule.codes.Text();
+  if (fault.empty() && rule.codes && !rule.codes->Contains(text))
+    fault = Quoted(text) + " is not one of the codes " + rule.codes->Text();
   if (!fault.empty())
     log_.Add(ProblemLog::ElementName(use.id, position, component), std::move(fault));
 }
 
-void GuideWalker::CheckNotes(const CompiledSegment& use, const X12Segment& segment) {
-  const auto present = [&](int p) {
-    return p < static_cast<int>(segment.elements.size()) &&
-           !segment.elements[static_cast<std::size_t>(p)].Empty();
-  };
+void GuideWalker::CheckNotes(const CompiledSegment& use, std::uint32_t sent) {
   const auto names = [&](const std::vector<int>& elements, std::size_t from) {
     std::string text;
     for (std::size_t i = from; i < elements.size(); ++i)
@@ -394,37 +416,36 @@ void GuideWalker::CheckNotes(const CompiledSegment& use, const X12Segment& segme
               ProblemLog::ElementName(use.id, elements[i]);
     return text;
   };
-  for (const SyntaxNote& note : use.notes) {
-    int sent = 0;
-    int missing = 0;
-    for (const int p : note.elements) {
-      if (present(p))
-        ++sent;
-      else if (missing == 0)
-        missing = p;
-    }
-    const int count = static_cast<int>(note.elements.size());
-    const bool first = present(note.elements.front());
+  for (std::size_t n = 0; n < use.notes.size(); ++n) {
+    const SyntaxNote& note = use.notes[n];
+    const std::uint32_t mask = use.note_masks[n];
+    const std::uint32_t here = sent & mask;
+    const int first = note.elements.front();
+    const bool first_sent = (sent & (1u << first)) != 0;
+    const int count = std::popcount(here);
     std::string what;
-    if (note.kind == 'P' && sent != 0 && sent != count)
+    if (note.kind == 'P' && here != 0 && here != mask)
       what = names(note.elements, 0) + " go together: send all or none";
-    else if (note.kind == 'R' && sent == 0)
+    else if (note.kind == 'R' && here == 0)
       what = "send at least one of " + names(note.elements, 0);
-    else if (note.kind == 'E' && sent > 1)
+    else if (note.kind == 'E' && count > 1)
       what = "send only one of " + names(note.elements, 0);
-    else if (note.kind == 'C' && first && sent != count)
-      what = "is required with " + ProblemLog::ElementName(use.id, note.elements.front());
-    else if (note.kind == 'L' && first && sent == 1)
-      what = "with " + ProblemLog::ElementName(use.id, note.elements.front()) +
-             ", send at least one of " + names(note.elements, 1);
+    else if (note.kind == 'C' && first_sent && here != mask)
+      what = "is required with " + ProblemLog::ElementName(use.id, first);
+    else if (note.kind == 'L' && first_sent && count == 1)
+      what = "with " + ProblemLog::ElementName(use.id, first) + ", send at least one of " +
+             names(note.elements, 1);
     if (what.empty()) continue;
-    const int named = note.kind == 'P' || note.kind == 'C' ? missing : note.elements.front();
-    // A required element missing is reported as such already.
-    if (named == missing && missing > 0 &&
-        use.elements[static_cast<std::size_t>(missing - 1)].value.usage == Usage::kRequired)
-      continue;
-    log_.Add(ProblemLog::ElementName(use.id, named > 0 ? named : note.elements.front()),
-             std::move(what));
+    // Named by the first element missing where one is; a required one is reported as
+    // missing already.
+    int named = first;
+    const int missing = std::countr_zero(mask & ~sent);
+    if ((note.kind == 'P' || note.kind == 'C') && missing < 32) {
+      named = missing;
+      if (use.elements[static_cast<std::size_t>(named - 1)].value.usage == Usage::kRequired)
+        continue;
+    }
+    log_.Add(ProblemLog::ElementName(use.id, named), std::move(what));
   }
 }
 
