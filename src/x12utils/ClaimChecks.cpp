@@ -52,7 +52,7 @@ bool Fits(std::string_view format, std::string_view value) {
 }  // namespace
 
 void ClaimChecks::Segment(const CompiledLoop* loop, const X12Segment& segment, ProblemLog& log) {
-  const SegmentKey key = KeyOf(segment.Id());
+  const SegmentKey key = segment.key;
   if (key == kGS) interchange_date_ = segment.Element(4).Text();
   // A segment without a place still counts where it can: an SV1 out of order is still
   // the line's charge.

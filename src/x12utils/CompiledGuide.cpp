@@ -1,6 +1,7 @@
 #include "x12utils/CompiledGuide.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -10,30 +11,43 @@
 namespace halcyra::x12utils::guide {
 namespace {
 
-// Letters, digits and the like pass on their lengths; numbers only when all digits
-// (their length is then their digits'); dates and times never.
-std::uint8_t PlainBytes(Type type) {
-  switch (type) {
-    case Type::kAN:
-    case Type::kID:
-      return kDigitByte | kDotByte | kMinusByte | kSpaceByte | kOtherByte;
-    case Type::kN0:
-    case Type::kR:
-    case Type::kMoney:
-      return kDigitByte;
-    default:
-      return 0;
-  }
-}
-
 CompiledValue ValueOf(const Value& value, Usage usage) {
   CompiledValue compiled;
   compiled.usage = usage;
   compiled.type = value.type;
   compiled.min = static_cast<std::uint8_t>(value.min);
   compiled.max = static_cast<std::uint8_t>(value.max);
-  compiled.plain_bytes = PlainBytes(value.type);
   return compiled;
+}
+
+// Letters, digits and the like pass on their lengths; numbers of digits and a point;
+// dates and times never.
+PlainRule PlainOf(const CompiledValue& value) {
+  PlainRule plain;
+  plain.usage = value.usage;
+  plain.conditional = value.required_when != nullptr;
+  if (value.usage == Usage::kNotUsed) return plain;
+  switch (value.type) {
+    case Type::kAN:
+    case Type::kID:
+      plain.plain_bytes = kDigitByte | kDotByte | kMinusByte | kSpaceByte | kOtherByte;
+      break;
+    case Type::kN0:
+      plain.plain_bytes = kDigitByte;
+      break;
+    case Type::kR:
+    case Type::kMoney:
+      plain.plain_bytes = kDigitByte | kDotByte;
+      plain.number = true;
+      plain.most_decimals = value.type == Type::kMoney ? 2 : UINT8_MAX;
+      break;
+    default:
+      return plain;
+  }
+  plain.min = value.min;
+  plain.max = value.max;
+  plain.codes = value.codes;
+  return plain;
 }
 
 [[noreturn]] void Invalid(const std::string& what) {
@@ -43,11 +57,19 @@ CompiledValue ValueOf(const Value& value, Usage usage) {
 }  // namespace
 
 CodeSet::CodeSet(const std::vector<std::string>& codes) : all_(codes), size_(codes.size()) {
+  std::size_t slots = 2;
+  while (slots < 2 * codes.size()) slots *= 2;
+  table_.assign(slots, 0);
+  shift_ = 64 - std::countr_zero(slots);
   for (const std::string& code : codes) {
-    if (code.size() <= kShort)
-      short_.push_back(Packed(code));
-    else
+    if (code.size() > kShort) {
       long_.push_back(code);
+      continue;
+    }
+    const std::uint64_t packed = Packed(code);
+    std::size_t slot = Slot(packed);
+    while (table_[slot] != 0 && table_[slot] != packed) slot = (slot + 1) & (slots - 1);
+    table_[slot] = packed;
   }
 }
 
@@ -148,25 +170,31 @@ const CompiledSegment& CompiledGuide::CompileSegment(const SegmentUse* use,
     for (const Value& component : element.components)
       entry.components.push_back(ValueOf(component, unlisted));
   }
-  if (!use) {
-    for (const CompiledElement& element : compiled.elements) {
-      PlainRule& plain = compiled.plain.emplace_back();
-      plain.usage = Usage::kSituational;
-      if (!element.components.empty() || compiled.fixed_width) continue;
-      plain.min = element.value.min;
-      plain.max = element.value.max;
-      plain.plain_bytes = element.value.plain_bytes;
-    }
-    return compiled;
+  if (use) ApplyUse(*use, compiled);
+  for (std::size_t i = 0; i < compiled.elements.size(); ++i) {
+    CompiledElement& element = compiled.elements[i];
+    const CompiledValue& value = element.value;
+    if (value.usage == Usage::kRequired || value.required_when)
+      compiled.checked.push_back(static_cast<int>(i + 1));
+    PlainRule& plain = compiled.plain.emplace_back(PlainOf(value));
+    // A composite's components are checked one by one; ISA's values are padded.
+    if (!element.components.empty() || compiled.fixed_width) plain.max = 0;
+    for (const CompiledValue& component : element.components)
+      element.plain_components.push_back(PlainOf(component));
   }
-  compiled.name = use->name;
-  compiled.key_element = use->key;
-  for (const ElementUse& element : use->elements) {
+  return compiled;
+}
+
+// The elements (components) a use sends, with their usage, codes and conditions.
+void CompiledGuide::ApplyUse(const SegmentUse& use, CompiledSegment& compiled) {
+  compiled.name = use.name;
+  compiled.key_element = use.key;
+  for (const ElementUse& element : use.elements) {
     if (element.element < 1 || element.element > static_cast<int>(compiled.elements.size()))
-      Invalid(spec.id + " has no element " + std::to_string(element.element));
+      Invalid(compiled.id + " has no element " + std::to_string(element.element));
     CompiledElement& entry = compiled.elements[static_cast<std::size_t>(element.element - 1)];
     if (element.component > static_cast<int>(entry.components.size()))
-      Invalid(spec.id + " element " + std::to_string(element.element) + " has no component " +
+      Invalid(compiled.id + " element " + std::to_string(element.element) + " has no component " +
               std::to_string(element.component));
     CompiledValue& value = element.component == 0
                                ? entry.value
@@ -175,22 +203,6 @@ const CompiledSegment& CompiledGuide::CompileSegment(const SegmentUse* use,
     value.codes = CompileCodes(element.codes);
     value.required_when = CompileCondition(element.required_when);
   }
-  for (std::size_t i = 0; i < compiled.elements.size(); ++i) {
-    const CompiledElement& element = compiled.elements[i];
-    const CompiledValue& value = element.value;
-    if (value.usage == Usage::kRequired || value.required_when)
-      compiled.checked.push_back(static_cast<int>(i + 1));
-    PlainRule& plain = compiled.plain.emplace_back();
-    plain.usage = value.usage;
-    plain.conditional = value.required_when != nullptr;
-    if (value.usage == Usage::kNotUsed || !element.components.empty() || compiled.fixed_width)
-      continue;
-    plain.min = value.min;
-    plain.max = value.max;
-    plain.plain_bytes = value.plain_bytes;
-    plain.codes = value.codes;
-  }
-  return compiled;
 }
 
 const CodeSet* CompiledGuide::CompileCodes(const std::vector<std::string>& codes) {
@@ -221,6 +233,10 @@ void CompiledGuide::IndexItems(CompiledLoop& loop) {
       candidates->items.push_back({CodeSet::Packed(code), index});
     }
   }
+  std::sort(loop.by_id.begin(), loop.by_id.end(),
+            [](const auto& a, const auto& b) { return a.key < b.key; });
+  for (const CompiledLoop::Candidates& candidates : loop.by_id)
+    loop.id_keys.push_back(candidates.key);
 }
 
 const CompiledCondition* CompiledGuide::CompileCondition(

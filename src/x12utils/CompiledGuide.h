@@ -8,21 +8,13 @@
 #include <vector>
 
 #include "x12utils/X12Guide.h"
+#include "x12utils/X12Tokens.h"
 
 // A guide's table turned into the form the walker reads quickly: segment IDs packed
 // into words, code lists ready to search, each segment use's elements by position
 // with the dictionary's types and lengths merged in, conditions tied to the loop
 // values they read. Built once per guide; read-only after, so threads may share it.
 namespace halcyra::x12utils::guide {
-
-// A segment ID in one word; 0 for no ID of two or three characters.
-using SegmentKey = std::uint32_t;
-constexpr SegmentKey KeyOf(std::string_view id) {
-  if (id.empty() || id.size() > 3) return 0;
-  SegmentKey key = 0;
-  for (const char c : id) key = key << 8 | static_cast<unsigned char>(c);
-  return key;
-}
 
 // A code list.
 class CodeSet {
@@ -33,10 +25,14 @@ class CodeSet {
   // Checked for most elements of every segment: kept inline and branch-light.
   bool Contains(std::string_view value) const {
     if (value.size() > kShort) return ContainsLong(value);
+    // No code is empty; an empty value packs to 0, the table's mark of a free slot.
+    if (value.empty()) return false;
+    // An open-addressed table of the short codes: a probe or two, however long the list.
     const std::uint64_t packed = Packed(value);
-    for (const std::uint64_t code : short_)
-      if (code == packed) return true;
-    return false;
+    for (std::size_t slot = Slot(packed);; slot = (slot + 1) & (table_.size() - 1)) {
+      if (table_[slot] == packed) return true;
+      if (table_[slot] == 0) return false;
+    }
   }
   // "P, S or T".
   std::string Text() const;
@@ -77,8 +73,14 @@ class CodeSet {
  private:
   static constexpr std::size_t kShort = 7;
   bool ContainsLong(std::string_view value) const;
+  std::size_t Slot(std::uint64_t packed) const {
+    return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
 
-  std::vector<std::uint64_t> short_;  // codes of up to seven characters, with their length
+  // Packed short codes; 0 (no code packs to it) marks a free slot. At least twice as
+  // many slots as codes, a power of two.
+  std::vector<std::uint64_t> table_{0, 0};
+  int shift_ = 63;
   std::vector<std::string> long_;
   std::vector<std::string> all_;
   std::size_t size_ = 0;
@@ -102,27 +104,30 @@ struct CompiledValue {
   Type type = Type::kAN;
   std::uint8_t min = 1;
   std::uint8_t max = 1;
-  // The ByteClass bits a value may hold and pass on its length and code list alone;
-  // any other bit (or none allowed) sends it through the full check.
-  std::uint8_t plain_bytes = 0;
   const CodeSet* codes = nullptr;  // the guide's; nullptr for any value
   const CompiledCondition* required_when = nullptr;
+};
+
+// What most values need checked, side by side for each segment use: a value passes
+// when it is used, of the right length, holds only the ByteClass bits `plain_bytes`
+// and no surrounding space, is one of its codes, and as a decimal number (digits and
+// one point) has its digits' count in range and at most `most_decimals` decimals.
+// Anything else goes through the full check, which says what is wrong.
+struct PlainRule {
+  Usage usage = Usage::kNotUsed;
+  bool conditional = false;  // required when a condition holds
+  std::uint8_t min = 0;
+  std::uint8_t max = 0;  // 0: never plain (not used, a composite, a date, checked whole)
+  std::uint8_t plain_bytes = 0;
+  bool number = false;  // its length counts digits only
+  std::uint8_t most_decimals = 0;
+  const CodeSet* codes = nullptr;
 };
 
 struct CompiledElement {
   CompiledValue value;                    // a composite's: its own usage
   std::vector<CompiledValue> components;  // empty for a simple element
-};
-
-// What most values need checked, side by side for each segment use: a value passes
-// when it is used, a simple element, of plain bytes and length and one of its codes.
-struct PlainRule {
-  Usage usage = Usage::kNotUsed;
-  bool conditional = false;  // required when a condition holds
-  std::uint8_t min = 0;
-  std::uint8_t max = 0;  // 0: never plain (not used, a composite, or checked whole)
-  std::uint8_t plain_bytes = 0;
-  const CodeSet* codes = nullptr;
+  std::vector<PlainRule> plain_components;
 };
 
 struct CompiledSegment {
@@ -174,7 +179,8 @@ struct CompiledLoop {
     int key_element = 0;
     std::vector<Candidate> items;
   };
-  std::vector<Candidates> by_id;
+  std::vector<Candidates> by_id;    // by key
+  std::vector<SegmentKey> id_keys;  // by_id's keys, for a binary search
 };
 
 class CompiledGuide {
@@ -201,6 +207,7 @@ class CompiledGuide {
   };
 
   CompiledLoop& CompileLoop(const Loop& loop);
+  void ApplyUse(const SegmentUse& use, CompiledSegment& compiled);
   const CodeSet* CompileCodes(const std::vector<std::string>& codes);
   static void IndexItems(CompiledLoop& loop);
   const CompiledSegment& CompileSegment(const SegmentUse* use, const SegmentSpec& spec);

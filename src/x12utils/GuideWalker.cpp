@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "x12utils/X12Values.h"
 
@@ -10,6 +11,23 @@ namespace {
 
 std::string Quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
+}
+
+// True when a value passes on its plain rule alone (see PlainRule); `key` when it is
+// the key its segment was placed by, one of its codes then.
+inline bool IsPlain(const PlainRule& plain, std::string_view text, std::uint8_t classes, bool key) {
+  if (plain.max == 0 || (classes & ~plain.plain_bytes) != 0) return false;
+  std::size_t length = text.size();
+  if (plain.number && (classes & kDotByte) != 0) {
+    const auto point = text.find('.');
+    if (length < 2 || text.find('.', point + 1) != std::string_view::npos ||
+        length - point - 1 > plain.most_decimals)
+      return false;
+    --length;  // the digits only
+  }
+  if (length < plain.min || length > plain.max) return false;
+  if ((classes & kSpaceByte) != 0 && (text.front() == ' ' || text.back() == ' ')) return false;
+  return !plain.codes || key || plain.codes->Contains(text);
 }
 
 std::string RequiredText(const CompiledCondition* condition) {
@@ -35,24 +53,23 @@ bool GuideWalker::Matches(const CompiledItem& item, const X12Segment& segment) c
 // The nearest open loop, innermost first, that takes the segment at or after its
 // cursor's position; a loop's first segment again starts a new loop, in its parent.
 std::optional<GuideWalker::Place> GuideWalker::Find(const X12Segment& segment) const {
-  const SegmentKey key = KeyOf(segment.Id());
+  const SegmentKey key = segment.key;
   for (int depth = depth_ - 1; depth >= 0; --depth) {
     const Frame& frame = frames_[static_cast<std::size_t>(depth)];
     const CompiledLoop& loop = *frame.loop;
     const int start = std::max(1, loop.items[static_cast<std::size_t>(frame.cursor)].group_begin);
-    for (const CompiledLoop::Candidates& candidates : loop.by_id) {
-      if (candidates.key != key) continue;
-      const std::string_view value =
-          segment.Element(static_cast<std::size_t>(candidates.key_element)).Text();
-      // An unkeyed item's code 0 is no packed code, and no code packs like a long value.
-      const std::uint64_t packed = candidates.key_element == 0 ? 0
-                                   : value.size() <= 7         ? CodeSet::Packed(value)
-                                                               : ~std::uint64_t{0};
-      for (const CompiledLoop::Candidate& candidate : candidates.items)
-        if (candidate.item >= start && candidate.code == packed)
-          return Place{depth, candidate.item};
-      break;
-    }
+    const auto found = std::lower_bound(loop.id_keys.begin(), loop.id_keys.end(), key);
+    if (found == loop.id_keys.end() || *found != key) continue;
+    const CompiledLoop::Candidates& candidates =
+        loop.by_id[static_cast<std::size_t>(found - loop.id_keys.begin())];
+    const std::string_view value =
+        segment.Element(static_cast<std::size_t>(candidates.key_element)).Text();
+    // An unkeyed item's code 0 is no packed code, and no code packs like a long value.
+    const std::uint64_t packed = candidates.key_element == 0 ? 0
+                                 : value.size() <= 7         ? CodeSet::Packed(value)
+                                                             : ~std::uint64_t{0};
+    for (const CompiledLoop::Candidate& candidate : candidates.items)
+      if (candidate.item >= start && candidate.code == packed) return Place{depth, candidate.item};
   }
   return std::nullopt;
 }
@@ -61,7 +78,7 @@ void GuideWalker::Segment(const X12Segment& segment) {
   log_.At(segment.Id(), segment.number);
   if (depth_ == 0) {
     const CompiledLoop& interchange = guide_.Interchange();
-    if (KeyOf(segment.Id()) == interchange.items.front().key)
+    if (segment.key == interchange.items.front().key)
       Enter(interchange, segment);
     else
       NoPlace(segment);
@@ -122,8 +139,8 @@ void GuideWalker::Count(Frame& frame, int item, const X12Segment& segment) {
       log_.Add("",
                "repeats; loop " + frame.loop->id + " allows " + entry.segment->name + " " + times);
   }
-  if (count != 1) return;
   const auto& watches = frame.loop->watches;
+  if (count != 1 || watches.empty()) return;
   for (std::size_t slot = 0; slot < watches.size(); ++slot)
     if (watches[slot].item == item)
       frame.watched[slot] = segment.Element(static_cast<std::size_t>(watches[slot].element)).Text();
@@ -235,7 +252,7 @@ void GuideWalker::ReportUnplaced(const X12Segment& segment, const CompiledSegmen
   }
   Frame& top = frames_[static_cast<std::size_t>(depth_ - 1)];
   const auto& items = top.loop->items;
-  const SegmentKey key = KeyOf(segment.Id());
+  const SegmentKey key = segment.key;
   const CompiledItem& at = items[static_cast<std::size_t>(top.cursor)];
   const std::string after = at.loop ? "loop " + at.loop->id : at.segment->id;
   for (const CompiledItem& item : items) {
@@ -308,14 +325,7 @@ void GuideWalker::CheckElements(const CompiledSegment& use, const X12Segment& se
       continue;
     }
     if (p < 32) sent |= 1u << p;
-    // Most values are plain: used, the right length, bytes of their type only, no
-    // surrounding space and one of their codes (the key's matched where it was placed).
-    if (element.size >= plain.min && element.size <= plain.max &&
-        (element.classes & ~plain.plain_bytes) == 0 &&
-        ((element.classes & kSpaceByte) == 0 ||
-         (element.data[0] != ' ' && element.data[element.size - 1] != ' ')) &&
-        (!plain.codes || p == use.key_element || plain.codes->Contains(element.Text())))
-      continue;
+    if (IsPlain(plain, element.Text(), element.classes, p == use.key_element)) continue;
     CheckElement(use, use.elements[static_cast<std::size_t>(p - 1)], p, element, segment);
   }
   for (const int p : use.checked) {
@@ -380,8 +390,11 @@ void GuideWalker::CheckComposite(const CompiledSegment& use, const CompiledEleme
         classes |= c >= '0' && c <= '9' ? kDigitByte
                    : c == '.'           ? kDotByte
                    : c == '-'           ? kMinusByte
+                   : c == ' '           ? kSpaceByte
                                         : kOtherByte;
-      CheckValue(use, value, position, component, part, classes);
+      if (!IsPlain(rule.plain_components[static_cast<std::size_t>(component - 1)], part, classes,
+                   false))
+        CheckValue(use, value, position, component, part, classes);
     }
     if (end == std::string_view::npos) break;
     at = end + 1;
@@ -407,46 +420,72 @@ void GuideWalker::CheckValue(const CompiledSegment& use, const CompiledValue& ru
 }
 
 void GuideWalker::CheckNotes(const CompiledSegment& use, std::uint32_t sent) {
-  const auto names = [&](const std::vector<int>& elements, std::size_t from) {
-    std::string text;
-    for (std::size_t i = from; i < elements.size(); ++i)
-      text += (i == from                  ? ""
-               : i + 1 == elements.size() ? " and "
-                                          : ", ") +
-              ProblemLog::ElementName(use.id, elements[i]);
-    return text;
-  };
   for (std::size_t n = 0; n < use.notes.size(); ++n) {
-    const SyntaxNote& note = use.notes[n];
     const std::uint32_t mask = use.note_masks[n];
     const std::uint32_t here = sent & mask;
-    const int first = note.elements.front();
-    const bool first_sent = (sent & (1u << first)) != 0;
-    const int count = std::popcount(here);
-    std::string what;
-    if (note.kind == 'P' && here != 0 && here != mask)
-      what = names(note.elements, 0) + " go together: send all or none";
-    else if (note.kind == 'R' && here == 0)
-      what = "send at least one of " + names(note.elements, 0);
-    else if (note.kind == 'E' && count > 1)
-      what = "send only one of " + names(note.elements, 0);
-    else if (note.kind == 'C' && first_sent && here != mask)
-      what = "is required with " + ProblemLog::ElementName(use.id, first);
-    else if (note.kind == 'L' && first_sent && count == 1)
-      what = "with " + ProblemLog::ElementName(use.id, first) + ", send at least one of " +
-             names(note.elements, 1);
-    if (what.empty()) continue;
-    // Named by the first element missing where one is; a required one is reported as
-    // missing already.
-    int named = first;
-    const int missing = std::countr_zero(mask & ~sent);
-    if ((note.kind == 'P' || note.kind == 'C') && missing < 32) {
-      named = missing;
-      if (use.elements[static_cast<std::size_t>(named - 1)].value.usage == Usage::kRequired)
-        continue;
+    const SyntaxNote& note = use.notes[n];
+    const bool first_sent = ((sent >> note.elements.front()) & 1u) != 0;
+    const bool several = (here & (here - 1)) != 0;
+    bool broken = false;
+    switch (note.kind) {
+      case 'P':
+        broken = here != 0 && here != mask;
+        break;
+      case 'R':
+        broken = here == 0;
+        break;
+      case 'E':
+        broken = several;
+        break;
+      case 'C':
+        broken = first_sent && here != mask;
+        break;
+      case 'L':
+        broken = first_sent && !several;
+        break;
+      default:
+        break;
     }
-    log_.Add(ProblemLog::ElementName(use.id, named), std::move(what));
+    if (broken) ReportNote(use, note, mask & ~sent);
   }
+}
+
+// A syntax note broken; `unsent` has a bit for each of its elements not sent.
+void GuideWalker::ReportNote(const CompiledSegment& use, const SyntaxNote& note,
+                             std::uint32_t unsent) {
+  const auto names = [&](std::size_t from) {
+    std::string text;
+    for (std::size_t i = from; i < note.elements.size(); ++i)
+      text += (i == from                       ? ""
+               : i + 1 == note.elements.size() ? " and "
+                                               : ", ") +
+              ProblemLog::ElementName(use.id, note.elements[i]);
+    return text;
+  };
+  const int first = note.elements.front();
+  std::string what;
+  int named = first;
+  switch (note.kind) {
+    case 'P':
+    case 'C':
+      // Named by the first element missing; a required one is reported as missing.
+      named = std::countr_zero(unsent);
+      if (use.elements[static_cast<std::size_t>(named - 1)].value.usage == Usage::kRequired) return;
+      what = note.kind == 'P' ? names(0) + " go together: send all or none"
+                              : "is required with " + ProblemLog::ElementName(use.id, first);
+      break;
+    case 'R':
+      what = "send at least one of " + names(0);
+      break;
+    case 'E':
+      what = "send only one of " + names(0);
+      break;
+    default:
+      what =
+          "with " + ProblemLog::ElementName(use.id, first) + ", send at least one of " + names(1);
+      break;
+  }
+  log_.Add(ProblemLog::ElementName(use.id, named), std::move(what));
 }
 
 // ---- Situational rules -------------------------------------------------------------
