@@ -14,15 +14,10 @@
 #include "PrivateFile.h"
 #include "TestMessages.h"
 #include "platform/Cp1252.h"
+#include "platform/Text.h"
 
 namespace clearinghouse_sim {
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 constexpr unsigned kParseOptions = pugi::parse_default & ~pugi::parse_eol;
 
@@ -58,7 +53,7 @@ struct Credentials {
 
 Credentials BasicCredentials(const httplib::Request& request) {
   const std::string header = request.get_header_value("Authorization");
-  if (Lower(header.substr(0, 6)) != "basic ") return {};
+  if (halcyra::platform::AsciiLowerCase(header.substr(0, 6)) != "basic ") return {};
   std::string decoded = Base64Decode(header.substr(6));
   auto colon = decoded.find(':');
   if (colon == std::string::npos) return {};
@@ -172,7 +167,7 @@ void Server::Record(const std::string& page, const std::string& account, const s
 Faults Server::TakeFault(const std::string& page) {
   std::lock_guard lock(faults_mutex_);
   if (!faults_on_ || faults_.remaining == 0) return {};
-  if (!faults_.page.empty() && Lower(faults_.page) != Lower(page)) return {};
+  if (!faults_.page.empty() && !halcyra::platform::EqualsIgnoreCase(faults_.page, page)) return {};
   if (faults_.remaining > 0) --faults_.remaining;
   return faults_;
 }
@@ -236,11 +231,13 @@ void Server::HandlePage(const httplib::Request& request, httplib::Response& resp
     return;
   }
   std::optional<std::string> reply;
-  if (!fault.ec.empty()) {
+  if (!fault.ec.empty() || fault.no_status) {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("Reply");
-    root.append_attribute("EC") = fault.ec.c_str();
-    root.append_attribute("ED") = fault.ed.c_str();
+    if (!fault.no_status) {
+      root.append_attribute("EC") = fault.ec.c_str();
+      root.append_attribute("ED") = fault.ed.c_str();
+    }
     root.append_attribute("MoreMsgs") = "False";
     reply = Serialize(document);
   } else {
@@ -358,22 +355,22 @@ void Server::AddTestHooks() {
       });
 
   // <Received><Request Seq Page Account Body/>...</Received>, optionally ?page=PATH.
-  server_->Get("/test/received",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                 std::string page = Lower(request.get_param_value("page"));
-                 pugi::xml_document document;
-                 pugi::xml_node root = document.append_child("Received");
-                 std::lock_guard lock(received_mutex_);
-                 for (const auto& entry : received_) {
-                   if (!page.empty() && Lower(entry.page) != page) continue;
-                   pugi::xml_node node = root.append_child("Request");
-                   node.append_attribute("Seq") = static_cast<long long>(entry.seq);
-                   node.append_attribute("Page") = entry.page.c_str();
-                   node.append_attribute("Account") = entry.account.c_str();
-                   node.append_attribute("Body") = entry.body.c_str();
-                 }
-                 XmlReply(response, Serialize(document));
-               });
+  server_->Get(
+      "/test/received", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string page = halcyra::platform::AsciiLowerCase(request.get_param_value("page"));
+        pugi::xml_document document;
+        pugi::xml_node root = document.append_child("Received");
+        std::lock_guard lock(received_mutex_);
+        for (const auto& entry : received_) {
+          if (!page.empty() && halcyra::platform::AsciiLowerCase(entry.page) != page) continue;
+          pugi::xml_node node = root.append_child("Request");
+          node.append_attribute("Seq") = static_cast<long long>(entry.seq);
+          node.append_attribute("Page") = entry.page.c_str();
+          node.append_attribute("Account") = entry.account.c_str();
+          node.append_attribute("Body") = entry.body.c_str();
+        }
+        XmlReply(response, Serialize(document));
+      });
 
   server_->Delete("/test/received", [this](const httplib::Request&, httplib::Response& response) {
     std::lock_guard lock(received_mutex_);
@@ -382,7 +379,7 @@ void Server::AddTestHooks() {
   });
 
   // <Faults Page="" Count="" DelayMs="" Drop="1" Refuse="1" Status="500" NotXml="1"
-  //         EC="" ED="" Cp1252="1"/>: replaces the switches.
+  //         EC="" ED="" NoStatus="1" Cp1252="1"/>: replaces the switches.
   server_->Post("/test/faults",
                 [this](const httplib::Request& request, httplib::Response& response) {
                   pugi::xml_document document;
@@ -402,6 +399,7 @@ void Server::AddTestHooks() {
                   faults.not_xml = node.attribute("NotXml").as_bool();
                   faults.ec = node.attribute("EC").as_string();
                   faults.ed = node.attribute("ED").as_string();
+                  faults.no_status = node.attribute("NoStatus").as_bool();
                   faults.cp1252 = node.attribute("Cp1252").as_bool();
                   std::lock_guard lock(faults_mutex_);
                   faults_ = faults;

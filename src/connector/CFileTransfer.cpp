@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "connector/ClearinghouseSession.h"
+#include "connector/FileReceiver.h"
 #include "connector/FolderFiles.h"
-#include "connector/broker/VEVidUvuZovuzov.h"
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
 
@@ -20,18 +21,11 @@ long NumberAttribute(const pugi::xml_node& node, const char* name) {
   return std::atol(node.attribute(name).value());
 }
 
-// Errors that are not automation errors (file system, memory) travel as one.
-platform::AutomationError AsAutomationError(const std::exception& error, const char* source) {
-  if (auto automation = dynamic_cast<const platform::AutomationError*>(&error)) return *automation;
-  return platform::AutomationError(platform::kPathFileAccess, source, error.what());
-}
-
 }  // namespace
 
 CFileTransfer::CFileTransfer()
     : settings_(std::make_shared<CSettings>()),
-      broker_(platform::CreateObjectAs<broker::VEVidUvuZovuzov>(broker::VEVidUvuZovuzov::kProgId)) {
-}
+      session_(std::make_unique<ClearinghouseSession>(*settings_)) {}
 
 CFileTransfer::~CFileTransfer() = default;
 
@@ -53,6 +47,10 @@ bool CFileTransfer::SendReceive(long& FilesSent, long& FilesReceived) {
     error.AppendSource("SendReceive");
     throw;
   }
+}
+
+std::optional<ReceivedFiles> CFileTransfer::ReceiveFiles(long& FileCount) {
+  return FileReceiver(*this, *session_, events_, clock_).Receive(FileCount);
 }
 
 std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
@@ -132,7 +130,7 @@ std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
     FileCount = static_cast<long>(sent.size());
     return sent;
   } catch (const std::exception& failure) {
-    platform::AutomationError error = AsAutomationError(failure, "CFileTransfer");
+    platform::AutomationError error = platform::AsAutomationError(failure, "CFileTransfer");
     if (handling) {
       bool ignored = false;
       if (auto events = Events())

@@ -6,6 +6,7 @@
 #include "platform/FileIo.h"
 #include "platform/database/JetDate.h"
 #include "settings/CTWSettFile.h"
+#include "settings/SettingKeys.h"
 #include "sync/ApplyContext.h"
 #include "sync/CSyncData.h"
 #include "sync/SyncFile.h"
@@ -33,7 +34,8 @@ const char* OperationName(SYNC_TASKS task) {
 
 platform::database::Connection& CSyncData::Database() {
   if (!connection_.IsOpen()) {
-    const std::string connection_string = settings::CTWSettFile().GetTWSetting("ConnectionString");
+    const std::string connection_string =
+        settings::CTWSettFile().GetTWSetting(settings::key::kConnectionString);
     platform::database::Connection opened(connection_string);
     connection_ = std::move(opened);
   }
@@ -43,13 +45,10 @@ platform::database::Connection& CSyncData::Database() {
 void CSyncData::EnsureLoginAccount() {
   if (has_requested_) return;
   // No request yet: the account the next request would use, not an empty one.
-  login_user_ =
-      platform::CreateObjectAs<connector::CSettings>(connector::CSettings::kProgId)->UserName();
-  try {
-    login_password_ = settings::CTWSettFile().GetTWSetting("sPassword");
-  } catch (const platform::AutomationError&) {
-    login_password_.clear();
-  }
+  const auto account =
+      platform::CreateObjectAs<connector::CSettings>(connector::CSettings::kProgId);
+  login_user_ = account->UserName();
+  login_password_ = account->Password();
 }
 
 bool CSyncData::Apply(SYNC_TASKS task, const std::string& FileName) {

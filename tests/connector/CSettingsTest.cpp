@@ -5,8 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "InstallationHome.h"
 #include "connector/mClteUtils.h"
 #include "platform/FileIo.h"
 #include "platform/OsServices.h"
@@ -19,8 +18,7 @@ using namespace halcyra::settings;
 namespace {
 
 struct CSettingsFixture : ::testing::Test {
-  TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
+  InstallationHome home;
 
   void Store(std::initializer_list<std::pair<const char*, const char*>> values) {
     CTWSettFile file;
@@ -107,8 +105,7 @@ TEST_F(CSettingsFixture, UnconvertibleValuesEndTheCreation) {
       {"bLAN", "0x1", kTypeMismatch},
   };
   for (const auto& c : cases) {
-    TempFolder folder;
-    ScopedEnv env("HALCYRA_HOME", folder.path());
+    InstallationHome folder;
     Store({{c.key, c.value}});
     try {
       CSettings settings;
@@ -121,9 +118,17 @@ TEST_F(CSettingsFixture, UnconvertibleValuesEndTheCreation) {
 }
 
 TEST_F(CSettingsFixture, DecimalNumbersWithSignAndBlanksAreRead) {
-  Store({{"lInterval", " 15 "}, {"lLogSize", "-1"}, {"lIntervalQual", "+3"}, {"bLAN", "1"}});
+  // A hand-edited file may leave a tab or a line end around a value.
+  Store({{"lInterval", " 15 "},
+         {"lLogSize", "-1"},
+         {"lIntervalQual", "+3"},
+         {"bLAN", "1"},
+         {"lErrRepFmt", "\t2\r\n"},
+         {"bSSL", " true\n"}});
   CSettings settings;
   EXPECT_EQ(settings.Interval(), 15);
+  EXPECT_EQ(settings.ErrorReportFmt(), 2);
+  EXPECT_TRUE(settings.SSL());
   EXPECT_EQ(settings.LogSize(), -1);
   EXPECT_EQ(settings.IntervalQual(), 3);
   EXPECT_TRUE(settings.LAN());
@@ -233,7 +238,6 @@ TEST_F(CSettingsFixture, ServersInFileOrder) {
 }
 
 TEST(CSettingsRegistry, CreatableByProgId) {
-  TempFolder home;
-  ScopedEnv env("HALCYRA_HOME", home.path());
+  InstallationHome home;
   EXPECT_NE(CreateObjectAs<CSettings>("QvlClteEng.CSettings"), nullptr);
 }

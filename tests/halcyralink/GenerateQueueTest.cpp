@@ -16,12 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "DemoInstallation.h"
 #include "RunProgram.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
 #include "demodata/ClaimsSchema.h"
-#include "demodata/DemoData.h"
-#include "demodata/DemoSettings.h"
 #include "platform/database/Connection.h"
 #include "settings/CTWSettFile.h"
 
@@ -54,36 +51,23 @@ std::string ControlNumberOf(const std::string& body) {
 }
 
 // An installation with its own settings and a generated claims database.
-class Installation : public ::testing::Test {
+class Installation : public ::testing::Test, protected DemoInstallation {
  protected:
   void Create(int claims, int claims_per_batch) {
-    demodata::DemoDataOptions options;
-    options.seed = 13;
-    options.claims = claims;
-    options.claims_per_batch = claims_per_batch;
-    summary = demodata::GenerateDemoDatabase(database, options);
-    CTWSettFile settings;
-    demodata::WriteInstallationSettings(settings, database, summary);
-    settings.SetTWSetting("sUserName", "practice1");
+    Generate({.seed = 13, .claims = claims, .claims_per_batch = claims_per_batch});
+    CTWSettFile().SetTWSetting("sUserName", "practice1");
   }
 
   // The front end's command line in this installation; `shell` runs first (exports,
   // limits), and the program replaces the shell so its own status is reported.
   std::string Command(const std::string& arguments, const std::string& shell = {}) const {
-    return shell + " exec " + HALCYRALINK_PROGRAM + " --home '" + home.path() + "' " + arguments +
-           " </dev/null";
+    return shell + " exec " + HALCYRALINK_PROGRAM + " --home " + Quoted(home.path()) + " " +
+           arguments + " </dev/null";
   }
   ProgramRun Run(const std::string& arguments, const std::string& shell = {}) const {
     return Started(Command(arguments, shell)).Finish();
   }
 
-  database::Connection Db() const {
-    return database::Connection(demodata::ConnectionStringFor(database));
-  }
-  std::string Scalar(const std::string& sql,
-                     const std::vector<database::Value>& parameters = {}) const {
-    return Db().OpenRecordset(sql, parameters).Field(0);
-  }
   std::string Batch(std::size_t index) const { return std::to_string(summary.batch_ids.at(index)); }
 
   // Everything wrong with the queue: a batch in W without exactly one outbox row
@@ -131,12 +115,6 @@ class Installation : public ::testing::Test {
   }
 
   void ExpectAFullDisk(const std::string& shell = {}) const;
-
-  TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
-  ScopedEnv app_data_env{"LocalAppData", home.path()};
-  std::string database = home.File("claims.db");
-  demodata::DemoDataSummary summary;
 };
 
 bool Contains(const std::string& text, const std::string& part) {

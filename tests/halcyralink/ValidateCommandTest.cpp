@@ -3,47 +3,26 @@
 #include <fstream>
 #include <string>
 
+#include "DemoInstallation.h"
 #include "PlantedFaults.h"
 #include "RunProgram.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
-#include "demodata/ClaimsSchema.h"
-#include "demodata/DemoData.h"
 #include "demodata/DemoSettings.h"
-#include "platform/database/Connection.h"
 #include "settings/CTWSettFile.h"
 
-using namespace halcyra::platform;
-using namespace halcyra::demodata;
-using namespace halcyra::settings;
+using halcyra::demodata::DemoDataOptions;
+using halcyra::demodata::DemoDataSummary;
+using halcyra::demodata::GenerateDemoDatabase;
+using halcyra::demodata::WriteInstallationSettings;
+using halcyra::settings::CTWSettFile;
 
 namespace {
 
-std::string Quoted(const std::string& text) {
-  return "'" + text + "'";
-}
-
 // An installation with a generated database of 40 claims in 2 batches.
-class ValidateCommand : public ::testing::Test {
+class ValidateCommand : public ::testing::Test, protected DemoInstallation {
  protected:
-  void SetUp() override {
-    DemoDataOptions options;
-    options.claims = 40;
-    options.claims_per_batch = 20;
-    summary = GenerateDemoDatabase(database, options);
-    CTWSettFile settings;
-    WriteInstallationSettings(settings, database, summary);
-  }
+  ValidateCommand() : DemoInstallation({.claims = 40, .claims_per_batch = 20}) {}
 
-  ProgramRun Run(const std::string& words) {
-    return RunProgram("--home " + Quoted(home.path()) + " validate " + words);
-  }
-
-  TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
-  ScopedEnv app_data_env{"LocalAppData", home.path()};
-  std::string database = home.File("claims.db");
-  DemoDataSummary summary;
+  ProgramRun Run(const std::string& words) { return RunInHome(home.path(), "validate " + words); }
 };
 
 }  // namespace
@@ -57,8 +36,7 @@ TEST_F(ValidateCommand, DemoBatchesPassAndABrokenFileFails) {
   // The same batch as X12 text, with its claim charge changed: the problem line names
   // the file, claim, loop, segment and element, and the exit status says failed.
   const ProgramRun shown =
-      RunProgram("--home " + Quoted(home.path()) + " show-batch --x12 --batch " +
-                 std::to_string(summary.batch_ids.at(0)));
+      RunInHome(home.path(), "show-batch --x12 --batch " + std::to_string(summary.batch_ids.at(0)));
   ASSERT_EQ(shown.status, 0) << shown.output;
   std::string text = shown.out;
   const auto clm = text.find("\nCLM*");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ClaimsFixture.h"
+#include "ErrorOf.h"
 #include "platform/AutomationError.h"
 #include "x12utils/UnjoinedClaims.h"
 #include "x12utils/X12Characters.h"
@@ -12,15 +13,6 @@ using namespace halcyra::platform;
 using namespace halcyra::x12utils;
 
 namespace {
-
-AutomationError BuildError(ClaimsFixture& fixture) {
-  try {
-    fixture.Build();
-  } catch (const AutomationError& error) {
-    return error;
-  }
-  return AutomationError(0, "", "no error");
-}
 
 std::string Problems(const X12SegmentDocument& document) {
   std::string lines;
@@ -165,7 +157,7 @@ TEST(BuilderFaults, ClaimsWithoutTheirPayersAreInconsistent) {
     SCOPED_TRACE(c.name);
     ClaimsFixture fixture;
     fixture.InsertClaim(1, c.claim);
-    const AutomationError error = BuildError(fixture);
+    const AutomationError error = ErrorOf([&] { fixture.Build(); });
     EXPECT_EQ(error.number(), kInconsistentBatch.number) << error.what();
     EXPECT_NE(error.description().find("claim 1"), std::string::npos) << error.description();
     EXPECT_NE(error.description().find(c.named), std::string::npos) << error.description();
@@ -235,7 +227,7 @@ TEST(BuilderFaults, ClaimsWhoseLoopsCannotBeWrittenWholeAreRefused) {
       const auto mark = setup.find('?');
       setup.replace(mark, 1, "'" + std::string(name) + "'");
       fixture.Db().ExecuteScript(setup);
-      const AutomationError error = BuildError(fixture);
+      const AutomationError error = ErrorOf([&] { fixture.Build(); });
       EXPECT_EQ(error.number(), kInconsistentBatch.number) << error.what();
       const std::string refused = m837Data::RefusedClaim(error);
       EXPECT_TRUE(refused.starts_with(std::string("claim 1 (PCN1): ") + c.named)) << refused;
@@ -263,7 +255,7 @@ TEST(BuilderFaults, ClaimsWhoseLoopsCannotBeWrittenWholeAreRefused) {
     ClaimsFixture fixture;
     fixture.InsertClaim(1, c.claim);
     fixture.Sql(c.setup);
-    const AutomationError error = BuildError(fixture);
+    const AutomationError error = ErrorOf([&] { fixture.Build(); });
     EXPECT_EQ(m837Data::RefusedClaim(error), std::string("claim 1 (PCN1): ") + c.named)
         << error.description();
   }
