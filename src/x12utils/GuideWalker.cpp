@@ -169,7 +169,7 @@ void GuideWalker::CheckPassed(Frame& frame, int from, int to) {
   if (from >= to) return;
   for (int i = items[static_cast<std::size_t>(std::max(from, 1))].next_checked; i < to;
        i = i + 1 < static_cast<int>(items.size())
-               ? items[static_cast<std::size_t>(i + 1)].next_checked
+               ? items[static_cast<std::size_t>(i) + 1].next_checked
                : to) {
     const CompiledItem& item = items[static_cast<std::size_t>(i)];
     if (frame.counts[static_cast<std::size_t>(i)] > 0 || !Required(item) ||
