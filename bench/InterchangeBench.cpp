@@ -4,6 +4,8 @@
 // building.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -28,18 +30,30 @@ using namespace halcyra::x12utils;
 
 namespace {
 
-// Every claim gets exactly lines 1 to 3: extra lines go, missing ones copy line 1.
+// Every claim gets exactly lines 1 to 3: extra lines go, missing ones copy line 1 with
+// its adjustments, and the claim's total is its lines' again, so the interchange is one
+// a payer accepts.
 constexpr const char* kThreeLinesEach = R"SQL(
 DELETE FROM ClaimsDetailsCAS WHERE LineID > 3;
 DELETE FROM ClaimsDetails WHERE LineID > 3;
 CREATE TEMP TABLE FirstLines AS SELECT * FROM ClaimsDetails WHERE LineID = 1;
+CREATE TEMP TABLE FirstAdjustments AS SELECT * FROM ClaimsDetailsCAS WHERE LineID = 1;
 UPDATE FirstLines SET LineID = 2;
+UPDATE FirstAdjustments SET LineID = 2;
+INSERT INTO ClaimsDetailsCAS SELECT * FROM FirstAdjustments
+  WHERE ClaimID NOT IN (SELECT ClaimID FROM ClaimsDetails WHERE LineID = 2);
 INSERT INTO ClaimsDetails SELECT * FROM FirstLines
   WHERE ClaimID NOT IN (SELECT ClaimID FROM ClaimsDetails WHERE LineID = 2);
 UPDATE FirstLines SET LineID = 3;
+UPDATE FirstAdjustments SET LineID = 3;
+INSERT INTO ClaimsDetailsCAS SELECT * FROM FirstAdjustments
+  WHERE ClaimID NOT IN (SELECT ClaimID FROM ClaimsDetails WHERE LineID = 3);
 INSERT INTO ClaimsDetails SELECT * FROM FirstLines
   WHERE ClaimID NOT IN (SELECT ClaimID FROM ClaimsDetails WHERE LineID = 3);
 DROP TABLE FirstLines;
+DROP TABLE FirstAdjustments;
+UPDATE Claims SET ClaimTotal = (SELECT SUM(Charges) FROM ClaimsDetails D
+  WHERE D.ClaimID = Claims.ClaimID);
 )SQL";
 
 struct BenchDatabase {
@@ -51,7 +65,7 @@ BenchDatabase DatabaseOf(int claims) {
   const char* dir = std::getenv("HALCYRA_BENCH_DIR");
   const std::filesystem::path folder = dir && *dir ? dir : "/tmp/halcyra-bench";
   std::filesystem::create_directories(folder);
-  BenchDatabase database{(folder / ("claims-" + std::to_string(claims) + ".db")).string(), {}};
+  BenchDatabase database{(folder / ("claims3-" + std::to_string(claims) + ".db")).string(), {}};
   // A database made earlier is reused; its identifiers are read back below.
   DemoDataOptions options;
   options.seed = 1;
@@ -94,6 +108,8 @@ const X12SegmentDocument& Build(m837Data::InterchangeContext& context,
                                 const BenchDatabase& database) {
   SetProcessAppName("bench");
   mX12Utils::LoadFieldCatalogue();
+  // The context may have been made before the catalogue was loaded.
+  context.Catalogue = mX12Utils::LoadedFieldCatalogue();
   mCreateFileFunctions::CreateX12Document(context.Document, "bench");
   std::string control_number;
   return m837Data::BuildInterchange(context, ProfileOf(database), database.summary.batch_ids[0],
@@ -158,42 +174,54 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-double Milliseconds(std::chrono::steady_clock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
+// This thread's processor time: on a busy machine the ratio holds where wall time
+// does not.
+double CpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// `validate FILE` against its floor, the same file read and split into segments and
-// elements: each round reads and tokenises the file, then reads and validates it.
-// Reports both times and their ratio (validate_ratio).
+double WallMilliseconds() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The floor: the file read and split into segments and elements.
+std::size_t ReadAndTokenise(const std::string& path) {
+  const std::string text = ReadText(path);
+  X12Tokenizer tokenizer({text[3], text[104], text[105]});
+  std::size_t elements = 0;
+  tokenizer.Segments(text, [&](const X12Segment& segment) { elements += segment.elements.size(); });
+  return elements;
+}
+
+std::size_t ReadAndValidate(const std::string& path) {
+  return ValidateX12(ReadText(path)).size();
+}
+
+// `validate FILE` against its floor: each round reads and tokenises the file, then
+// reads and validates it. Reports both in processor and wall time, and their ratios.
 void BM_ValidateAgainstReading(benchmark::State& state) {
   const std::string path = InterchangeFile(static_cast<int>(state.range(0)));
-  using Clock = std::chrono::steady_clock;
-  double floor_ms = 0, validate_ms = 0;
+  double floor_cpu = 0, floor_wall = 0, validate_cpu = 0, validate_wall = 0;
   std::size_t problems = 0;
   for (auto _ : state) {
-    const auto start = Clock::now();
-    {
-      const std::string text = ReadText(path);
-      X12Tokenizer tokenizer({text[3], text[104], text[105]});
-      std::size_t elements = 0;
-      tokenizer.Segments(text,
-                         [&](const X12Segment& segment) { elements += segment.elements.size(); });
-      benchmark::DoNotOptimize(elements);
-    }
-    const auto read = Clock::now();
-    {
-      const std::string text = ReadText(path);
-      const auto found = ValidateX12(text);
-      problems = found.size();
-      benchmark::DoNotOptimize(found.data());
-    }
-    floor_ms += Milliseconds(read - start);
-    validate_ms += Milliseconds(Clock::now() - read);
+    const double cpu = CpuMilliseconds(), wall = WallMilliseconds();
+    benchmark::DoNotOptimize(ReadAndTokenise(path));
+    const double read_cpu = CpuMilliseconds(), read_wall = WallMilliseconds();
+    problems = ReadAndValidate(path);
+    validate_cpu += CpuMilliseconds() - read_cpu;
+    validate_wall += WallMilliseconds() - read_wall;
+    floor_cpu += read_cpu - cpu;
+    floor_wall += read_wall - wall;
   }
   const auto rounds = static_cast<double>(state.iterations());
-  state.counters["read_tokenise_ms"] = floor_ms / rounds;
-  state.counters["validate_ms"] = validate_ms / rounds;
-  state.counters["validate_ratio"] = validate_ms / floor_ms;
+  state.counters["read_tokenise_cpu_ms"] = floor_cpu / rounds;
+  state.counters["validate_cpu_ms"] = validate_cpu / rounds;
+  state.counters["validate_ratio_cpu"] = validate_cpu / floor_cpu;
+  state.counters["validate_ratio_wall"] = validate_wall / floor_wall;
   state.counters["problems"] = static_cast<double>(problems);
 }
 

@@ -52,7 +52,7 @@ bool Fits(std::string_view format, std::string_view value) {
 }  // namespace
 
 void ClaimChecks::Segment(const CompiledLoop* loop, const X12Segment& segment, ProblemLog& log) {
-  const SegmentKey key = KeyOf(segment.Id());
+  const SegmentKey key = segment.key;
   if (key == kGS) interchange_date_ = segment.Element(4).Text();
   // A segment without a place still counts where it can: an SV1 out of order is still
   // the line's charge.
@@ -185,9 +185,9 @@ void ClaimChecks::Dates(const X12Segment& segment, ProblemLog& log) {
   const std::string_view qualifier = segment.Element(format).Text();
   const std::string_view value = segment.Element(format + 1).Text();
   if (qualifier.empty() || value.empty()) return;
-  const std::string name = ProblemLog::ElementName(id, static_cast<int>(format + 1));
+  const auto name = [&] { return ProblemLog::ElementName(id, static_cast<int>(format + 1)); };
   if (!Fits(qualifier, value)) {
-    log.Add(name, Quoted(value) + " is not a date of format " + std::string(qualifier));
+    log.Add(name(), Quoted(value) + " is not a date of format " + std::string(qualifier));
     return;
   }
   if (id != "DTP" || interchange_date_.size() != 8) return;
@@ -195,7 +195,7 @@ void ClaimChecks::Dates(const X12Segment& segment, ProblemLog& log) {
   const std::string_view last = value.substr(value.size() - std::min<std::size_t>(8, value.size()));
   if (std::find(std::begin(kPastDates), std::end(kPastDates), event) != std::end(kPastDates) &&
       qualifier != "DT" && last > std::string_view(interchange_date_))
-    log.Add(name, Quoted(value) + " is after the interchange date " + interchange_date_);
+    log.Add(name(), Quoted(value) + " is after the interchange date " + interchange_date_);
 }
 
 void ClaimChecks::Identifiers(const CompiledLoop* loop, const X12Segment& segment,

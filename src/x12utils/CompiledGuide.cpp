@@ -1,26 +1,53 @@
 #include "x12utils/CompiledGuide.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 
+#include "x12utils/X12Tokens.h"
+
 namespace halcyra::x12utils::guide {
 namespace {
 
-constexpr std::size_t kShortCode = 7;
-
-std::uint64_t Packed(std::string_view code) {
-  std::uint64_t packed = static_cast<std::uint64_t>(code.size()) << 56;
-  for (std::size_t i = 0; i < code.size(); ++i)
-    packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[i])) << (8 * i);
-  return packed;
+CompiledValue ValueOf(const Value& value, Usage usage) {
+  CompiledValue compiled;
+  compiled.usage = usage;
+  compiled.type = value.type;
+  compiled.min = static_cast<std::uint8_t>(value.min);
+  compiled.max = static_cast<std::uint8_t>(value.max);
+  return compiled;
 }
 
-CompiledValue ValueOf(const Value& value, Usage usage) {
-  return {
-      usage, value.type, static_cast<std::uint8_t>(value.min), static_cast<std::uint8_t>(value.max),
-      {},    nullptr};
+// Letters, digits and the like pass on their lengths; numbers of digits and a point;
+// dates and times never.
+PlainRule PlainOf(const CompiledValue& value) {
+  PlainRule plain;
+  plain.usage = value.usage;
+  plain.conditional = value.required_when != nullptr;
+  if (value.usage == Usage::kNotUsed) return plain;
+  switch (value.type) {
+    case Type::kAN:
+    case Type::kID:
+      plain.plain_bytes = kDigitByte | kDotByte | kMinusByte | kSpaceByte | kOtherByte;
+      break;
+    case Type::kN0:
+      plain.plain_bytes = kDigitByte;
+      break;
+    case Type::kR:
+    case Type::kMoney:
+      plain.plain_bytes = kDigitByte | kDotByte;
+      plain.number = true;
+      plain.most_decimals = value.type == Type::kMoney ? 2 : UINT8_MAX;
+      break;
+    default:
+      return plain;
+  }
+  plain.min = value.min;
+  plain.max = value.max;
+  plain.codes = value.codes;
+  return plain;
 }
 
 [[noreturn]] void Invalid(const std::string& what) {
@@ -30,19 +57,23 @@ CompiledValue ValueOf(const Value& value, Usage usage) {
 }  // namespace
 
 CodeSet::CodeSet(const std::vector<std::string>& codes) : all_(codes), size_(codes.size()) {
+  std::size_t slots = 2;
+  while (slots < 2 * codes.size()) slots *= 2;
+  table_.assign(slots, 0);
+  shift_ = 64 - std::countr_zero(slots);
   for (const std::string& code : codes) {
-    if (code.size() <= kShortCode)
-      short_.push_back(Packed(code));
-    else
+    if (code.size() > kShort) {
       long_.push_back(code);
+      continue;
+    }
+    const std::uint64_t packed = Packed(code);
+    std::size_t slot = Slot(packed);
+    while (table_[slot] != 0 && table_[slot] != packed) slot = (slot + 1) & (slots - 1);
+    table_[slot] = packed;
   }
 }
 
-bool CodeSet::Contains(std::string_view value) const {
-  if (value.size() <= kShortCode) {
-    const std::uint64_t packed = Packed(value);
-    return std::find(short_.begin(), short_.end(), packed) != short_.end();
-  }
+bool CodeSet::ContainsLong(std::string_view value) const {
   return std::find(long_.begin(), long_.end(), value) != long_.end();
 }
 
@@ -109,6 +140,13 @@ CompiledLoop& CompiledGuide::CompileLoop(const Loop& loop) {
     }
     begin = end;
   }
+  IndexItems(compiled);
+  int next = count;
+  for (int i = count - 1; i >= 0; --i) {
+    const CompiledItem& item = compiled.items[static_cast<std::size_t>(i)];
+    if (item.usage == Usage::kRequired || item.required_when) next = i;
+    compiled.items[static_cast<std::size_t>(i)].next_checked = next;
+  }
   return compiled;
 }
 
@@ -118,6 +156,11 @@ const CompiledSegment& CompiledGuide::CompileSegment(const SegmentUse* use,
   compiled.key = KeyOf(spec.id);
   compiled.id = spec.id;
   compiled.notes = spec.notes;
+  for (const SyntaxNote& note : spec.notes) {
+    std::uint32_t mask = 0;
+    for (const int p : note.elements) mask |= 1u << p;
+    compiled.note_masks.push_back(mask);
+  }
   compiled.fixed_width = spec.id == "ISA";
   // Without a use, every element may be sent; with one, only those it lists.
   const Usage unlisted = use ? Usage::kNotUsed : Usage::kSituational;
@@ -127,29 +170,73 @@ const CompiledSegment& CompiledGuide::CompileSegment(const SegmentUse* use,
     for (const Value& component : element.components)
       entry.components.push_back(ValueOf(component, unlisted));
   }
-  if (!use) return compiled;
-  compiled.name = use->name;
-  compiled.key_element = use->key;
-  for (const ElementUse& element : use->elements) {
+  if (use) ApplyUse(*use, compiled);
+  for (std::size_t i = 0; i < compiled.elements.size(); ++i) {
+    CompiledElement& element = compiled.elements[i];
+    const CompiledValue& value = element.value;
+    if (value.usage == Usage::kRequired || value.required_when)
+      compiled.checked.push_back(static_cast<int>(i + 1));
+    PlainRule& plain = compiled.plain.emplace_back(PlainOf(value));
+    // A composite's components are checked one by one; ISA's values are padded.
+    if (!element.components.empty() || compiled.fixed_width) plain.max = 0;
+    for (const CompiledValue& component : element.components)
+      element.plain_components.push_back(PlainOf(component));
+  }
+  return compiled;
+}
+
+// The elements (components) a use sends, with their usage, codes and conditions.
+void CompiledGuide::ApplyUse(const SegmentUse& use, CompiledSegment& compiled) {
+  compiled.name = use.name;
+  compiled.key_element = use.key;
+  for (const ElementUse& element : use.elements) {
     if (element.element < 1 || element.element > static_cast<int>(compiled.elements.size()))
-      Invalid(spec.id + " has no element " + std::to_string(element.element));
+      Invalid(compiled.id + " has no element " + std::to_string(element.element));
     CompiledElement& entry = compiled.elements[static_cast<std::size_t>(element.element - 1)];
     if (element.component > static_cast<int>(entry.components.size()))
-      Invalid(spec.id + " element " + std::to_string(element.element) + " has no component " +
+      Invalid(compiled.id + " element " + std::to_string(element.element) + " has no component " +
               std::to_string(element.component));
     CompiledValue& value = element.component == 0
                                ? entry.value
                                : entry.components[static_cast<std::size_t>(element.component - 1)];
     value.usage = element.usage;
-    value.codes = CodeSet(element.codes);
+    value.codes = CompileCodes(element.codes);
     value.required_when = CompileCondition(element.required_when);
   }
-  for (std::size_t i = 0; i < compiled.elements.size(); ++i) {
-    const CompiledValue& value = compiled.elements[i].value;
-    if (value.usage == Usage::kRequired || value.required_when)
-      compiled.checked.push_back(static_cast<int>(i + 1));
+}
+
+const CodeSet* CompiledGuide::CompileCodes(const std::vector<std::string>& codes) {
+  return codes.empty() ? nullptr : &code_sets_.emplace_back(codes);
+}
+
+// By segment ID, the items that take it, in order, with their key codes.
+void CompiledGuide::IndexItems(CompiledLoop& loop) {
+  for (std::size_t i = 1; i < loop.items.size(); ++i) {
+    const CompiledItem& item = loop.items[i];
+    auto candidates =
+        std::find_if(loop.by_id.begin(), loop.by_id.end(),
+                     [&](const CompiledLoop::Candidates& c) { return c.key == item.key; });
+    if (candidates == loop.by_id.end())
+      candidates = loop.by_id.insert(loop.by_id.end(), {item.key, item.segment->key_element, {}});
+    const int key = item.segment->key_element;
+    if (key != candidates->key_element)
+      Invalid("the uses of " + item.segment->id + " in loop " + loop.id + " differ in their key");
+    const int index = static_cast<int>(i);
+    if (key == 0) {
+      candidates->items.push_back({0, index});
+      continue;
+    }
+    const CodeSet* codes = item.segment->elements[static_cast<std::size_t>(key - 1)].value.codes;
+    if (!codes) Invalid(item.segment->id + " has a key without codes in loop " + loop.id);
+    for (const std::string& code : codes->All()) {
+      if (code.size() > 7) Invalid("key code " + code + " is too long");
+      candidates->items.push_back({CodeSet::Packed(code), index});
+    }
   }
-  return compiled;
+  std::sort(loop.by_id.begin(), loop.by_id.end(),
+            [](const auto& a, const auto& b) { return a.key < b.key; });
+  for (const CompiledLoop::Candidates& candidates : loop.by_id)
+    loop.id_keys.push_back(candidates.key);
 }
 
 const CompiledCondition* CompiledGuide::CompileCondition(

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "x12utils/X12Guide.h"
+#include "x12utils/X12Tokens.h"
 
 // A guide's table turned into the form the walker reads quickly: segment IDs packed
 // into words, code lists ready to search, each segment use's elements by position
@@ -15,28 +16,71 @@
 // values they read. Built once per guide; read-only after, so threads may share it.
 namespace halcyra::x12utils::guide {
 
-// A segment ID in one word; 0 for no ID of two or three characters.
-using SegmentKey = std::uint32_t;
-constexpr SegmentKey KeyOf(std::string_view id) {
-  if (id.empty() || id.size() > 3) return 0;
-  SegmentKey key = 0;
-  for (const char c : id) key = key << 8 | static_cast<unsigned char>(c);
-  return key;
-}
-
 // A code list.
 class CodeSet {
  public:
   CodeSet() = default;
   explicit CodeSet(const std::vector<std::string>& codes);
   bool Empty() const { return size_ == 0; }
-  bool Contains(std::string_view value) const;
+  // Checked for most elements of every segment: kept inline and branch-light.
+  bool Contains(std::string_view value) const {
+    if (value.size() > kShort) return ContainsLong(value);
+    // No code is empty; an empty value packs to 0, the table's mark of a free slot.
+    if (value.empty()) return false;
+    // An open-addressed table of the short codes: a probe or two, however long the list.
+    const std::uint64_t packed = Packed(value);
+    for (std::size_t slot = Slot(packed);; slot = (slot + 1) & (table_.size() - 1)) {
+      if (table_[slot] == packed) return true;
+      if (table_[slot] == 0) return false;
+    }
+  }
   // "P, S or T".
   std::string Text() const;
   const std::string& First() const { return all_.front(); }
+  const std::vector<std::string>& All() const { return all_; }
+
+  // A code of up to kShort characters and its length in one word.
+  static std::uint64_t Packed(std::string_view code) {
+    std::uint64_t packed = static_cast<std::uint64_t>(code.size()) << 56;
+    switch (code.size()) {
+      case 7:
+        packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[6])) << 48;
+        [[fallthrough]];
+      case 6:
+        packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[5])) << 40;
+        [[fallthrough]];
+      case 5:
+        packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[4])) << 32;
+        [[fallthrough]];
+      case 4:
+        packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[3])) << 24;
+        [[fallthrough]];
+      case 3:
+        packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[2])) << 16;
+        [[fallthrough]];
+      case 2:
+        packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(code[1])) << 8;
+        [[fallthrough]];
+      case 1:
+        packed |= static_cast<unsigned char>(code[0]);
+        break;
+      default:
+        break;
+    }
+    return packed;
+  }
 
  private:
-  std::vector<std::uint64_t> short_;  // codes of up to seven characters, with their length
+  static constexpr std::size_t kShort = 7;
+  bool ContainsLong(std::string_view value) const;
+  std::size_t Slot(std::uint64_t packed) const {
+    return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+
+  // Packed short codes; 0 (no code packs to it) marks a free slot. At least twice as
+  // many slots as codes, a power of two.
+  std::vector<std::uint64_t> table_{0, 0};
+  int shift_ = 63;
   std::vector<std::string> long_;
   std::vector<std::string> all_;
   std::size_t size_ = 0;
@@ -60,13 +104,30 @@ struct CompiledValue {
   Type type = Type::kAN;
   std::uint8_t min = 1;
   std::uint8_t max = 1;
-  CodeSet codes;
+  const CodeSet* codes = nullptr;  // the guide's; nullptr for any value
   const CompiledCondition* required_when = nullptr;
+};
+
+// What most values need checked, side by side for each segment use: a value passes
+// when it is used, of the right length, holds only the ByteClass bits `plain_bytes`
+// and no surrounding space, is one of its codes, and as a decimal number (digits and
+// one point) has its digits' count in range and at most `most_decimals` decimals.
+// Anything else goes through the full check, which says what is wrong.
+struct PlainRule {
+  Usage usage = Usage::kNotUsed;
+  bool conditional = false;  // required when a condition holds
+  std::uint8_t min = 0;
+  std::uint8_t max = 0;  // 0: never plain (not used, a composite, a date, checked whole)
+  std::uint8_t plain_bytes = 0;
+  bool number = false;  // its length counts digits only
+  std::uint8_t most_decimals = 0;
+  const CodeSet* codes = nullptr;
 };
 
 struct CompiledElement {
   CompiledValue value;                    // a composite's: its own usage
   std::vector<CompiledValue> components;  // empty for a simple element
+  std::vector<PlainRule> plain_components;
 };
 
 struct CompiledSegment {
@@ -75,9 +136,11 @@ struct CompiledSegment {
   std::string name;
   int key_element = 0;
   std::vector<CompiledElement> elements;  // position 1 first, as many as the dictionary has
+  std::vector<PlainRule> plain;           // the same positions
   std::vector<int> checked;               // positions a rule may apply to when absent
   std::vector<SyntaxNote> notes;
-  bool fixed_width = false;  // ISA: values padded with spaces
+  std::vector<std::uint32_t> note_masks;  // each note's positions, bit p for position p
+  bool fixed_width = false;               // ISA: values padded with spaces
 };
 
 struct CompiledItem {
@@ -89,6 +152,7 @@ struct CompiledItem {
   const CompiledCondition* required_when = nullptr;
   int group_begin = 0;  // the items standing at one position with this one
   int group_end = 0;
+  int next_checked = 0;  // the first item from this one on that may be required
 };
 
 struct CompiledLoop {
@@ -104,6 +168,19 @@ struct CompiledLoop {
     int component = 0;
   };
   std::vector<Watch> watches;
+  // For finding where a segment stands: the items of each segment ID in order, with
+  // the key codes that select them (0 for an item any segment of the ID takes).
+  struct Candidate {
+    std::uint64_t code = 0;
+    int item = 0;
+  };
+  struct Candidates {
+    SegmentKey key = 0;
+    int key_element = 0;
+    std::vector<Candidate> items;
+  };
+  std::vector<Candidates> by_id;    // by key
+  std::vector<SegmentKey> id_keys;  // by_id's keys, for a binary search
 };
 
 class CompiledGuide {
@@ -130,6 +207,9 @@ class CompiledGuide {
   };
 
   CompiledLoop& CompileLoop(const Loop& loop);
+  void ApplyUse(const SegmentUse& use, CompiledSegment& compiled);
+  const CodeSet* CompileCodes(const std::vector<std::string>& codes);
+  static void IndexItems(CompiledLoop& loop);
   const CompiledSegment& CompileSegment(const SegmentUse* use, const SegmentSpec& spec);
   const CompiledCondition* CompileCondition(const std::optional<Condition>& condition);
   void AssignWatches();
@@ -138,6 +218,7 @@ class CompiledGuide {
   std::deque<CompiledLoop> loops_;
   std::deque<CompiledSegment> segments_;
   std::deque<CompiledCondition> conditions_;
+  std::deque<CodeSet> code_sets_;
   // By loop ID, the values its conditions read, in slot order.
   std::map<std::string, std::vector<WatchedValue>, std::less<>> watched_;
   std::map<std::string, const CompiledSegment*, std::less<>> unplaced_;

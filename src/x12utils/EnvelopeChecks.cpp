@@ -1,9 +1,20 @@
 #include "x12utils/EnvelopeChecks.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 namespace halcyra::x12utils::guide {
 namespace {
+
+// A whole number of up to nine digits; 0 for anything else.
+std::size_t Number(std::string_view text) {
+  std::size_t number = 0;
+  if (text.empty() || text.size() > 9) return 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return number;
+}
 
 constexpr SegmentKey kHL = KeyOf("HL");
 constexpr SegmentKey kISA = KeyOf("ISA");
@@ -26,7 +37,7 @@ void EnvelopeChecks::AddParentLevels(const CompiledLoop& loop, const std::string
     std::string level = parent;
     const CompiledSegment& first = *item.segment;
     if (first.key == kHL && first.key_element == 3) {
-      level = first.elements[2].value.codes.First();
+      level = first.elements[2].value.codes->First();
       parent_level_[level] = parent;
     }
     AddParentLevels(*item.loop, level);
@@ -34,7 +45,7 @@ void EnvelopeChecks::AddParentLevels(const CompiledLoop& loop, const std::string
 }
 
 void EnvelopeChecks::Segment(const CompiledLoop* loop, const X12Segment& segment, ProblemLog& log) {
-  const SegmentKey key = KeyOf(segment.Id());
+  const SegmentKey key = segment.key;
   if (in_transaction_) ++segments_;
   if (key == kISA) {
     interchange_control_ = segment.Element(13).Text();
@@ -57,23 +68,34 @@ void EnvelopeChecks::Segment(const CompiledLoop* loop, const X12Segment& segment
 }
 
 void EnvelopeChecks::Hierarchy(const X12Segment& segment, ProblemLog& log) {
-  const std::string number(segment.Element(1).Text()), parent(segment.Element(2).Text()),
-      level(segment.Element(3).Text());
-  if (number != std::to_string(last_hl_ + 1))
-    log.Add("HL01", "is " + number + ", not " + std::to_string(last_hl_ + 1));
-  last_hl_ = std::atol(number.c_str());
+  const std::string_view number = segment.Element(1).Text(), parent = segment.Element(2).Text(),
+                         level = segment.Element(3).Text();
+  if (Number(number) != last_hl_ + 1 || number.front() == '0')
+    log.Add("HL01", "is " + std::string(number) + ", not " + std::to_string(last_hl_ + 1));
+  // One wrong number is one problem: the next is counted on from it.
+  last_hl_ = Number(number);
   const auto expected = parent_level_.find(level);
   if (!parent.empty() && expected != parent_level_.end() && !expected->second.empty()) {
-    const auto found = levels_.find(parent);
-    if (found == levels_.end())
-      log.Add("HL02", "'" + parent + "' names no earlier HL");
-    else if (found->second.code != expected->second)
-      log.Add("HL02", "names HL " + parent + " of level " + found->second.code + "; level " +
-                          level + " stands under level " + expected->second);
-    else if (!found->second.children)
-      log.Add("HL02", "names HL " + parent + ", whose HL04 says it has no children");
+    const Level* found = LevelNumbered(Number(parent));
+    if (!found)
+      log.Add("HL02", "'" + std::string(parent) + "' names no earlier HL");
+    else if (found->code != expected->second)
+      log.Add("HL02", "names HL " + std::string(parent) + " of level " + found->code + "; level " +
+                          std::string(level) + " stands under level " + expected->second);
+    else if (!found->children)
+      log.Add("HL02", "names HL " + std::string(parent) + ", whose HL04 says it has no children");
   }
-  levels_[number] = {level, segment.Element(4).Text() != "0"};
+  levels_.push_back({last_hl_, std::string(level), segment.Element(4).Text() != "0"});
+}
+
+// HLs are numbered 1, 2, 3...: the level is at its number's place unless a number
+// was wrong.
+const EnvelopeChecks::Level* EnvelopeChecks::LevelNumbered(std::size_t number) const {
+  if (number == 0) return nullptr;
+  if (number <= levels_.size() && levels_[number - 1].number == number) return &levels_[number - 1];
+  const auto found = std::find_if(levels_.begin(), levels_.end(),
+                                  [&](const Level& level) { return level.number == number; });
+  return found == levels_.end() ? nullptr : &*found;
 }
 
 void EnvelopeChecks::Trailer(const X12Segment& segment, ProblemLog& log) {

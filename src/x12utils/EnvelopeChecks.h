@@ -2,7 +2,8 @@
 
 #include <map>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "x12utils/GuideWalker.h"
 
@@ -22,11 +23,13 @@ class EnvelopeChecks final : public GuideChecks {
 
  private:
   struct Level {
-    std::string code;      // HL03
-    bool children = true;  // HL04 is not "0"
+    std::size_t number = 0;  // HL01; 0 when not a number
+    std::string code;        // HL03
+    bool children = true;    // HL04 is not "0"
   };
 
   void Hierarchy(const X12Segment& segment, ProblemLog& log);
+  const Level* LevelNumbered(std::size_t number) const;
   void Trailer(const X12Segment& segment, ProblemLog& log);
   void AddParentLevels(const CompiledLoop& loop, const std::string& parent);
 
@@ -34,8 +37,8 @@ class EnvelopeChecks final : public GuideChecks {
   std::string interchange_control_, group_control_, transaction_control_;
   long groups_ = 0, transactions_ = 0, segments_ = 0;
   bool in_transaction_ = false;
-  std::unordered_map<std::string, Level> levels_;  // the transaction's HLs by HL01
-  long last_hl_ = 0;
+  std::vector<Level> levels_;  // the transaction's HLs in order
+  std::size_t last_hl_ = 0;
 };
 
 }  // namespace halcyra::x12utils::guide

@@ -1,6 +1,8 @@
 #include "x12utils/GuideWalker.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "x12utils/X12Values.h"
 
@@ -9,6 +11,23 @@ namespace {
 
 std::string Quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
+}
+
+// True when a value passes on its plain rule alone (see PlainRule); `key` when it is
+// the key its segment was placed by, one of its codes then.
+inline bool IsPlain(const PlainRule& plain, std::string_view text, std::uint8_t classes, bool key) {
+  if (plain.max == 0 || (classes & ~plain.plain_bytes) != 0) return false;
+  std::size_t length = text.size();
+  if (plain.number && (classes & kDotByte) != 0) {
+    const auto point = text.find('.');
+    if (length < 2 || text.find('.', point + 1) != std::string_view::npos ||
+        length - point - 1 > plain.most_decimals)
+      return false;
+    --length;  // the digits only
+  }
+  if (length < plain.min || length > plain.max) return false;
+  if ((classes & kSpaceByte) != 0 && (text.front() == ' ' || text.back() == ' ')) return false;
+  return !plain.codes || key || plain.codes->Contains(text);
 }
 
 std::string RequiredText(const CompiledCondition* condition) {
@@ -28,22 +47,29 @@ bool GuideWalker::Matches(const CompiledItem& item, const X12Segment& segment) c
   const CompiledSegment& use = *item.segment;
   if (use.key_element == 0) return true;
   const auto& key = use.elements[static_cast<std::size_t>(use.key_element - 1)].value;
-  return key.codes.Contains(segment.Element(static_cast<std::size_t>(use.key_element)).Text());
+  return key.codes->Contains(segment.Element(static_cast<std::size_t>(use.key_element)).Text());
 }
 
 // The nearest open loop, innermost first, that takes the segment at or after its
 // cursor's position; a loop's first segment again starts a new loop, in its parent.
 std::optional<GuideWalker::Place> GuideWalker::Find(const X12Segment& segment) const {
-  const SegmentKey key = KeyOf(segment.Id());
+  const SegmentKey key = segment.key;
   for (int depth = depth_ - 1; depth >= 0; --depth) {
     const Frame& frame = frames_[static_cast<std::size_t>(depth)];
-    const auto& items = frame.loop->items;
-    const int count = static_cast<int>(items.size());
-    for (int i = std::max(1, items[static_cast<std::size_t>(frame.cursor)].group_begin); i < count;
-         ++i) {
-      const CompiledItem& item = items[static_cast<std::size_t>(i)];
-      if (item.key == key && Matches(item, segment)) return Place{depth, i};
-    }
+    const CompiledLoop& loop = *frame.loop;
+    const int start = std::max(1, loop.items[static_cast<std::size_t>(frame.cursor)].group_begin);
+    const auto found = std::lower_bound(loop.id_keys.begin(), loop.id_keys.end(), key);
+    if (found == loop.id_keys.end() || *found != key) continue;
+    const CompiledLoop::Candidates& candidates =
+        loop.by_id[static_cast<std::size_t>(found - loop.id_keys.begin())];
+    const std::string_view value =
+        segment.Element(static_cast<std::size_t>(candidates.key_element)).Text();
+    // An unkeyed item's code 0 is no packed code, and no code packs like a long value.
+    const std::uint64_t packed = candidates.key_element == 0 ? 0
+                                 : value.size() <= 7         ? CodeSet::Packed(value)
+                                                             : ~std::uint64_t{0};
+    for (const CompiledLoop::Candidate& candidate : candidates.items)
+      if (candidate.item >= start && candidate.code == packed) return Place{depth, candidate.item};
   }
   return std::nullopt;
 }
@@ -52,7 +78,7 @@ void GuideWalker::Segment(const X12Segment& segment) {
   log_.At(segment.Id(), segment.number);
   if (depth_ == 0) {
     const CompiledLoop& interchange = guide_.Interchange();
-    if (KeyOf(segment.Id()) == interchange.items.front().key)
+    if (segment.key == interchange.items.front().key)
       Enter(interchange, segment);
     else
       NoPlace(segment);
@@ -113,8 +139,8 @@ void GuideWalker::Count(Frame& frame, int item, const X12Segment& segment) {
       log_.Add("",
                "repeats; loop " + frame.loop->id + " allows " + entry.segment->name + " " + times);
   }
-  if (count != 1) return;
   const auto& watches = frame.loop->watches;
+  if (count != 1 || watches.empty()) return;
   for (std::size_t slot = 0; slot < watches.size(); ++slot)
     if (watches[slot].item == item)
       frame.watched[slot] = segment.Element(static_cast<std::size_t>(watches[slot].element)).Text();
@@ -140,7 +166,11 @@ void GuideWalker::Leave(int depth) {
 // loop an unplaced segment was said to belong in is not reported again.
 void GuideWalker::CheckPassed(Frame& frame, int from, int to) {
   const auto& items = frame.loop->items;
-  for (int i = std::max(from, 1); i < to; ++i) {
+  if (from >= to) return;
+  for (int i = items[static_cast<std::size_t>(std::max(from, 1))].next_checked; i < to;
+       i = i + 1 < static_cast<int>(items.size())
+               ? items[static_cast<std::size_t>(i) + 1].next_checked
+               : to) {
     const CompiledItem& item = items[static_cast<std::size_t>(i)];
     if (frame.counts[static_cast<std::size_t>(i)] > 0 || !Required(item) ||
         std::find(frame.hinted.begin(), frame.hinted.end(), i) != frame.hinted.end())
@@ -191,9 +221,9 @@ void GuideWalker::NoPlace(const X12Segment& segment) {
 std::string GuideWalker::Identified(std::string_view id, const CompiledSegment* use) const {
   std::string text(id);
   if (use && use->key_element > 0) {
-    const CodeSet& codes =
+    const CodeSet* codes =
         use->elements[static_cast<std::size_t>(use->key_element - 1)].value.codes;
-    if (!codes.Empty()) text += "*" + codes.First();
+    if (codes) text += "*" + codes->First();
   }
   return text;
 }
@@ -222,7 +252,7 @@ void GuideWalker::ReportUnplaced(const X12Segment& segment, const CompiledSegmen
   }
   Frame& top = frames_[static_cast<std::size_t>(depth_ - 1)];
   const auto& items = top.loop->items;
-  const SegmentKey key = KeyOf(segment.Id());
+  const SegmentKey key = segment.key;
   const CompiledItem& at = items[static_cast<std::size_t>(top.cursor)];
   const std::string after = at.loop ? "loop " + at.loop->id : at.segment->id;
   for (const CompiledItem& item : items) {
@@ -282,15 +312,21 @@ void GuideWalker::CheckElements(const CompiledSegment& use, const X12Segment& se
     log_.Add(ProblemLog::ElementName(use.id, defined + 1),
              "is one element too many: " + use.id + " has " + std::to_string(defined));
   const int checked = std::min(present, defined);
+  std::uint32_t sent = 0;  // bit p: element p has a value
   for (int p = 1; p <= checked; ++p) {
     const X12Element& element = segment.elements[static_cast<std::size_t>(p)];
-    const CompiledElement& rule = rules[static_cast<std::size_t>(p - 1)];
-    if (!element.Empty()) {
-      CheckElement(use, rule, p, element, segment);
-    } else if (rule.value.usage == Usage::kRequired ||
-               (rule.value.required_when && Holds(*rule.value.required_when, &segment))) {
-      log_.Add(ProblemLog::ElementName(use.id, p), RequiredText(rule.value.required_when));
+    const PlainRule& plain = use.plain[static_cast<std::size_t>(p - 1)];
+    if (element.Empty()) {
+      if (plain.usage == Usage::kRequired ||
+          (plain.conditional &&
+           Holds(*use.elements[static_cast<std::size_t>(p - 1)].value.required_when, &segment)))
+        log_.Add(ProblemLog::ElementName(use.id, p),
+                 RequiredText(use.elements[static_cast<std::size_t>(p - 1)].value.required_when));
+      continue;
     }
+    if (p < 32) sent |= 1u << p;
+    if (IsPlain(plain, element.Text(), element.classes, p == use.key_element)) continue;
+    CheckElement(use, use.elements[static_cast<std::size_t>(p - 1)], p, element, segment);
   }
   for (const int p : use.checked) {
     if (p <= checked) continue;
@@ -298,7 +334,7 @@ void GuideWalker::CheckElements(const CompiledSegment& use, const X12Segment& se
     if (rule.usage == Usage::kRequired || Holds(*rule.required_when, &segment))
       log_.Add(ProblemLog::ElementName(use.id, p), RequiredText(rule.required_when));
   }
-  if (!use.notes.empty()) CheckNotes(use, segment);
+  if (!use.notes.empty()) CheckNotes(use, sent);
 }
 
 void GuideWalker::CheckElement(const CompiledSegment& use, const CompiledElement& rule,
@@ -354,8 +390,11 @@ void GuideWalker::CheckComposite(const CompiledSegment& use, const CompiledEleme
         classes |= c >= '0' && c <= '9' ? kDigitByte
                    : c == '.'           ? kDotByte
                    : c == '-'           ? kMinusByte
+                   : c == ' '           ? kSpaceByte
                                         : kOtherByte;
-      CheckValue(use, value, position, component, part, classes);
+      if (!IsPlain(rule.plain_components[static_cast<std::size_t>(component - 1)], part, classes,
+                   false))
+        CheckValue(use, value, position, component, part, classes);
     }
     if (end == std::string_view::npos) break;
     at = end + 1;
@@ -374,58 +413,79 @@ void GuideWalker::CheckValue(const CompiledSegment& use, const CompiledValue& ru
   const auto length = static_cast<int>(text.size());
   if (rule.type != Type::kAN || length < rule.min || length > rule.max)
     fault = ValueFault(rule.type, rule.min, rule.max, text, classes);
-  if (fault.empty() && !rule.codes.Empty() && !rule.codes.Contains(text))
-    fault = Quoted(text) + " is not one of the codes " + rule.codes.Text();
+  if (fault.empty() && rule.codes && !rule.codes->Contains(text))
+    fault = Quoted(text) + " is not one of the codes " + rule.codes->Text();
   if (!fault.empty())
     log_.Add(ProblemLog::ElementName(use.id, position, component), std::move(fault));
 }
 
-void GuideWalker::CheckNotes(const CompiledSegment& use, const X12Segment& segment) {
-  const auto present = [&](int p) {
-    return p < static_cast<int>(segment.elements.size()) &&
-           !segment.elements[static_cast<std::size_t>(p)].Empty();
-  };
-  const auto names = [&](const std::vector<int>& elements, std::size_t from) {
+void GuideWalker::CheckNotes(const CompiledSegment& use, std::uint32_t sent) {
+  for (std::size_t n = 0; n < use.notes.size(); ++n) {
+    const std::uint32_t mask = use.note_masks[n];
+    const std::uint32_t here = sent & mask;
+    const SyntaxNote& note = use.notes[n];
+    const bool first_sent = ((sent >> note.elements.front()) & 1u) != 0;
+    const bool several = (here & (here - 1)) != 0;
+    bool broken = false;
+    switch (note.kind) {
+      case 'P':
+        broken = here != 0 && here != mask;
+        break;
+      case 'R':
+        broken = here == 0;
+        break;
+      case 'E':
+        broken = several;
+        break;
+      case 'C':
+        broken = first_sent && here != mask;
+        break;
+      case 'L':
+        broken = first_sent && !several;
+        break;
+      default:
+        break;
+    }
+    if (broken) ReportNote(use, note, mask & ~sent);
+  }
+}
+
+// A syntax note broken; `unsent` has a bit for each of its elements not sent.
+void GuideWalker::ReportNote(const CompiledSegment& use, const SyntaxNote& note,
+                             std::uint32_t unsent) {
+  const auto names = [&](std::size_t from) {
     std::string text;
-    for (std::size_t i = from; i < elements.size(); ++i)
-      text += (i == from                  ? ""
-               : i + 1 == elements.size() ? " and "
-                                          : ", ") +
-              ProblemLog::ElementName(use.id, elements[i]);
+    for (std::size_t i = from; i < note.elements.size(); ++i)
+      text += (i == from                       ? ""
+               : i + 1 == note.elements.size() ? " and "
+                                               : ", ") +
+              ProblemLog::ElementName(use.id, note.elements[i]);
     return text;
   };
-  for (const SyntaxNote& note : use.notes) {
-    int sent = 0;
-    int missing = 0;
-    for (const int p : note.elements) {
-      if (present(p))
-        ++sent;
-      else if (missing == 0)
-        missing = p;
-    }
-    const int count = static_cast<int>(note.elements.size());
-    const bool first = present(note.elements.front());
-    std::string what;
-    if (note.kind == 'P' && sent != 0 && sent != count)
-      what = names(note.elements, 0) + " go together: send all or none";
-    else if (note.kind == 'R' && sent == 0)
-      what = "send at least one of " + names(note.elements, 0);
-    else if (note.kind == 'E' && sent > 1)
-      what = "send only one of " + names(note.elements, 0);
-    else if (note.kind == 'C' && first && sent != count)
-      what = "is required with " + ProblemLog::ElementName(use.id, note.elements.front());
-    else if (note.kind == 'L' && first && sent == 1)
-      what = "with " + ProblemLog::ElementName(use.id, note.elements.front()) +
-             ", send at least one of " + names(note.elements, 1);
-    if (what.empty()) continue;
-    const int named = note.kind == 'P' || note.kind == 'C' ? missing : note.elements.front();
-    // A required element missing is reported as such already.
-    if (named == missing && missing > 0 &&
-        use.elements[static_cast<std::size_t>(missing - 1)].value.usage == Usage::kRequired)
-      continue;
-    log_.Add(ProblemLog::ElementName(use.id, named > 0 ? named : note.elements.front()),
-             std::move(what));
+  const int first = note.elements.front();
+  std::string what;
+  int named = first;
+  switch (note.kind) {
+    case 'P':
+    case 'C':
+      // Named by the first element missing; a required one is reported as missing.
+      named = std::countr_zero(unsent);
+      if (use.elements[static_cast<std::size_t>(named - 1)].value.usage == Usage::kRequired) return;
+      what = note.kind == 'P' ? names(0) + " go together: send all or none"
+                              : "is required with " + ProblemLog::ElementName(use.id, first);
+      break;
+    case 'R':
+      what = "send at least one of " + names(0);
+      break;
+    case 'E':
+      what = "send only one of " + names(0);
+      break;
+    default:
+      what =
+          "with " + ProblemLog::ElementName(use.id, first) + ", send at least one of " + names(1);
+      break;
   }
+  log_.Add(ProblemLog::ElementName(use.id, named), std::move(what));
 }
 
 // ---- Situational rules -------------------------------------------------------------

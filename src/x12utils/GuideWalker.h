@@ -75,7 +75,9 @@ class GuideWalker {
                       std::string_view text, const X12Segment& segment);
   void CheckValue(const CompiledSegment& use, const CompiledValue& rule, int position,
                   int component, std::string_view text, std::uint8_t classes);
-  void CheckNotes(const CompiledSegment& use, const X12Segment& segment);
+  // `sent`: bit p set when element p has a value.
+  void CheckNotes(const CompiledSegment& use, std::uint32_t sent);
+  void ReportNote(const CompiledSegment& use, const SyntaxNote& note, std::uint32_t unsent);
   bool Holds(const CompiledCondition& condition, const X12Segment* segment) const;
   // "NM1*IL": a segment use's ID and its first key code.
   std::string Identified(std::string_view id, const CompiledSegment* use) const;

@@ -17,9 +17,10 @@ class ProblemLog {
  public:
   explicit ProblemLog(std::vector<X12Problem>& problems) : problems_(problems) {}
 
-  // The segment now checked, and where it stands.
+  // The segment now checked, and where it stands. `id` must stay valid until the next
+  // call: problems of segments no longer at hand are placed with AddAt.
   void At(std::string_view id, std::size_t number) {
-    id_.assign(id);
+    id_ = id;
     number_ = number;
   }
   void InLoop(std::string_view loop) { loop_ = loop; }
@@ -58,7 +59,7 @@ class ProblemLog {
 
  private:
   std::vector<X12Problem>& problems_;
-  std::string id_;  // short: kept in place, no allocation
+  std::string_view id_;
   std::size_t number_ = 0;
   std::string_view loop_ = "ISA";
   std::string claim_;

@@ -25,6 +25,16 @@ enum ByteClass : std::uint8_t {
   kComponentByte = 64,  // the component separator
 };
 
+// A segment ID in one word, for quick comparisons; 0 for no ID of two or three
+// characters.
+using SegmentKey = std::uint32_t;
+constexpr SegmentKey KeyOf(std::string_view id) {
+  if (id.empty() || id.size() > 3) return 0;
+  SegmentKey key = 0;
+  for (const char c : id) key = key << 8 | static_cast<unsigned char>(c);
+  return key;
+}
+
 struct X12Element {
   const char* data = nullptr;
   std::uint32_t size = 0;
@@ -36,6 +46,7 @@ struct X12Element {
 
 struct X12Segment {
   std::span<const X12Element> elements;  // [0] is the segment ID
+  SegmentKey key = 0;                    // KeyOf the ID
   std::size_t number = 0;                // in the interchange, ISA is 1
   bool trailing_separator = false;       // its text ends with an element separator
   bool unterminated = false;             // the text ended before its terminator
@@ -116,8 +127,8 @@ std::size_t X12Tokenizer::Segments(std::string_view text, Visit&& visit) {
     }
     ++p;
     read = static_cast<std::size_t>(p - begin);
-    X12Segment segment{elements_, ++number_, elements_.size() > 1 && elements_.back().Empty(),
-                       false};
+    X12Segment segment{elements_, KeyOf(elements_.front().Text()), ++number_,
+                       elements_.size() > 1 && elements_.back().Empty(), false};
     visit(segment);
   }
 }

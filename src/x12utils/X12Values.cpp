@@ -11,9 +11,10 @@ namespace {
 
 using guide::Type;
 
+// The number of a run of digits (checked by the caller).
 int Digits(std::string_view text) {
   int value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  for (const char c : text) value = value * 10 + (c - '0');
   return value;
 }
 
