@@ -7,16 +7,11 @@
 #include "msgbox/client/ConsoleMsgBox.h"
 #include "platform/AutomationError.h"
 #include "platform/ComponentRegistry.h"
-#include "platform/OsServices.h"
+#include "platform/Display.h"
 
 namespace halcyralink {
 
 namespace {
-
-bool HasDisplay() {
-  return !halcyra::platform::GetEnvironment("DISPLAY").empty() ||
-         !halcyra::platform::GetEnvironment("WAYLAND_DISPLAY").empty();
-}
 
 void UseTerminal() {
   halcyra::msgbox::client::ConsoleMsgBox::Options console;
@@ -40,7 +35,7 @@ void AddMessageWindowOptions(CLI::App& command, MessageWindowOptions& options) {
 }
 
 std::shared_ptr<halcyra::msgbox::_CMsgBox> UseMessageWindow(const MessageWindowOptions& options) {
-  if (options.console || (!options.window && !HasDisplay())) {
+  if (options.console || (!options.window && !halcyra::platform::HasDisplay())) {
     UseTerminal();
     return nullptr;
   }

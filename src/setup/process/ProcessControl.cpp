@@ -1,4 +1,4 @@
-#include "setup/ProcessControl.h"
+#include "setup/process/ProcessControl.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 
 #include "platform/Wait.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::process {
 namespace {
 
 namespace fs = std::filesystem;
@@ -162,4 +162,4 @@ long PlatformID() {
   return 2;
 }
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::process
