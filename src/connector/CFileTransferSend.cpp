@@ -13,6 +13,7 @@
 #include "platform/FileIo.h"
 #include "platform/LocalTime.h"
 #include "platform/ProgramFolder.h"
+#include "platform/StopPoint.h"
 
 namespace halcyra::connector {
 namespace {
@@ -61,6 +62,7 @@ bool CFileTransfer::SendDocumentFile(const std::string& FileName, const std::str
       std::string error_text;
       if (!PostRequest(kFileReceiptPage, body, error_text))
         throw platform::AutomationError(platform::kFilePartPostFailed, "CFileTransfer", error_text);
+      platform::StopPoint("send-part-posted");
       if (auto events = Events())
         events->OnPartSent(FileName, parts.PartNumber(), parts.PartTotal());
     }

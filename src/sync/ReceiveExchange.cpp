@@ -228,11 +228,11 @@ bool ReceiveExchange::HandleNotification() {
 bool ReceiveExchange::HandleInterchange() {
   const long errors = envelope_->ErrorCount();
   const connector::InterchangeHeader header(envelope_->Body().Segments());
-  if (errors > 0 && !StoreAndAnnounce(notification_store::ReadErrorItems(envelope_->ErrorsNode()),
-                                      std::nullopt,
-                                      {"X12", envelope_->Header().MsgControlNumber(),
-                                       envelope_->Header().MsgDateTime(),
-                                       envelope_->Body().Segments().Item(1).SegmentText()}))
+  if (errors > 0 &&
+      !StoreAndAnnounce(
+          notification_store::ReadErrorItems(envelope_->ErrorsNode()), std::nullopt,
+          {"X12", envelope_->Header().MsgControlNumber(), envelope_->Header().MsgDateTime(),
+           envelope_->Body().Segments().Item(1).SegmentText()}))
     return false;
   const std::string control = Required(header.ControlNumber(), "ISA", 13);
 
