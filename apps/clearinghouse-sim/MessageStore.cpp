@@ -45,15 +45,29 @@ std::string MessageStore::FileOf(const std::string& account, std::int64_t id) co
 
 std::int64_t MessageStore::Put(const std::string& account, const std::string& envelope_xml) {
   const std::int64_t id = ids_->Next();
+  Place(account, id, envelope_xml);
+  Publish(account, id, envelope_xml);
+  return id;
+}
+
+std::int64_t MessageStore::ReserveIds(std::int64_t count) {
+  return ids_->Take(count);
+}
+
+void MessageStore::Place(const std::string& account, std::int64_t id,
+                         const std::string& envelope_xml) {
   const std::string folder = AccountFolder(account);
   if (!fs::is_directory(folder)) {
     fs::create_directories(folder);
     ::chmod(folder.c_str(), 0700);
   }
   WritePrivateFile(FileOf(account, id), envelope_xml);
+}
+
+void MessageStore::Publish(const std::string& account, std::int64_t id,
+                           const std::string& envelope_xml) {
   std::lock_guard lock(mutex_);
   messages_[account][id] = envelope_xml;
-  return id;
 }
 
 std::vector<MessageStore::Message> MessageStore::Waiting(const std::string& account,

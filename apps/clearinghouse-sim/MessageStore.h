@@ -27,6 +27,14 @@ class MessageStore {
 
   // Stores a message and returns its new MsgID.
   std::int64_t Put(const std::string& account, const std::string& envelope_xml);
+
+  // The same in steps, for messages that must be recorded elsewhere first: the first
+  // of `count` new MsgIDs; the message's file under its id (not listed yet, so no
+  // client can take it before the caller's record says it is queued; writing it
+  // again writes the same file); then listing it. A restart lists every file.
+  std::int64_t ReserveIds(std::int64_t count);
+  void Place(const std::string& account, std::int64_t id, const std::string& envelope_xml);
+  void Publish(const std::string& account, std::int64_t id, const std::string& envelope_xml);
   // Up to `limit` waiting messages, oldest first, and whether more wait.
   std::vector<Message> Waiting(const std::string& account, std::size_t limit,
                                bool* more = nullptr) const;

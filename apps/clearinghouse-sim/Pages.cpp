@@ -17,6 +17,7 @@
 #include "connector/envelope/QvlEnvelope.h"
 #include "platform/Cp1252.h"
 #include "platform/FileIo.h"
+#include "platform/StopPoint.h"
 #include "platform/Text.h"
 
 namespace fs = std::filesystem;
@@ -69,7 +70,9 @@ Pages::Pages(AccountStore& accounts, MessageStore& messages, std::string data_fo
       submissions_(state_folder_ + "/submissions"),
       ack_controls_(state_folder_ + "/ack-control.txt", 900000001),
       files_(state_folder_),
-      catalogs_(state_folder_) {}
+      catalogs_(state_folder_) {
+  FinishSubmissions();
+}
 
 std::optional<std::string> Pages::Handle(const std::string& account, const std::string& path,
                                          const std::string& body) {
@@ -133,27 +136,48 @@ std::string Pages::DocumentSubmit(const std::string& account, const std::string&
         numbers.push_back(claim.number);
     }
   }
-  if (keyed) submissions_.Record(account, review.control_number, digest, accepted, numbers);
-  if (claim_results_) {
-    QueueClaimResults(account, review, duplicates);
-  } else if (auto_ack_) {
-    long control = NextAckControlNumber();
-    for (const std::string& envelope :
-         AcknowledgementEnvelopes(document.document_element(), control))
-      messages_.Put(account, envelope);
-  }
+  std::vector<std::string> answers;
+  if (claim_results_)
+    answers = ClaimResultMessages(account, review, duplicates);
+  else if (auto_ack_)
+    answers = AcknowledgementEnvelopes(document.document_element(), NextAckControlNumber());
+  std::vector<SubmissionStore::QueuedMessage> pending;
+  std::int64_t id =
+      answers.empty() ? 0 : messages_.ReserveIds(static_cast<std::int64_t>(answers.size()));
+  for (std::string& envelope : answers) pending.push_back({id++, std::move(envelope)});
+  // The record with its answers is the step's durable point: a kill after it is
+  // finished at the next start (FinishSubmissions), a kill before it leaves nothing.
+  if (keyed)
+    submissions_.Record(account, review.control_number, digest, accepted, numbers, pending);
+  halcyra::platform::StopPoint("sim-submission-recorded");
+  for (const auto& message : pending) messages_.Place(account, message.id, message.envelope_xml);
+  halcyra::platform::StopPoint("sim-answers-placed");
+  if (keyed) submissions_.Finished(account, review.control_number);
+  for (const auto& message : pending) messages_.Publish(account, message.id, message.envelope_xml);
   return accepted;
 }
 
-void Pages::QueueClaimResults(const std::string& account, const InterchangeReview& review,
-                              const std::vector<bool>& duplicates) {
+void Pages::FinishSubmissions() {
+  for (const auto& record : submissions_.UnfinishedRecords()) {
+    for (const auto& message : record.pending)
+      messages_.Place(record.account, message.id, message.envelope_xml);
+    submissions_.Finished(record.account, record.control_number);
+    for (const auto& message : record.pending)
+      messages_.Publish(record.account, message.id, message.envelope_xml);
+  }
+}
+
+std::vector<std::string> Pages::ClaimResultMessages(const std::string& account,
+                                                    const InterchangeReview& review,
+                                                    const std::vector<bool>& duplicates) {
   using halcyra::connector::envelope::QvlEnvelope;
+  std::vector<std::string> answers;
   const std::string& isa13 = review.control_number;
   std::string document_id = isa13.substr(std::min(isa13.find_first_not_of('0'), isa13.size()));
   if (document_id.empty()) document_id = "0";
   auto put = [&](const pugi::xml_node& description) {
     auto message = BuildTestMessage(description, account, TakeControlNumber());
-    if (message) messages_.Put(account, message->envelope_xml);
+    if (message) answers.push_back(std::move(message->envelope_xml));
   };
   auto item = [&](pugi::xml_node parent, const std::string& claim, const char* code,
                   const Finding& finding, const char* level) {
@@ -184,9 +208,9 @@ void Pages::QueueClaimResults(const std::string& account, const InterchangeRevie
       envelope.SetErrorCount(static_cast<long>(review.envelope_errors.size()));
       message->envelope_xml = envelope.EnvelopeXML();
     }
-    messages_.Put(account, message->envelope_xml);
+    answers.push_back(std::move(message->envelope_xml));
   }
-  if (!review.InterchangeAccepted()) return;
+  if (!review.InterchangeAccepted()) return answers;
 
   // The 997: one result per transaction set.
   pugi::xml_document fa;
@@ -203,7 +227,7 @@ void Pages::QueueClaimResults(const std::string& account, const InterchangeRevie
     if (!set.accepted) node.append_attribute("Error") = set.ak5_code.c_str();
   }
   if (!review.sets.empty()) put(fa_node);
-  if (review.claims.empty()) return;
+  if (review.claims.empty()) return answers;
 
   // The notification: every claim's result, and the file report of the interchange.
   pugi::xml_document notification;
@@ -228,6 +252,7 @@ void Pages::QueueClaimResults(const std::string& account, const InterchangeRevie
     }
   }
   put(note);
+  return answers;
 }
 
 // Control numbers of our own interchanges, two per acknowledged document.

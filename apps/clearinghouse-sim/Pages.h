@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "AccountStore.h"
 #include "CatalogReceipt.h"
@@ -19,10 +20,12 @@ namespace clearinghouse_sim {
 // and a page that keeps state of its own must guard it.
 class Pages {
  public:
-  // With auto_ack, an accepted claim document gets a TA1 and a 997 queued for the
-  // account at once. With claim_results, it is reviewed as a clearinghouse does
-  // (ClaimReview.h, duplicate claim numbers) and gets a TA1 (rejecting an inconsistent
-  // envelope), a 997 (accepting or rejecting each transaction set) and a notification
+  // A claim document and its answers are one durable step: the submission is
+  // recorded with its answers before they are queued, and a server killed in between
+  // queues them when it starts again. With auto_ack, an accepted claim document gets a
+  // TA1 and a 997 queued for the account at once. With claim_results, it is reviewed as a
+  // clearinghouse does (ClaimReview.h, duplicate claim numbers) and gets a TA1 (rejecting an
+  // inconsistent envelope), a 997 (accepting or rejecting each transaction set) and a notification
   // with every claim's result and a file report.
   Pages(AccountStore& accounts, MessageStore& messages, std::string data_folder,
         std::string state_folder, bool auto_ack = false, bool claim_results = false);
@@ -41,8 +44,12 @@ class Pages {
 
  private:
   std::string DocumentSubmit(const std::string& account, const std::string& body);
-  void QueueClaimResults(const std::string& account, const struct InterchangeReview& review,
-                         const std::vector<bool>& duplicates);
+  // The TA1, 997 and notification of a reviewed claim document, in queue order.
+  std::vector<std::string> ClaimResultMessages(const std::string& account,
+                                               const struct InterchangeReview& review,
+                                               const std::vector<bool>& duplicates);
+  // Queues the answers of submissions a killed server recorded but did not queue.
+  void FinishSubmissions();
   long NextAckControlNumber();
   std::string DirList(const std::string& account, const std::string& body);
   std::string Catalogs(const std::string& account, const std::string& body);

@@ -21,5 +21,6 @@ void AddReceiveFilesCommand(CLI::App& app);
 void AddSyncCommand(CLI::App& app);
 void AddValidateCommand(CLI::App& app);
 void AddSendReceiveCommands(CLI::App& app);
+void AddTransferCommands(CLI::App& app);
 
 }  // namespace halcyralink

@@ -35,10 +35,10 @@ void OnInterrupt(int) {
 
 }  // namespace
 
-InterruptGuard::InterruptGuard() {
-  const std::string message =
-      std::string(isatty(STDERR_FILENO) ? "\r\033[K" : "") +
-      "halcyralink: cancelling after this batch… (Ctrl+C again stops at once)\n";
+InterruptGuard::InterruptGuard(const char* unit) {
+  const std::string message = std::string(isatty(STDERR_FILENO) ? "\r\033[K" : "") +
+                              "halcyralink: cancelling after this " + unit +
+                              "… (Ctrl+C again stops at once)\n";
   acknowledgementSize = std::min(message.size(), acknowledgement.size());
   std::copy_n(message.begin(), acknowledgementSize, acknowledgement.begin());
   interrupts = 0;

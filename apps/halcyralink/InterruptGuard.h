@@ -8,7 +8,9 @@ namespace halcyralink {
 
 class InterruptGuard {
  public:
-  InterruptGuard();
+  // `unit`: what the command finishes before it stops ("batch", "file"); at most 40
+  // characters.
+  explicit InterruptGuard(const char* unit = "batch");
   ~InterruptGuard();
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;

@@ -3,8 +3,10 @@
 #include <iomanip>
 #include <iostream>
 
+#include "BatchReports.h"
 #include "Commands.h"
 #include "ExitCodes.h"
+#include "Installation.h"
 #include "errviewer/CErrViewer.h"
 #include "errviewer/ErrorTextFile.h"
 #include "errviewer/HtmlText.h"
@@ -14,6 +16,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Display.h"
 #include "platform/FileIo.h"
+#include "platform/database/Connection.h"
 
 namespace halcyralink {
 
@@ -29,6 +32,7 @@ struct ListOptions {
 
 struct ShowOptions {
   std::string id;
+  std::string batch;
   std::string html;
   std::string text;
   bool window = false;
@@ -54,6 +58,26 @@ bool SameToken(std::string a, std::string b) {
   return a == b;
 }
 
+// The batches the clearinghouse said something about, when the installation has a
+// claims database.
+void ListBatchReports() {
+  std::string connection;
+  try {
+    connection = ClaimsConnectionString();
+  } catch (const UserError&) {
+    return;  // reports without a claims database
+  }
+  database::Connection db(connection);
+  const auto batches = BatchesWithReports(db);
+  if (batches.empty()) return;
+  std::cout << "\nBatch  Number               Status  Interchange  Report (report --batch ID)\n";
+  for (const auto& batch : batches)
+    std::cout << std::setw(7) << batch.batch_id << std::setw(21) << batch.batch_number
+              << std::setw(8) << batch.status << std::setw(13) << batch.control_number
+              << (batch.file_report ? "file report" : "error items") << "\n";
+  std::cout << batches.size() << " batch report(s) in the claims database\n";
+}
+
 void ListReports() {
   const errviewer::NotifIndex index(errviewer::ErrorReportFolder());
   const auto entries = index.Entries();
@@ -65,6 +89,7 @@ void ListReports() {
     std::cout << std::setw(5) << ++number << std::setw(21) << entry.Date << std::setw(24)
               << entry.RefFileName << std::setw(22) << entry.RefFileDate << Token(entry) << "\n";
   std::cout << entries.size() << " report(s) stored in " << errviewer::ErrorReportFolder() << "\n";
+  ListBatchReports();
 }
 
 // ID is the number `reports` shows (1 is the newest) or the report's token.
@@ -80,10 +105,18 @@ std::string StoredReport(const std::string& id) {
 
 void ShowReport(const ShowOptions& options) {
   if (options.window) RequireDisplay();
-  const std::string path = StoredReport(options.id);
   pugi::xml_document report;
-  if (!errviewer::LoadStoredReport(path, report))
-    throw std::runtime_error("the stored report " + path + " cannot be read");
+  if (!options.batch.empty()) {
+    RequireInstallation();
+    database::Connection db(ClaimsConnectionString());
+    if (!LoadBatchReport(db, options.batch, report))
+      throw UserError("the clearinghouse has said nothing about batch " + options.batch +
+                      " yet (see `status`)");
+  } else {
+    const std::string path = StoredReport(options.id);
+    if (!errviewer::LoadStoredReport(path, report))
+      throw std::runtime_error("the stored report " + path + " cannot be read");
+  }
   if (options.window || options.page) {
     // The viewer's own page, ErrRep.htm in the report folder, shown first with --window.
     std::cout << errviewer::CErrViewer().ViewErrorFile(report, options.window) << "\n";
@@ -125,9 +158,14 @@ void AddReportCommands(CLI::App& app) {
   });
 
   auto options = std::make_shared<ShowOptions>();
-  auto* show = app.add_subcommand("report", "Write one stored error report as HTML or text");
-  show->add_option("--show", options->id, "Number from `reports` (1 is the newest) or token")
-      ->required();
+  auto* show = app.add_subcommand(
+      "report", "Write one stored error report, or what the clearinghouse said about a batch");
+  auto* which = show->add_option_group("report", "The report to write (one of them)");
+  which->add_option("--show", options->id, "Number from `reports` (1 is the newest) or token");
+  which->add_option("--batch", options->batch,
+                    "A claim batch (BatchID from `batches`): its file report, else the error "
+                    "items of its interchange");
+  which->require_option(1);
   auto* html = show->add_option("--html", options->html,
                                 "Write the HTML page to this file (default: standard output)");
   auto* text = show->add_option("--text", options->text,

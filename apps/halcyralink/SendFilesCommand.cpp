@@ -22,22 +22,32 @@ class SendProgress : public CFileTransferEvents {
   }
   void OnSendFile(const std::string& FileName, long, std::int64_t Size, bool&) override {
     std::cerr << "  sending " << FileName << " (" << Size << " bytes)\n";
-    size_ = Size;
   }
   void OnPartSent(const std::string&, long PartNumber, long PartTotal) override {
     if (PartTotal > 1) std::cerr << "    part " << PartNumber << " of " << PartTotal << "\n";
   }
-  void OnFileSent(const std::string& FileName, long, std::int64_t, bool Status, bool&) override {
+  void OnLastPartResent(const std::string& FileName) override {
+    std::cerr << "    " << FileName
+              << ": an earlier run stopped after its last part; posting that part again\n";
+  }
+  void OnSendFailed(const std::string& FileName, const std::string& Reason) override {
+    std::cout << "FAILED " << FileName << ": " << Reason << "\n";
+    ++failures_;
+  }
+  void OnFileSent(const std::string& FileName, long FileNumber, std::int64_t Size, bool Status,
+                  bool&) override {
     if (Status)
-      std::cout << "sent   " << FileName << " (" << size_ << " bytes)\n";
+      std::cout << "sent   " << FileName << " (" << Size << " bytes"
+                << (FileNumber == 0 ? ", archived by an earlier run" : "") << ")\n";
     else
       failed_ = FileName;
   }
   const std::string& Failed() const { return failed_; }
+  long Failures() const { return failures_; }
 
  private:
-  std::int64_t size_ = 0;
   std::string failed_;
+  long failures_ = 0;
 };
 
 struct SendFilesOptions {
@@ -52,9 +62,16 @@ int SendFiles(const SendFilesOptions& options) {
   long count = 0;
   try {
     auto sent = transfer.SendFiles(count);
-    std::cout << count << " file(s) sent\n";
     // No collection: the user cancelled.
-    return sent ? kExitDone : kExitCancelled;
+    if (!sent) {
+      std::cout << count << " file(s) sent\n";
+      return kExitCancelled;
+    }
+    const long failures = progress->Failures();
+    std::cout << (count - failures) << " file(s) sent";
+    if (failures > 0) std::cout << ", " << failures << " failed";
+    std::cout << "\n";
+    return failures > 0 ? kExitFailed : kExitDone;
   } catch (const AutomationError& error) {
     if (!progress->Failed().empty())
       std::cout << "FAILED " << progress->Failed() << ": " << error.description() << "\n";

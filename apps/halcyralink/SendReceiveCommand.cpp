@@ -103,8 +103,9 @@ void Status() {
   RequireInstallation();
   database::Connection connection(ClaimsConnectionString());
   for (database::Recordset batches = connection.OpenRecordset(
-           "SELECT BatchID, BatchNumber, Status, InterchangeControlNumber FROM ClaimBatches "
-           "ORDER BY BatchID");
+           "SELECT BatchID, BatchNumber, Status, InterchangeControlNumber, "
+           "IIf(IsNull(FileReportXML) OR FileReportXML = '', 0, 1) AS HasReport "
+           "FROM ClaimBatches ORDER BY BatchID");
        !batches.IsEOF(); batches.MoveNext()) {
     const std::string status = batches.Field("Status");
     const std::string control = batches.Field("InterchangeControlNumber");
@@ -119,6 +120,8 @@ void Status() {
       else if (status != "V")
         std::cout << ", by the notification";
     }
+    if (batches.Field("HasReport") == "1" || !Reasons(connection, control, "").empty())
+      std::cout << "; report: halcyralink report --batch " << batches.Field("BatchID");
     std::cout << "\n";
     for (database::Recordset claims = connection.OpenRecordset(
              "SELECT ClaimNumber, Status FROM Claims WHERE BatchID = ? ORDER BY ClaimID",

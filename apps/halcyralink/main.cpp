@@ -39,6 +39,7 @@ int Run(int argc, char** argv) {
   AddSyncCommand(app);
   AddValidateCommand(app);
   AddSendReceiveCommands(app);
+  AddTransferCommands(app);
   // --home before or after the command name, and in every command's --help.
   for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
     AddHomeOption(*command);

@@ -20,6 +20,8 @@ namespace halcyra::connector {
 
 class ClearinghouseSession;
 struct CatalogTransmission;
+class SendAttempt;
+class SendJournal;
 
 // Events of CFileTransfer, raised synchronously on the caller's thread. A handler
 // that sets Cancel stops the run right after the event.
@@ -35,8 +37,16 @@ class CFileTransferEvents {
   // After each part of a file was accepted (for progress; parts count from 1).
   virtual void OnPartSent(const std::string& /*FileName*/, long /*PartNumber*/,
                           long /*PartTotal*/) {}
+  // Also for a file an earlier, stopped run had sent and archived (FileNumber 0,
+  // raised before the folders are swept; Cancel is not read).
   virtual void OnFileSent(const std::string& /*FileName*/, long /*FileNumber*/,
                           std::int64_t /*Size*/, bool /*Status*/, bool& /*Cancel*/) {}
+  // A file that fails without ending the run (it changed while it was sent), with
+  // why; raised before its OnFileSent with Status false. It stays in the outbound folder.
+  virtual void OnSendFailed(const std::string& /*FileName*/, const std::string& /*Reason*/) {}
+  // The file's last part went out in an earlier run that stopped before archiving it:
+  // that part is posted again under its first token instead of the whole file.
+  virtual void OnLastPartResent(const std::string& /*FileName*/) {}
   virtual void OnFolderEndScan(const std::string& /*Folder*/, long /*FolderNumber*/,
                                long /*FileCount*/, const std::string& /*DocumentName*/,
                                bool& /*Cancel*/) {}
@@ -63,6 +73,12 @@ class CFileTransferEvents {
                                  const std::string& /*ReportFile*/) {}
   virtual void OnMarkDownloaded(bool& /*Cancel*/) {}
   virtual void OnEndReceiving() {}
+
+  // The FTP exchange (GetFTPFiles, SendFTPFiles): after each file fetched into an
+  // outbound folder (Upload false) or put on the FTP server (Upload true). Cancel
+  // stops before the next file, and the call returns false.
+  virtual void OnFtpFile(const std::string& /*DocumentName*/, const std::string& /*FileName*/,
+                         bool /*Upload*/, bool& /*Cancel*/) {}
 
   // Catalogs (SendCatalogs). FileName is the catalog file's path, except in
   // OnSendCatalog, where it is the document's Name.
@@ -130,6 +146,15 @@ class CFileTransfer : public platform::AutomationObject {
 
   // Sends the files waiting in every outbound folder. FileCount becomes the number of
   // files handled. No collection when a handler cancelled.
+  //
+  // Sending a file is one journaled step (SendJournal.qvl): its identity (size, time,
+  // digest), token and last part are recorded before the last part goes out, so a run
+  // that stops after that is finished by the next run (the last part posted again
+  // under the same token, which the clearinghouse takes once, OnLastPartResent; then
+  // archived and reported) instead of posting the file again. A file that changes while it is sent
+  // is not archived: it fails (OnSendFailed) and stays in the outbound folder; when the change came
+  // before its last part, that part is not posted and the clearinghouse never completes the upload.
+  // Runs of several processes on one installation take turns (SendFiles.lock).
   std::optional<SentFiles> SendFiles(long& FileCount);
 
   // Sends one file as document DocID with a plain text body. The file stays where it is.
@@ -162,6 +187,7 @@ class CFileTransfer : public platform::AutomationObject {
   // Downloads each document's remote outbound files into its outbound folder (the
   // downloaded files are removed from the server), and uploads everything in each
   // inbound folder to the remote inbound folder. FilesSent grows by the files uploaded.
+  // True when every document was done; false when a handler cancelled (OnFtpFile).
   bool GetFTPFiles();
   bool SendFTPFiles(long& FilesSent);
 
@@ -182,6 +208,10 @@ class CFileTransfer : public platform::AutomationObject {
 
  private:
   std::shared_ptr<CFileTransferEvents> Events() const { return events_.lock(); }
+  void ReportArchivedSends(SendJournal& journal, SentFiles& sent, long& FileCount);
+  bool SendJournaled(SendAttempt& attempt, const std::string& path,
+                     const std::string& row_delimiter, long id, long body_format);
+  bool ResendLastPart(SendAttempt& attempt);
   void Compact(const std::string& output_path, const std::string& pattern,
                const std::string& history_path);
 
@@ -190,6 +220,8 @@ class CFileTransfer : public platform::AutomationObject {
   std::optional<DocumentSettingsFile> documents_;
   std::weak_ptr<CFileTransferEvents> events_;
   long send_counter_ = 0;
+  // Called with a file's token and the body of its last part before that is posted.
+  std::function<void(const std::string& token, const std::string& body)> before_last_part_;
   std::string only_document_;
   Clock clock_;
   // The catalog transmission's state; its handler gets the component's callbacks.

@@ -130,6 +130,10 @@ inline constexpr ErrorNumber kInvalidSegmentSeparator{ComponentError(104),
 inline constexpr ErrorNumber kNoDataToTransmit{
     ComponentError(105),
     "File does not contain data to transmit or incorrect delimiters are used."};
+// A file whose size, time or content differ between the start of its sending and its
+// last part (or just after it): it stays in the outbound folder.
+inline constexpr ErrorNumber kFileChangedWhileSent{ComponentError(107),
+                                                   "The file changed while it was sent"};
 // A catalog block the clearinghouse did not take; the post's failure follows the text.
 inline constexpr ErrorNumber kCatalogBlockRefused{ComponentError(100), "Error Sending Catalog"};
 inline constexpr ErrorNumber kFtpReadFailed{ComponentError(105),

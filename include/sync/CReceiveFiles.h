@@ -39,6 +39,22 @@ class CReceiveFilesEvents {
                               const std::string& ReferenceNumber, long Errors, bool& Cancel) {
     (void)RefControlNumber, (void)ReferenceNumber, (void)Errors, (void)Cancel;
   }
+  // Where an error item comes from. Identity names its message by content (header,
+  // document code, the ISA of an X12 message and every item): the same message
+  // delivered again, unacknowledged or queued once more, has the same Identity;
+  // Item is the item's position in it, from 0.
+  struct NotificationOrigin {
+    std::string Identity;
+    long Item = 0;
+  };
+  // The same error item with its origin; the receiver raises this one, which by
+  // default raises OnNotification.
+  virtual void OnNotificationItem(const std::string& RefControlNumber,
+                                  const std::string& ReferenceNumber, long Errors,
+                                  const NotificationOrigin& Origin, bool& Cancel) {
+    (void)Origin;
+    OnNotification(RefControlNumber, ReferenceNumber, Errors, Cancel);
+  }
   // An X12 interchange of another transaction set (ISA13 and ST01), or a
   // notification (the envelope's control number and "QVL").
   virtual void OnFileReceived(const std::string& ControlNumber, const std::string& TransactionID,
@@ -56,8 +72,9 @@ class CReceiveFilesEvents {
 // database facts and events: TA1 and 997 acknowledgements and other X12 interchanges
 // are announced and saved as "<kind>_<ISA13>.TXT" in RecFiles/ of the component
 // folder; a notification's error items become ErrorLog rows and its file report is
-// stored on the claim batch (the highest BatchID with its interchange control number).
-// Every other message is only marked downloaded.
+// stored on the claim batch (the highest BatchID with its interchange control number)
+// and, when it is new to the batch, in the error report store (CErrViewer), where the
+// report windows list it. Every other message is only marked downloaded.
 //
 // Each request acknowledges the messages of the reply before it, so a message is
 // acknowledged only after it has been applied. The exchange ends after a reply that

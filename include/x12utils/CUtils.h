@@ -65,9 +65,10 @@ class CUtils : public platform::AutomationObject {
   // and simply posted again: the clearinghouse answers a repeated interchange with
   // its first result and bills it once. Moving a row to Message happens only while
   // the row is still queued, so two transmissions at once log each document once.
-  // Statuses are applied idempotently: a TA1 moves only a batch still waiting (W),
-  // and a status is written only when it changes, so the same acknowledgement or
-  // notification applied twice leaves the database as after the first.
+  // Acknowledgements move the batches and claims as AcknowledgementStatuses says:
+  // in any order of arrival the result is that of their logical order (TA1 first,
+  // then the notifications as first received), and a notification applied before
+  // changes nothing when it comes again.
   bool SendAndReceive(bool blnSync);
 
   // Set once the window asked to cancel; stays set for the transmission.
@@ -93,7 +94,7 @@ class CUtils : public platform::AutomationObject {
   void OnItemReceived();
   void OnTransAcknowledgement(const std::string& RefControlNumber, long Errors);
   void OnNotification(const std::string& RefControlNumber, const std::string& ReferenceNumber,
-                      long Errors);
+                      long Errors, const std::string& Identity, long Item);
   void OnEndReceiving();
 
   void QueueInterchange(long BatchID, const std::string& BatchNo,

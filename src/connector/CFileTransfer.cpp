@@ -9,6 +9,7 @@
 #include "connector/ClearinghouseSession.h"
 #include "connector/FileReceiver.h"
 #include "connector/FolderFiles.h"
+#include "connector/SendJournal.h"
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
 
@@ -61,6 +62,9 @@ std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
   std::int64_t current_size = 0;
   bool handling = false;
   try {
+    // One run at a time lists and archives the outbound files.
+    SendLock lock;
+    SendJournal journal;
     ReloadDocuments();
     send_counter_ = 0;
     const std::vector<pugi::xml_node> documents = documents_->Documents();
@@ -68,6 +72,7 @@ std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
     bool cancel = false;
     if (auto events = Events()) events->OnStartTransmission(folder_count, cancel);
     if (cancel) return std::nullopt;
+    ReportArchivedSends(journal, sent, FileCount);
 
     long errors = 0;
     long folder_number = 0;
@@ -107,7 +112,8 @@ std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
         current_size = size;
         handling = true;
         ++send_counter_;
-        const bool result = SendDocumentFile(path, row_delimiter, id, body_format);
+        SendAttempt attempt(journal, path, file_name, history);
+        const bool result = SendJournaled(attempt, path, row_delimiter, id, body_format);
         if (result) ++FileCount;
         handling = false;
         if (auto events = Events())
@@ -117,7 +123,10 @@ std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
         if (!result) ++errors;
         // A sent file leaves the outbound folder even when the handler stops the run
         // here: left in place it would be sent a second time by the next run.
-        if (result) folder_files::MoveToHistoryOrDelete(path, history);
+        if (result) {
+          folder_files::MoveToHistoryOrDelete(path, history);
+          attempt.Done();
+        }
         if (cancel) return std::nullopt;
       }
       if (file_number == file_count) {
@@ -139,6 +148,58 @@ std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
     error.AppendSource("SendFiles");
     throw error;
   }
+}
+
+// Files whose last part went out in a run that stopped after archiving them.
+void CFileTransfer::ReportArchivedSends(SendJournal& journal, SentFiles& sent, long& FileCount) {
+  for (const SendJournal::Entry& earlier : journal.TakeArchived()) {
+    const std::string folder = earlier.path.substr(0, earlier.path.size() - earlier.name.size());
+    std::shared_ptr<CSentFile> entry(new CSentFile(folder, earlier.name));
+    entry->sent_status_ = true;
+    sent.push_back(entry);
+    ++FileCount;
+    bool ignored = false;
+    if (auto events = Events())
+      events->OnFileSent(earlier.name, 0, earlier.identity.size, true, ignored);
+  }
+}
+
+// Sends one file under its journal entry. A file that changed while it was sent fails
+// (false) instead of ending the run: it stays in the outbound folder.
+bool CFileTransfer::SendJournaled(SendAttempt& attempt, const std::string& path,
+                                  const std::string& row_delimiter, long id, long body_format) {
+  before_last_part_ = [&attempt](const std::string& token, const std::string& body) {
+    attempt.BeforeLastPart(token, body);
+  };
+  try {
+    const bool result = (attempt.Resumable() && ResendLastPart(attempt)) ||
+                        SendDocumentFile(path, row_delimiter, id, body_format);
+    before_last_part_ = nullptr;
+    if (result) attempt.AfterLastPart();
+    return result;
+  } catch (const platform::AutomationError&) {
+    before_last_part_ = nullptr;
+    if (attempt.Failure().empty()) throw;
+    if (auto events = Events()) events->OnSendFailed(attempt.Name(), attempt.Failure());
+    return false;
+  }
+}
+
+// The last part of a file an earlier run stopped after posting (or while posting) it,
+// posted again under its token: the clearinghouse takes a part it has once, so the
+// file is there whole, once. False when the clearinghouse answers that it has no such
+// upload: the file is then sent afresh.
+bool CFileTransfer::ResendLastPart(SendAttempt& attempt) {
+  if (auto events = Events()) events->OnLastPartResent(attempt.Name());
+  std::string error_text;
+  if (PostRequest(kFileReceiptPage, attempt.LastPart(), error_text)) return true;
+  const bool answered = error_text.rfind("Error Connecting to Server", 0) != 0 &&
+                        error_text.rfind("Invalid Server Response", 0) != 0;
+  if (!answered)
+    throw platform::AutomationError(platform::kFilePartPostFailed, "CFileTransfer->SendFile",
+                                    error_text);
+  attempt.Abandon();
+  return false;
 }
 
 // Merges the matching files into one named like the first. The merged file is

@@ -26,10 +26,16 @@ bool CFileTransfer::GetFTPFiles() {
     ftp->SetFtpHost(Text(document, "FTPServer"));
     ftp->SetFtpUser(Text(document, "FTPUserName"));
     ftp->SetDownloadOption(true);
+    bool cancel = false;
+    ftp->SetFileHandler([&](const std::string& name) {
+      if (auto events = Events()) events->OnFtpFile(Text(document, "Name"), name, false, cancel);
+      return !cancel;
+    });
     if (!ftp->GetFiles(0))
       throw platform::AutomationError(
           platform::kFtpReadFailed, kSource,
           std::string(platform::kFtpReadFailed.text) + "\r\n" + ftp->LastError());
+    if (cancel) return false;
   }
   return true;
 }
@@ -52,6 +58,9 @@ bool CFileTransfer::SendFTPFiles(long& FilesSent) {
             platform::kFtpSendFailed, kSource,
             std::string(platform::kFtpSendFailed.text) + ": " + name + "\r\n" + ftp->LastError());
       ++FilesSent;
+      bool cancel = false;
+      if (auto events = Events()) events->OnFtpFile(Text(document, "Name"), name, true, cancel);
+      if (cancel) return false;
     }
   }
   return true;

@@ -13,6 +13,7 @@
 #include "platform/FileIo.h"
 #include "platform/LocalTime.h"
 #include "platform/ProgramFolder.h"
+#include "platform/StopPoint.h"
 
 namespace halcyra::connector {
 namespace {
@@ -53,11 +54,15 @@ bool CFileTransfer::SendDocumentFile(const std::string& FileName, const std::str
       envelope->Header().SetMsgControlNumber(platform::LocalTimeText("%Y%m%d%H%M%S") +
                                              control_suffix);
       std::string body = envelope->EnvelopeXML();
+      const std::string token = envelope->GetProperty("FileToken");
       envelope.reset();
       if (BodyFormat == 0) body = mTransferText::CleanText(body);
+      if (before_last_part_ && parts.PartNumber() == parts.PartTotal())
+        before_last_part_(token, body);
       std::string error_text;
       if (!PostRequest(kFileReceiptPage, body, error_text))
         throw platform::AutomationError(platform::kFilePartPostFailed, "CFileTransfer", error_text);
+      platform::StopPoint("send-part-posted");
       if (auto events = Events())
         events->OnPartSent(FileName, parts.PartNumber(), parts.PartTotal());
     }

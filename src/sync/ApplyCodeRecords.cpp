@@ -2,7 +2,9 @@
 // table as they are read, then written with three set statements: changed codes
 // updated, new codes added and, once the whole file has been read, codes the file
 // lacks removed. A cancel or an error writes what was read before it, so the table
-// never loses the old codes the file did not reach.
+// never loses the old codes the file did not reach. Codes compare as the code tables
+// compare them, without regard to case: a code is one row whatever its letter case,
+// and the file's spelling (its last record of the code) is the one kept.
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,7 +52,7 @@ class StagedCodes {
       const char* separator = i == 0 ? "" : ", ";
       columns += separator + column;
       marks += std::string(separator) + "?";
-      create += separator + column + (i == 0 ? " TEXT PRIMARY KEY" : " TEXT");
+      create += separator + column + (i == 0 ? " TEXT COLLATE NOCASE PRIMARY KEY" : " TEXT");
     }
     stage_ = "temp.SyncStage" + std::string(table.table);
     columns_ = columns;
@@ -70,14 +72,15 @@ class StagedCodes {
     const std::string code = Quoted(table_.fields.front().column);
     std::string assignments;
     std::string differs;
-    for (std::size_t i = 1; i < table_.fields.size(); ++i) {
+    // Every column, the code's spelling too, compared byte for byte.
+    for (std::size_t i = 0; i < table_.fields.size(); ++i) {
       const std::string column = Quoted(table_.fields[i].column);
-      if (i > 1) {
+      if (i > 0) {
         assignments += ", ";
         differs += " OR ";
       }
       assignments += column + " = s." + column;
-      differs += table + "." + column + " IS NOT s." + column;
+      differs += table + "." + column + " IS NOT s." + column + " COLLATE BINARY";
     }
     std::string script = "UPDATE " + table + " SET " + assignments + " FROM " + stage_ +
                          " AS s WHERE s." + code + " = " + table + "." + code + " AND (" + differs +
@@ -85,9 +88,13 @@ class StagedCodes {
     script += "INSERT INTO " + table + " (" + columns_ + ") SELECT " + columns_ + " FROM " +
               stage_ + " WHERE " + code + " NOT IN (SELECT " + code + " FROM " + table + " WHERE " +
               code + " IS NOT NULL);";
-    if (complete)
+    if (complete) {
       script += "DELETE FROM " + table + " WHERE " + code + " IS NULL OR " + code +
                 " NOT IN (SELECT " + code + " FROM " + stage_ + ");";
+      // Rows an earlier, case-sensitive apply left twice.
+      script += "DELETE FROM " + table + " WHERE rowid NOT IN (SELECT MIN(rowid) FROM " + table +
+                " GROUP BY " + code + " COLLATE NOCASE);";
+    }
     script += "DELETE FROM " + stage_ + ";";
     connection_.ExecuteScript(script);
   }

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "platform/AutomationError.h"
+#include "platform/ContentDigest.h"
 #include "platform/Utf8.h"
 #include "platform/database/Recordset.h"
 
@@ -82,6 +83,20 @@ std::vector<ErrorItem> ReadErrorItems(const pugi::xml_node& ErrorList) {
   return items;
 }
 
+std::string MessageIdentity(const std::vector<std::string>& header,
+                            const std::vector<ErrorItem>& items) {
+  platform::ContentDigest digest;
+  for (const std::string& field : header) digest.AddField(field);
+  for (const ErrorItem& item : items) {
+    for (const std::string* field :
+         {&item.message, &item.name, &item.data_element, &item.error_data, &item.error_level,
+          &item.event_ctrl_number, &item.document_id, &item.event_reference})
+      digest.AddField(*field);
+    digest.AddField(std::to_string(item.code));
+  }
+  return digest.Hex();
+}
+
 long SaveNotificationErrors(platform::database::Connection& connection,
                             const std::vector<ErrorItem>& items) {
   // The rows already there for the control numbers of these items, counted per row.
@@ -151,10 +166,11 @@ long SaveFileReport(platform::database::Connection& connection, const FileReport
     batch_id = 0;
   }
   if (batch_id <= 0) return 0;
-  connection.Execute(
-      "UPDATE ClaimBatches SET FileReportXML = ? WHERE BatchID = " + std::to_string(batch_id),
-      {report.xml});
-  return batch_id;
+  const long long changed = connection.Execute(
+      "UPDATE ClaimBatches SET FileReportXML = ? WHERE BatchID = " + std::to_string(batch_id) +
+          " AND (FileReportXML IS NULL OR FileReportXML <> ? COLLATE BINARY)",
+      {report.xml, report.xml});
+  return changed > 0 ? batch_id : 0;
 }
 
 }  // namespace halcyra::sync::notification_store

@@ -45,6 +45,12 @@ std::string FirstCharacters(std::string_view text, std::size_t count);
 // attribute raises kInvalidUseOfNull; missing optional ones read as empty.
 std::vector<ErrorItem> ReadErrorItems(const pugi::xml_node& ErrorList);
 
+// The identity of the message that carries these items: a digest of the fields that
+// name it (its header, document code, ...) and of every item, so the same
+// message delivered again has the same identity and any other message another.
+std::string MessageIdentity(const std::vector<std::string>& header,
+                            const std::vector<ErrorItem>& items);
+
 // Inserts one ErrorLog row per item, bound as parameters, inside the caller's
 // transaction. Rows an earlier application of the same message wrote are not written
 // again: an item whose row (every column equal) is already there as often as the
@@ -65,7 +71,7 @@ std::optional<FileReport> FindFileReport(const pugi::xml_node& ReportDocument);
 // Stores the report on the claim batch with the highest BatchID that carries its
 // control number, inside the caller's transaction. A report without a control
 // number, or whose number no batch carries, changes nothing. Returns the BatchID
-// written, or 0.
+// written, or 0 when nothing changed (also when the batch has this report already).
 long SaveFileReport(platform::database::Connection& connection, const FileReport& report);
 
 }  // namespace halcyra::sync::notification_store

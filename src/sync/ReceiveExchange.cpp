@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "connector/DocumentSettingsFile.h"
+#include "errviewer/CErrViewer.h"
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
@@ -176,24 +177,39 @@ bool ReceiveExchange::HandleMessage(const pugi::xml_node& message) {
   return HandleInterchange();
 }
 
-bool ReceiveExchange::StoreAndAnnounce(
-    const std::vector<notification_store::ErrorItem>& items,
-    const std::optional<notification_store::FileReport>& report) {
+bool ReceiveExchange::StoreAndAnnounce(const std::vector<notification_store::ErrorItem>& items,
+                                       const std::optional<notification_store::FileReport>& report,
+                                       const std::vector<std::string>& header) {
   if (!items.empty() || report) {
     platform::database::Connection& database = Database();
     platform::database::Transaction transaction(database);
     notification_store::SaveNotificationErrors(database, items);
-    if (report) notification_store::SaveFileReport(database, *report);
+    if (report && notification_store::SaveFileReport(database, *report) > 0) StoreReportCopy();
     transaction.Commit();
   }
   // Listeners move claim statuses on their own connections: only after the commit,
   // so they neither wait for our write lock nor act on rows that could still vanish.
-  for (const auto& item : items)
+  CReceiveFilesEvents::NotificationOrigin origin{notification_store::MessageIdentity(header, items),
+                                                 0};
+  for (const auto& item : items) {
     if (Cancelled([&](CReceiveFilesEvents& l, bool& c) {
-          l.OnNotification(item.event_ctrl_number, item.event_reference, item.code, c);
+          l.OnNotificationItem(item.event_ctrl_number, item.event_reference, item.code, origin, c);
         }))
       return false;
+    ++origin.Item;
+  }
   return true;
+}
+
+// A report new to its batch also goes to the report store, where the report windows
+// list it. Inside the message's transaction, so a kill can at worst store it twice. A
+// report the store cannot take (no file name or date) stays on its batch only.
+void ReceiveExchange::StoreReportCopy() {
+  try {
+    errviewer::CErrViewer().SaveErrorFile(*envelope_, "");
+  } catch (const platform::AutomationError&) {
+    // the batch keeps it; `report --batch` shows it
+  }
 }
 
 bool ReceiveExchange::HandleNotification() {
@@ -203,16 +219,21 @@ bool ReceiveExchange::HandleNotification() {
   // Everything is read (and checked) before anything is written.
   const auto items = notification_store::ReadErrorItems(envelope_->ErrorsNode());
   const auto report = notification_store::FindFileReport(envelope_->NotifData());
-  return StoreAndAnnounce(items, report);
+  const auto& header = envelope_->Header();
+  return StoreAndAnnounce(
+      items, report,
+      {"QVL", control, header.MsgDateTime(), header.MsgDocID(), envelope_->GetProperty("DocCode")});
 }
 
 bool ReceiveExchange::HandleInterchange() {
   const long errors = envelope_->ErrorCount();
-  if (errors > 0 &&
-      !StoreAndAnnounce(notification_store::ReadErrorItems(envelope_->ErrorsNode()), std::nullopt))
-    return false;
-
   const connector::InterchangeHeader header(envelope_->Body().Segments());
+  if (errors > 0 &&
+      !StoreAndAnnounce(
+          notification_store::ReadErrorItems(envelope_->ErrorsNode()), std::nullopt,
+          {"X12", envelope_->Header().MsgControlNumber(), envelope_->Header().MsgDateTime(),
+           envelope_->Body().Segments().Item(1).SegmentText()}))
+    return false;
   const std::string control = Required(header.ControlNumber(), "ISA", 13);
 
   std::string kind;

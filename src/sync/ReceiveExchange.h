@@ -41,9 +41,12 @@ class ReceiveExchange {
   bool HandleNotification();
   bool HandleInterchange();
   // Writes one message's rows and report in one transaction, then raises
-  // OnNotification for its items; false when a listener cancelled.
+  // OnNotificationItem for its items; false when a listener cancelled. `header` are
+  // the fields that name the message besides its items.
   bool StoreAndAnnounce(const std::vector<notification_store::ErrorItem>& items,
-                        const std::optional<notification_store::FileReport>& report);
+                        const std::optional<notification_store::FileReport>& report,
+                        const std::vector<std::string>& header);
+  void StoreReportCopy();
   platform::database::Connection& Database();
 
   std::shared_ptr<CReceiveFilesEvents> listener_;

@@ -1,7 +1,6 @@
 // CUtils: submitting the outbox, receiving acknowledgements and applying them.
 #include <pugixml.hpp>
 
-#include <optional>
 #include <vector>
 
 #include "connector/ClearinghouseSession.h"
@@ -12,6 +11,7 @@
 #include "platform/database/Transaction.h"
 #include "sync/CReceiveFiles.h"
 #include "sync/CSyncDataInt.h"
+#include "x12utils/AcknowledgementStatuses.h"
 #include "x12utils/CUtils.h"
 #include "x12utils/EnsureInternetConnection.h"
 #include "x12utils/ProfileSettings.h"
@@ -74,9 +74,9 @@ class CUtils::ReceiveListener : public sync::CReceiveFilesEvents {
                               bool&) override {
     owner_.OnTransAcknowledgement(RefControlNumber, Errors);
   }
-  void OnNotification(const std::string& RefControlNumber, const std::string& ReferenceNumber,
-                      long Errors, bool&) override {
-    owner_.OnNotification(RefControlNumber, ReferenceNumber, Errors);
+  void OnNotificationItem(const std::string& RefControlNumber, const std::string& ReferenceNumber,
+                          long Errors, const NotificationOrigin& Origin, bool&) override {
+    owner_.OnNotification(RefControlNumber, ReferenceNumber, Errors, Origin.Identity, Origin.Item);
   }
   // The messages of this cycle are applied; the next request acknowledges them.
   void OnMarkDownloaded(bool&) override { platform::StopPoint("receive-before-ack"); }
@@ -319,76 +319,19 @@ void CUtils::OnEndReceiving() {
   msg_box_->ChangeLastTo(msgbox::icqOK);
 }
 
-namespace {
-
-// The batch an acknowledgement is about: the highest BatchID with its control number.
-std::optional<long long> BatchOf(platform::database::Connection& connection,
-                                 const std::string& control_number) {
-  platform::database::Recordset batch = connection.OpenRecordset(
-      "SELECT BatchID FROM ClaimBatches WHERE InterchangeControlNumber = ? ORDER BY BatchID DESC",
-      {control_number});
-  if (batch.IsEOF()) return std::nullopt;
-  return std::stoll(batch.Field("BatchID"));
-}
-
-}  // namespace
-
 void CUtils::OnTransAcknowledgement(const std::string& RefControlNumber, long Errors) {
   ++acknowledgements_received_;
   ++current_;
   CountingLine();
   Progress();
-  const std::string code = Errors > 0 ? "X" : "V";
-  // The batch and its claims move together: a kill in between leaves neither moved.
-  platform::database::Transaction transaction(connection_);
-  const auto batch = BatchOf(connection_, RefControlNumber);
-  if (!batch) return;
-  // Only a batch still waiting: a TA1 applied again must not undo later results.
-  if (connection_.Execute("UPDATE ClaimBatches SET Status = ?, StatusDate = Now() "
-                          "WHERE BatchID = ? AND Status = 'W'",
-                          {code, *batch}) == 0)
-    return;
-  platform::StopPoint("apply-ta1");
-  connection_.Execute(
-      "UPDATE Claims SET Status = ?, StatusDate = Now() WHERE BatchID = ? AND Status = 'W'",
-      {code, *batch});
-  transaction.Commit();
+  AcknowledgementStatuses(connection_).ApplyTransAcknowledgement(RefControlNumber, Errors);
   platform::DoEvents();
 }
 
 void CUtils::OnNotification(const std::string& RefControlNumber, const std::string& ReferenceNumber,
-                            long Errors) {
-  const std::string code = Errors == 0 ? "P" : Errors == 1 ? "X" : "D";
-  platform::database::Transaction transaction(connection_);
-  const auto batch = BatchOf(connection_, RefControlNumber);
-  if (!batch) return;
-  // A status is written only when it changes, so a replay changes nothing.
-  if (!ReferenceNumber.empty())
-    connection_.Execute(
-        "UPDATE Claims SET Status = ?, StatusDate = Now() "
-        "WHERE BatchID = ? AND ClaimNumber = ? AND Status <> ?",
-        {code, *batch, ReferenceNumber, code});
-  else
-    connection_.Execute(
-        "UPDATE Claims SET Status = ?, StatusDate = Now() "
-        "WHERE BatchID = ? AND Status IN ('V', 'X') AND Status <> ?",
-        {code, *batch, code});
-  platform::StopPoint("apply-notification");
-  const std::string with_error =
-      connection_
-          .OpenRecordset(
-              "SELECT COUNT(*) AS ClaimsWithError FROM Claims WHERE Status = 'X' "
-              "AND BatchID = ?",
-              {*batch})
-          .Field("ClaimsWithError");
-  const std::string batch_code = with_error == "0" ? "P" : "X";
-  // A batch still waiting gets its status from its TA1 first: the error items of a
-  // rejected interchange come before its TA1 event and must not make it accepted.
-  connection_.Execute(
-      "UPDATE ClaimBatches SET Status = ?, StatusDate = Now() WHERE BatchID = ? AND Status <> ? "
-      "AND Status <> 'W'",
-      {batch_code, *batch, batch_code});
-  transaction.Commit();
+                            long Errors, const std::string& Identity, long Item) {
+  AcknowledgementStatuses(connection_)
+      .ApplyNotificationItem(RefControlNumber, ReferenceNumber, Errors, Identity, Item);
   platform::DoEvents();
 }
 

@@ -1,6 +1,9 @@
 // Sending outbound files to the simulated clearinghouse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "ErrorOf.h"
 #include "TransferFixture.h"
 #include "connector/envelope/QvlEnvelope.h"
@@ -24,6 +27,14 @@ std::vector<std::unique_ptr<QvlEnvelope>> PostedEnvelopes(SimulatorProcess& sim)
   }
   return envelopes;
 }
+
+// The events, and the reason of a file that failed without ending the run.
+struct FailureLog : EventLog {
+  std::string* failure = nullptr;
+  void OnSendFailed(const std::string& file, const std::string& reason) override {
+    *failure = file + ": " + reason;
+  }
+};
 
 }  // namespace
 
@@ -263,6 +274,68 @@ TEST_F(TransferFixture, FailureMidFileSendsNoLaterPartAndResendStartsOver) {
   EXPECT_TRUE(files[1].complete);
   EXPECT_NE(files[1].token, files[0].token) << "a new token for the new attempt";
   EXPECT_EQ(sim.ReceivedFileContent(files[1].token), text);
+}
+
+// Rows appended while the file is sent: when they come before the last part, that
+// part is not posted (the clearinghouse never completes the upload); during the last
+// part, the clearinghouse has the file as it was. Either way the file fails, stays in
+// the outbound folder and is not archived, while the other files go; the next run
+// sends it whole.
+TEST_F(TransferFixture, AFileThatChangesWhileSentStaysAndFails) {
+  const struct {
+    long grow_after_part;
+    long parts_posted;
+    bool upload_complete;
+  } cases[] = {{1, 2, false}, {2, 2, false}, {3, 3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.grow_after_part);
+    sim.ClearReceived();
+    const std::string text = TextRows(6000);
+    Write(text_out + "/growing.txt", text);
+    Write(x12_out + "/steady.x12", X12Text());
+    std::string failure;
+    auto failures = std::make_shared<FailureLog>();
+    failures->failure = &failure;
+    // Only while growing.txt is the file being sent (steady.x12 goes first).
+    failures->after_part = [&](long part) {
+      const auto sending =
+          std::find_if(failures->lines.rbegin(), failures->lines.rend(),
+                       [](const std::string& line) { return line.starts_with("Send "); });
+      if (part == c.grow_after_part && *sending == "Send 1 growing.txt")
+        std::ofstream(text_out + "/growing.txt", std::ios::app) << TextRows(1000);
+    };
+    CFileTransfer transfer;
+    transfer.SetEventHandler(failures);
+    long count = 0;
+    auto sent = transfer.SendFiles(count);
+    ASSERT_TRUE(sent);
+    EXPECT_NE(failure.find("growing.txt: The file changed while it was sent"), std::string::npos)
+        << failure;
+    EXPECT_NE(std::find(failures->lines.begin(), failures->lines.end(), "Sent 1 growing.txt False"),
+              failures->lines.end());
+    EXPECT_TRUE(Exists(text_out + "/growing.txt"));
+    EXPECT_FALSE(Exists(x12_out + "/steady.x12"));
+    EXPECT_TRUE(Exists(x12_history + "/steady.x12"));
+    EXPECT_EQ(failures->lines.back(), "Finish 6 1");
+    const auto posted = sim.Received(kMainRec);
+    EXPECT_EQ(posted.size(), static_cast<std::size_t>(c.parts_posted) + 1);  // + steady.x12
+    const auto files = sim.ReceivedFiles();
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files.back().name, "growing.txt");
+    EXPECT_EQ(files.back().complete, c.upload_complete);
+
+    // Unchanged now: the next run sends what the file holds, whole.
+    failures->after_part = nullptr;
+    failure.clear();
+    CFileTransfer again;
+    again.SetEventHandler(failures);
+    ASSERT_TRUE(again.SendFiles(count));
+    EXPECT_EQ(failure, "");
+    EXPECT_FALSE(Exists(text_out + "/growing.txt"));
+    const auto resent = sim.ReceivedFiles().back();
+    EXPECT_TRUE(resent.complete);
+    EXPECT_EQ(sim.ReceivedFileContent(resent.token), text + TextRows(1000));
+  }
 }
 
 TEST_F(TransferFixture, FormattedBodyTravelsInEncodedChunks) {

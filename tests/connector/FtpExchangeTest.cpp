@@ -77,6 +77,40 @@ TEST_F(FtpFixture, DownloadedFilesAreSentToTheClearinghouse) {
   EXPECT_TRUE(Exists(x12_history + "/" + names[1]));
 }
 
+// A handler that cancels after the first file: the exchange stops there, the rest
+// stays where it was for the next call.
+TEST_F(FtpFixture, CancelStopsBetweenFiles) {
+  struct CancelAtFirst : CFileTransferEvents {
+    std::vector<std::string> files;
+    void OnFtpFile(const std::string& document, const std::string& file, bool upload,
+                   bool& cancel) override {
+      files.push_back(document + " " + file + (upload ? " up" : " down"));
+      cancel = true;
+    }
+  };
+  const std::string outgoing = ftp->Home() + "/outgoing";
+  std::filesystem::create_directories(outgoing);
+  Write(outgoing + "/a.x12", X12Text("000000311"));
+  Write(outgoing + "/b.x12", X12Text("000000312"));
+  ftp->ChownHome();
+  Write(inbound + "/a.txt", "A");
+  Write(inbound + "/b.txt", "B");
+  auto events = std::make_shared<CancelAtFirst>();
+  CFileTransfer transfer;
+  transfer.SetEventHandler(events);
+  EXPECT_FALSE(transfer.GetFTPFiles());
+  long sent = 0;
+  EXPECT_FALSE(transfer.SendFTPFiles(sent));
+  EXPECT_EQ(sent, 1);
+  ASSERT_EQ(events->files.size(), 2u);
+  EXPECT_EQ(events->files[1], "X12 Interchange a.txt up");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outgoing),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "one file fetched, the other left on the server";
+  EXPECT_FALSE(Exists(ftp->Home() + "/incoming/x12/b.txt"));
+}
+
 TEST_F(FtpFixture, InboundFilesAreUploadedAndStay) {
   Write(inbound + "/ack 'one'.txt", TextRows(3));
   Write(inbound + "/ÄÖÜ.txt", "umlauts");

@@ -166,12 +166,13 @@ TEST_F(DatabaseFixture, LargeValuesAreWrittenIntoTheRowInPieces) {
       connection.InsertWritten("INSERT INTO Docs (Owner, Body) VALUES (?, ?)", {"O'Hara", nullptr},
                                1, "Docs", "Body", text.size(), write_in(65536));
   Recordset row = connection.OpenRecordset(
-      "SELECT Owner, Body, length(Body) AS Size FROM Docs "
+      "SELECT Owner, Body, length(Body) AS Size, typeof(Body) AS Class FROM Docs "
       "WHERE ID = ?",
       {id});
   EXPECT_EQ(row.Field("Owner"), "O'Hara");
   EXPECT_EQ(row.Field("Body"), text);
   EXPECT_EQ(row.Field("Size"), std::to_string(text.size()));
+  EXPECT_EQ(row.Field("Class"), "text") << "what readers that go by storage class expect";
   EXPECT_EQ(connection.ReadValueStart("Docs", "Body", id, 12), text.substr(0, 12));
   EXPECT_EQ(connection.ReadValueStart("Docs", "Body", id, 10000000), text);
   EXPECT_EQ(connection.ReadValueStart("Docs", "Body", id + 1, 12), "");
@@ -210,10 +211,10 @@ TEST_F(DatabaseFixture, LargeValuesAreWrittenIntoTheRowInPieces) {
   EXPECT_EQ(connection.OpenRecordset("SELECT COUNT(*) FROM Docs").Field(0), "1");
 }
 
-// A large value in the last column is written into the pages of its row and never
-// exists whole in the engine's memory; with a value stored after it, the engine
-// builds the whole row in memory first. The outbox keeps its body last for this.
-TEST_F(DatabaseFixture, ALargeValueInTheLastColumnIsNeverWholeInMemory) {
+// A large value is written into the pages of its row: the engine holds it once, as
+// zeros, while it builds the row (wherever the column is), never a second time, and
+// the value keeps the text storage class.
+TEST_F(DatabaseFixture, ALargeValueIsHeldByTheEngineAtMostOnce) {
   connection.ExecuteScript(
       "CREATE TABLE BodyLast (ID INTEGER PRIMARY KEY, Created TEXT, Body LONGTEXT);"
       "CREATE TABLE BodyFirst (ID INTEGER PRIMARY KEY, Body LONGTEXT, Created TEXT);");
@@ -223,23 +224,18 @@ TEST_F(DatabaseFixture, ALargeValueInTheLastColumnIsNeverWholeInMemory) {
     for (std::size_t at = 0; at < kSize; at += piece.size()) writer(piece);
   };
   ASSERT_GT(sqlite3_memory_used(), 0) << "the engine does not count its memory";
-  struct Case {
-    const char* table;
-    bool whole_in_memory;
-  };
-  for (const Case& each : {Case{"BodyLast", false}, Case{"BodyFirst", true}}) {
-    SCOPED_TRACE(each.table);
+  for (const char* table : {"BodyLast", "BodyFirst"}) {
+    SCOPED_TRACE(table);
     const sqlite3_int64 before = sqlite3_memory_used();
     sqlite3_memory_highwater(1);
-    connection.InsertWritten(std::string("INSERT INTO ") + each.table +
-                                 " (Created, Body) VALUES ('2026-12-16 10:00:00', ?)",
-                             {nullptr}, 0, each.table, "Body", kSize, write);
+    connection.InsertWritten(
+        std::string("INSERT INTO ") + table + " (Created, Body) VALUES ('2026-12-16 10:00:00', ?)",
+        {nullptr}, 0, table, "Body", kSize, write);
     const sqlite3_int64 most = sqlite3_memory_highwater(0) - before;
-    if (each.whole_in_memory)
-      EXPECT_GE(most, static_cast<sqlite3_int64>(kSize));
-    else
-      EXPECT_LT(most, static_cast<sqlite3_int64>(kSize / 8));
+    EXPECT_LT(most, static_cast<sqlite3_int64>(kSize + kSize / 8));
+    EXPECT_EQ(
+        connection.OpenRecordset(std::string("SELECT length(Body) || typeof(Body) FROM ") + table)
+            .Field(0),
+        std::to_string(kSize) + "text");
   }
-  EXPECT_EQ(connection.OpenRecordset("SELECT length(Body) FROM BodyLast").Field(0),
-            std::to_string(kSize));
 }

@@ -59,6 +59,39 @@ TEST(SendReceiveCommand, TheMainJobEndsWithEveryClaimInItsFinalStatus) {
                        "Duplicate Claim"))
       << run.out;
   EXPECT_TRUE(Contains(run.out, "P accepted, by the notification: Claim accepted")) << run.out;
+  EXPECT_TRUE(Contains(run.out,
+                       "batch 2 (B0002): X rejected, interchange 000000002, by the "
+                       "notification; report: halcyralink report --batch 2\n"))
+      << run.out;
+
+  // What the clearinghouse said about the rejected batch: its file report, as a page,
+  // as text, and listed among the reports.
+  const std::string page = t.home.File("batch2.htm");
+  run = t.Run("report --batch 2 --html '" + page + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string html = ReadWholeFile(page);
+  EXPECT_TRUE(Contains(html, "Total claim charge amount")) << html.substr(0, 400);
+  EXPECT_TRUE(Contains(html, t.Scalar("SELECT InterchangeControlNumber FROM ClaimBatches "
+                                      "WHERE BatchID = 2")));
+  run = t.Run("report --batch 2 --text '" + t.home.File("batch2.txt") + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(Contains(ReadWholeFile(t.home.File("batch2.txt")), "Total claim charge amount"));
+  // Without a file report, the error items of its interchange as an error list.
+  t.Db().Execute("UPDATE ClaimBatches SET FileReportXML = NULL WHERE BatchID = 2");
+  run = t.Run("report --batch 2 --text '" + t.home.File("items.txt") + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string items = ReadWholeFile(t.home.File("items.txt"));
+  EXPECT_TRUE(Contains(items, "Batch B0002\t")) << items;
+  EXPECT_TRUE(Contains(items, "Total claim charge amount")) << items;
+  run = t.Run("reports");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(Contains(run.out, "3 report(s) stored")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "3 batch report(s)")) << run.out;
+  for (const std::string bad :
+       {"report --batch 99", "report --batch x", "report --batch 1 --show 1", "report"}) {
+    run = t.Run(bad);
+    EXPECT_NE(run.status, 0) << bad;
+  }
 
   // Nothing left to send: the receive phase still runs, and nothing changes.
   run = t.Run("send-receive --console");

@@ -79,6 +79,33 @@ TEST_F(SyncFixture, ValuesAreStoredVerbatim) {
             "X'1|" + tricky + "|1;2|'|\n");
 }
 
+// Codes compare as the code tables do, without regard to case: one row per code, in
+// the file's spelling (its last record of a code), also when an earlier apply left a
+// code twice.
+TEST_F(SyncFixture, ACodeWhoseCaseChangesStaysOneRowInTheFilesSpelling) {
+  const struct {
+    std::string records;
+    std::string rows;
+  } cases[] = {
+      {"<C ID=\"V70.0\" Ds=\"Exam\"/><C ID=\"460\" Ds=\"Cold\"/>", "460|Cold|\nV70.0|Exam|\n"},
+      {"<C ID=\"v70.0\" Ds=\"Exam\"/><C ID=\"460\" Ds=\"Cold\"/>", "460|Cold|\nv70.0|Exam|\n"},
+      {"<C ID=\"v70.0\" Ds=\"exam\"/><C ID=\"V70.0\" Ds=\"EXAM\"/><C ID=\"460\" Ds=\"Cold\"/>",
+       "460|Cold|\nV70.0|EXAM|\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.records);
+    ASSERT_TRUE(CSyncData().ApplySyncICD9Codes(WriteFile("codes.xml", "<I>" + c.records + "</I>")));
+    EXPECT_EQ(Rows("SELECT [Code], [Description] FROM Codes_ICD9 ORDER BY [Code]"), c.rows);
+  }
+  Db().Execute(
+      "INSERT INTO Codes_ICD9 ([Code], [Description]) VALUES ('v70.0', 'old'), "
+      "('460', 'old')");
+  ASSERT_TRUE(CSyncData().ApplySyncICD9Codes(
+      WriteFile("codes.xml", "<I><C ID=\"V70.0\" Ds=\"Exam\"/><C ID=\"460\" Ds=\"Cold\"/></I>")));
+  EXPECT_EQ(Rows("SELECT [Code], [Description] FROM Codes_ICD9 ORDER BY [Code]"),
+            "460|Cold|\nV70.0|Exam|\n");
+}
+
 TEST_F(SyncFixture, BadFilesFailWithTheirErrorAndChangeNothingElse) {
   struct Case {
     const char* name;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "AccountSettings.h"
 #include "DemoInstallation.h"
@@ -56,6 +57,10 @@ struct SendReceiveFixture : ::testing::Test, DemoInstallation {
 TEST_F(SendReceiveFixture, TheMainJobPostsEveryBatchAndAppliesItsResults) {
   GenerateAll();
   ASSERT_EQ(Scalar("SELECT COUNT(*) FROM Outbox"), "3");
+  // The claims application and outside readers go by storage class: the XML is text.
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Outbox WHERE typeof(Body) = 'text' AND Body LIKE "
+                   "'<%'"),
+            "3");
   EXPECT_TRUE(SendAndReceive());
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Outbox"), "0");
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Message WHERE StatusID = 2 AND IncMsg = 0 AND DocID = 1 "
@@ -111,6 +116,73 @@ TEST_F(SendReceiveFixture, TheSameAcknowledgementsAgainChangeNothing) {
   EXPECT_EQ(Snapshot(), after_first);
 }
 
+// What the clearinghouse says about batch 1, in every order it may arrive in, with
+// messages delivered again: the statuses are always those of the logical order (TA1,
+// then the notifications as first received), and a notification seen before changes
+// nothing, even after a newer one.
+TEST_F(SendReceiveFixture, AcknowledgementsInAnyOrderGiveTheSameStatuses) {
+  GenerateAll();
+  const std::string control = ControlNumber(1);
+  std::vector<std::string> claims;
+  for (auto rows = Db().OpenRecordset("SELECT ClaimNumber FROM Claims WHERE BatchID = 1 "
+                                      "ORDER BY ClaimID");
+       !rows.IsEOF(); rows.MoveNext())
+    claims.push_back(rows.Field(0));
+  ASSERT_EQ(claims.size(), 4u);
+  // A notification with one item per (claim index or -1 for the whole batch, code).
+  auto notification = [&](const std::vector<std::pair<int, const char*>>& items) {
+    std::string text = "<Notification Interchange=\"" + control + "\" Report=\"0\">";
+    for (const auto& [claim, code] : items)
+      text += "<Error IntCtrlNumber=\"" + control + "\" ReferenceNumber=\"" +
+              (claim < 0 ? std::string() : claims[static_cast<std::size_t>(claim)]) +
+              "\" ErrorCode=\"" + code + "\" ErrorMessage=\"Result " + code +
+              "\" Name=\"CLM\" DataElement=\"CLM01\" ErrorData=\"\" ErrorLevel=\"3\"/>";
+    return text + "</Notification>";
+  };
+  const std::map<std::string, std::string> messages = {
+      {"TA1", "<TA1 Interchange=\"" + control + "\" ControlNumber=\"900000500\"/>"},
+      {"997", "<FA Interchange=\"" + control + "\"/>"},
+      // Claim 1 rejected (ErrorCode "0"), the others accepted ("1") ...
+      {"N1", notification({{0, "0"}, {1, "1"}, {2, "1"}, {3, "1"}})},
+      // ... then claim 1 accepted after all.
+      {"N2", notification({{0, "1"}})},
+      // Results split over two notifications.
+      {"Na", notification({{0, "1"}, {1, "1"}})},
+      {"Nb", notification({{2, "0"}, {3, "1"}})},
+      // Every claim of the batch accepted at once.
+      {"Nall", notification({{-1, "1"}})},
+  };
+  const struct {
+    std::vector<std::string> arrive;
+    std::string statuses;
+  } cases[] = {
+      {{"TA1", "997", "N1", "N2", "N1"}, "1 P: P P P P\n"},
+      {{"N1", "TA1", "N2", "997", "N1"}, "1 P: P P P P\n"},
+      {{"N1", "N2", "997", "TA1", "N1"}, "1 P: P P P P\n"},
+      {{"997", "N1", "N1", "N2", "TA1", "TA1"}, "1 P: P P P P\n"},
+      {{"N1", "TA1"}, "1 X: X P P P\n"},
+      {{"N1", "997"}, "1 W: X P P P\n"},
+      {{"Na", "TA1", "Nb", "Na"}, "1 X: P P X P\n"},
+      {{"Nall", "997", "TA1"}, "1 P: P P P P\n"},
+      {{"TA1", "Nall"}, "1 P: P P P P\n"},
+  };
+  Db().Execute("DELETE FROM Outbox");  // posted before: only the answers are missing
+  for (const auto& c : cases) {
+    std::string order;
+    for (const std::string& name : c.arrive) order += name + " ";
+    SCOPED_TRACE(order);
+    database::Connection db = Db();
+    db.Execute("UPDATE ClaimBatches SET Status = 'W'");
+    db.Execute("UPDATE Claims SET Status = 'W'");
+    db.Execute("DELETE FROM ErrorLog");
+    if (Scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'AppliedNotifications'") == "1")
+      db.Execute("DELETE FROM AppliedNotifications");
+    for (const std::string& name : c.arrive) sim.QueueAcknowledgement(kUser, messages.at(name));
+    EXPECT_TRUE(SendAndReceive());
+    EXPECT_EQ(Statuses().substr(0, c.statuses.size()), c.statuses);
+  }
+}
+
 TEST_F(SendReceiveFixture, ARepostedInterchangeIsAnsweredOnceAndBilledOnce) {
   GenerateAll();
   // The first transmission's posts reach the clearinghouse but their outcome never
@@ -136,6 +208,33 @@ TEST_F(SendReceiveFixture, ARepostedInterchangeIsAnsweredOnceAndBilledOnce) {
                 std::filesystem::directory_iterator()),
             3);
 }
+
+// The clearinghouse killed at each step of taking a claim document: whatever it had
+// recorded, its answers are queued when it starts again, so the batch leaves W.
+struct SimulatorKilledFixture : SendReceiveFixture, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SimulatorKilledFixture, ASubmissionIsNeverRecordedWithoutItsAnswers) {
+  GenerateAll();
+  SimulatorLaunch same_state;
+  same_state.state_folder = sim.StateFolder();
+  sim.Stop();
+  {
+    ScopedEnv stop{"HALCYRA_STOP_AT", GetParam()};
+    SimulatorProcess dying(SimulatorProcess::Accounts{{kUser, kPassword}}, {.claim_results = true},
+                           same_state);
+    halcyra::connector::CSettings().SetServerName(dying.Host());
+    EXPECT_FALSE(SendAndReceive());  // the first post dies with the server
+  }
+  SimulatorProcess restarted(SimulatorProcess::Accounts{{kUser, kPassword}},
+                             {.claim_results = true}, same_state);
+  halcyra::connector::CSettings().SetServerName(restarted.Host());
+  EXPECT_TRUE(SendAndReceive());
+  EXPECT_EQ(Statuses(), kTwelveClaimsResults);
+  EXPECT_TRUE(restarted.WaitingMessages(kUser).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, SimulatorKilledFixture,
+                         ::testing::Values("sim-submission-recorded", "sim-answers-placed"));
 
 TEST_F(SendReceiveFixture, ARejectedDocumentStaysQueuedAndTheOthersGo) {
   GenerateAll();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ class CFtpClient : public platform::AutomationObject {
   // Mode 0: fetches every remote file of RemoteFolder matching RemoteFileMask into
   // LocalFolder. Other modes are not supported and return false.
   bool GetFiles(long Mode);
+  // Called by GetFiles with each file's name once it is in place (and removed from
+  // the server with DownloadOption); false stops GetFiles there, which returns true.
+  void SetFileHandler(std::function<bool(const std::string& name)> handler) {
+    file_handler_ = std::move(handler);
+  }
 
   // Why the last operation failed ("" after a success).
   const std::string& LastError() const { return last_error_; }
@@ -67,6 +73,7 @@ class CFtpClient : public platform::AutomationObject {
   std::string ca_file_;
   std::string last_error_;
   std::vector<std::string> fetched_;
+  std::function<bool(const std::string& name)> file_handler_;
 };
 
 }  // namespace halcyra::connector::ftp

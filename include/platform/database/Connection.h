@@ -61,13 +61,14 @@ class Connection {
   using PieceWriter = std::function<void(std::string_view piece)>;
 
   // Runs an INSERT whose parameter number `large` (from 0; its value in `parameters`
-  // is ignored) is a value of exactly `size` bytes that `write` then hands over piece
+  // is ignored) is a text of exactly `size` bytes that `write` then hands over piece
   // by piece, written straight into the new row's `column` of `table` through the
-  // engine's incremental I/O: the value never exists whole in memory, neither here
-  // nor in the engine. It is stored as bytes (a blob), which read back as the same
-  // text. Raises when `write` hands over more or fewer bytes, or `size` is larger
-  // than LargestValue. `table` and `column` are the program's own names, never
-  // outside input. Returns the new row's id.
+  // engine's incremental I/O: the value is never whole in this program's memory, and
+  // the engine holds it once, as zeros, only while it builds the row. It is stored as
+  // text (the storage class readers of the column go by). Raises when `write` hands
+  // over more or fewer bytes, or `size` is larger than LargestValue. `table` and
+  // `column` are the program's own names, never outside input. Returns the new row's
+  // id.
   long long InsertWritten(std::string_view sql, const std::vector<Value>& parameters,
                           std::size_t large, std::string_view table, std::string_view column,
                           std::size_t size, const std::function<void(const PieceWriter&)>& write);

@@ -233,6 +233,7 @@ bool CFtpClient::GetFiles(long Mode) {
       code = curl_easy_perform(deleter.get());
       if (code != CURLE_OK) return Fail(Describe(code, error_text) + " removing " + name);
     }
+    if (file_handler_ && !file_handler_(name)) break;
   }
   return true;
 }

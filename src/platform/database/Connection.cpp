@@ -1,6 +1,7 @@
 #include "platform/database/Connection.h"
 
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <climits>
@@ -177,6 +178,31 @@ using BlobPtr = std::unique_ptr<sqlite3_blob, BlobCloser>;
 
 // A row's value opened for incremental I/O; null when the row has no text or blob
 // there (when `must_exist`, that raises).
+// `size` bytes of zeros that take no memory: read-only anonymous pages, all mapped to
+// the system's one page of zeros until the mapping goes.
+class ZeroPages {
+ public:
+  explicit ZeroPages(std::size_t size) : size_(size) {
+    if (size_ == 0) return;
+    void* pages =
+        ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (pages == MAP_FAILED)
+      RaiseDatabaseError("Could not reserve " + std::to_string(size_) + " bytes for a value");
+    pages_ = pages;
+  }
+  ~ZeroPages() {
+    if (pages_) ::munmap(pages_, size_);
+  }
+  ZeroPages(const ZeroPages&) = delete;
+  ZeroPages& operator=(const ZeroPages&) = delete;
+
+  const char* Data() const { return pages_ ? static_cast<const char*>(pages_) : ""; }
+
+ private:
+  std::size_t size_;
+  void* pages_ = nullptr;
+};
+
 BlobPtr OpenValue(detail::Session& session, std::string_view table, std::string_view column,
                   long long row_id, bool for_writing, bool must_exist) {
   sqlite3_blob* blob = nullptr;
@@ -203,10 +229,13 @@ long long Connection::InsertWritten(std::string_view sql, const std::vector<Valu
                        " bytes)");
   auto statement = detail::PrepareOne(session, std::string(sql));
   detail::BindAll(session, statement.get(), parameters);
-  // A value of zeros takes no memory until it is stored; the pieces then overwrite
-  // it in place.
-  const int bound = sqlite3_bind_zeroblob64(statement.get(), static_cast<int>(large) + 1,
-                                            static_cast<sqlite3_uint64>(size));
+  // The row first holds text of zeros, so the value keeps the text storage class that
+  // readers go by; the pieces then overwrite it in place. The zeros are pages the
+  // system maps without memory; only the engine's one copy of the new row is real.
+  const ZeroPages zeros(size);
+  const int bound =
+      sqlite3_bind_text64(statement.get(), static_cast<int>(large) + 1, zeros.Data(),
+                          static_cast<sqlite3_uint64>(size), SQLITE_STATIC, SQLITE_UTF8);
   if (bound != SQLITE_OK) RaiseEngineError(session.handle, bound, "Could not bind a parameter");
   while (detail::Step(session, statement.get())) {
   }
