@@ -1,10 +1,14 @@
 // Builds the 837 interchange of one batch of generated claims with three service
-// lines each. The databases are generated once into HALCYRA_BENCH_DIR (default
-// /tmp/halcyra-bench) and reused, so a run under /usr/bin/time measures building.
+// lines each, and checks it as validate does. The databases are generated once into
+// HALCYRA_BENCH_DIR (default /tmp/halcyra-bench) and reused, so a run under /usr/bin/time measures
+// building.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "demodata/ClaimsSchema.h"
@@ -12,6 +16,7 @@
 #include "platform/database/Connection.h"
 #include "x12utils/ProcessAppInfo.h"
 #include "x12utils/X12TextExport.h"
+#include "x12utils/X12Tokens.h"
 #include "x12utils/X12Validator.h"
 #include "x12utils/m837Data.h"
 #include "x12utils/mCreateFileFunctions.h"
@@ -84,22 +89,25 @@ m837Data::InterchangeProfile ProfileOf(const BenchDatabase& database) {
   return profile;
 }
 
+// Builds the batch's interchange into `context`'s document.
+const X12SegmentDocument& Build(m837Data::InterchangeContext& context,
+                                const BenchDatabase& database) {
+  SetProcessAppName("bench");
+  mX12Utils::LoadFieldCatalogue();
+  mCreateFileFunctions::CreateX12Document(context.Document, "bench");
+  std::string control_number;
+  return m837Data::BuildInterchange(context, ProfileOf(database), database.summary.batch_ids[0],
+                                    control_number);
+}
+
 void BM_BuildInterchange(benchmark::State& state) {
   const int claims = static_cast<int>(state.range(0));
   const BenchDatabase database = DatabaseOf(claims);
-  const m837Data::InterchangeProfile profile = ProfileOf(database);
-
-  SetProcessAppName("bench");
-  mX12Utils::LoadFieldCatalogue();
   std::size_t bytes = 0;
   for (auto _ : state) {
     m837Data::InterchangeContext context;
-    mCreateFileFunctions::CreateX12Document(context.Document, "bench");
-    std::string control_number;
-    const auto& document =
-        m837Data::BuildInterchange(context, profile, database.summary.batch_ids[0], control_number);
     // The transmission stores the document's XML text.
-    const std::string xml = document.Xml();
+    const std::string xml = Build(context, database).Xml();
     bytes = xml.size();
     benchmark::DoNotOptimize(xml.data());
   }
@@ -115,14 +123,8 @@ void BM_BuildInterchange(benchmark::State& state) {
 void BM_ValidateInterchange(benchmark::State& state) {
   const int claims = static_cast<int>(state.range(0));
   const bool from_xml = state.range(1) != 0;
-  const BenchDatabase database = DatabaseOf(claims);
-  SetProcessAppName("bench");
-  mX12Utils::LoadFieldCatalogue();
   m837Data::InterchangeContext context;
-  mCreateFileFunctions::CreateX12Document(context.Document, "bench");
-  std::string control_number;
-  const auto& document = m837Data::BuildInterchange(context, ProfileOf(database),
-                                                    database.summary.batch_ids[0], control_number);
+  const X12SegmentDocument& document = Build(context, DatabaseOf(claims));
   const std::string xml = document.Xml();
   std::size_t problems = 0;
   for (auto _ : state) {
@@ -137,8 +139,70 @@ void BM_ValidateInterchange(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
+// The batch's interchange as X12 text in a file beside its database, made once.
+std::string InterchangeFile(int claims) {
+  const BenchDatabase database = DatabaseOf(claims);
+  const std::string path = database.path + ".x12";
+  if (std::filesystem::exists(path)) return path;
+  m837Data::InterchangeContext context;
+  std::ofstream(path + ".new", std::ios::binary) << Build(context, database).X12Text();
+  std::filesystem::rename(path + ".new", path);
+  return path;
+}
+
+// The file's text, read as `validate FILE` reads it.
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+double Milliseconds(std::chrono::steady_clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// `validate FILE` against its floor, the same file read and split into segments and
+// elements: each round reads and tokenises the file, then reads and validates it.
+// Reports both times and their ratio (validate_ratio).
+void BM_ValidateAgainstReading(benchmark::State& state) {
+  const std::string path = InterchangeFile(static_cast<int>(state.range(0)));
+  using Clock = std::chrono::steady_clock;
+  double floor_ms = 0, validate_ms = 0;
+  std::size_t problems = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    {
+      const std::string text = ReadText(path);
+      X12Tokenizer tokenizer({text[3], text[104], text[105]});
+      std::size_t elements = 0;
+      tokenizer.Segments(text,
+                         [&](const X12Segment& segment) { elements += segment.elements.size(); });
+      benchmark::DoNotOptimize(elements);
+    }
+    const auto read = Clock::now();
+    {
+      const std::string text = ReadText(path);
+      const auto found = ValidateX12(text);
+      problems = found.size();
+      benchmark::DoNotOptimize(found.data());
+    }
+    floor_ms += Milliseconds(read - start);
+    validate_ms += Milliseconds(Clock::now() - read);
+  }
+  const auto rounds = static_cast<double>(state.iterations());
+  state.counters["read_tokenise_ms"] = floor_ms / rounds;
+  state.counters["validate_ms"] = validate_ms / rounds;
+  state.counters["validate_ratio"] = validate_ms / floor_ms;
+  state.counters["problems"] = static_cast<double>(problems);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ValidateAgainstReading)
+    ->Arg(10000)
+    ->ArgNames({"claims"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildInterchange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidateInterchange)
     ->Args({10000, 0})

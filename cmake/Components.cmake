@@ -32,18 +32,6 @@ function(halcyra_write_component_registry)
        CONTENT "${content}\n")
 endfunction()
 
-# A GoogleTest program; its tests run with waits scaled to zero and offscreen Qt.
-#   halcyra_add_gtest(<name> SOURCES ... LIBS ...)
-function(halcyra_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "HALCYRA_WAIT_SCALE=0;QT_QPA_PLATFORM=offscreen")
-endfunction()
-
 # Public headers live under include/ and are included by path
 # ("platform/database/Connection.h"); a library's internal headers stay under
 # src/, reachable only while building that library (and from white-box tests).

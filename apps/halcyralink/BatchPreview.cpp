@@ -52,8 +52,9 @@ const X12SegmentDocument& PreviewBatch(m837Data::InterchangeContext& context,
     ReleaseSettingsFile();
     if (error.number() != kInconsistentBatch) throw;
     database::Connection connection(connection_string);
-    throw UserError("Inconsistent batch " + std::to_string(batch) + ": " +
-                    m837Data::DescribeUnjoinedClaims(connection, batch));
+    std::string detail = m837Data::DescribeUnjoinedClaims(connection, batch);
+    if (detail.empty()) detail = m837Data::RefusedClaim(error);
+    throw UserError("Inconsistent batch " + std::to_string(batch) + ": " + detail);
   }
 }
 

@@ -6,7 +6,7 @@
 #include "Installation.h"
 #include "configtool/CConfig.h"
 #include "platform/ComponentRegistry.h"
-#include "platform/OsServices.h"
+#include "platform/Display.h"
 
 namespace halcyralink {
 
@@ -20,10 +20,8 @@ struct ConfigOptions {
 
 void OpenConfig(const ConfigOptions& options) {
   RequireInstallation();
-  bool display = false;
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-    display = display || !GetEnvironment(name).empty();
-  if (!display) throw UserError("config opens a window and needs a display: DISPLAY is not set");
+  if (!HasDisplay())
+    throw UserError("config opens a window and needs a display: DISPLAY is not set");
   // The dialog's library is loaded only now, through components.reg: the front end
   // itself never links the window toolkit.
   auto config = CreateObjectAs<halcyra::configtool::CConfig>(halcyra::configtool::CConfig::kProgId);

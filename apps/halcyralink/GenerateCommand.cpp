@@ -95,16 +95,20 @@ void ReadQueued(database::Connection& connection, long id, Outcome& outcome) {
   outcome.claims = claims.Field(0);
 }
 
+// The error, and for an inconsistent batch the claims that do not join or, when all
+// join, the claim the builder refused.
 std::string Failure(database::Connection& connection, const Batch& batch,
-                    const AutomationError& error) {
+                    const AutomationError& error, const CUtils& transmission) {
   std::string text = error.description().empty() ? error.what() : error.description();
   if (error.number() == kInconsistentBatch) {
+    std::string detail;
     try {
-      const std::string unjoined = m837Data::DescribeUnjoinedClaims(connection, batch.id);
-      if (!unjoined.empty()) text += " (" + unjoined + ")";
+      detail = m837Data::DescribeUnjoinedClaims(connection, batch.id);
     } catch (const std::exception&) {
-      // The message stands without the detail.
+      // The refused claim, if any, stands in.
     }
+    if (detail.empty()) detail = transmission.RefusedClaim();
+    if (!detail.empty()) text += " (" + detail + ")";
   }
   return text;
 }
@@ -151,7 +155,7 @@ void Generate(const GenerateOptions& options) {
           outcome = {Outcome::kSkipped, {}, {}, error.description()};
           continue;
         }
-        outcome = {Outcome::kFailed, {}, {}, Failure(lookups, batch, error)};
+        outcome = {Outcome::kFailed, {}, {}, Failure(lookups, batch, error, *transmission)};
         // A failed batch may have closed the window, which cancels its transmission
         // (the close is heard at the next DoEvents): the batches after it get a
         // transmission of their own.

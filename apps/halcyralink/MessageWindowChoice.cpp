@@ -7,16 +7,11 @@
 #include "TerminalMsgBox.h"
 #include "platform/AutomationError.h"
 #include "platform/ComponentRegistry.h"
-#include "platform/OsServices.h"
+#include "platform/Display.h"
 
 namespace halcyralink {
 
 namespace {
-
-bool HasDisplay() {
-  return !halcyra::platform::GetEnvironment("DISPLAY").empty() ||
-         !halcyra::platform::GetEnvironment("WAYLAND_DISPLAY").empty();
-}
 
 void UseTerminal() {
   UseTerminalMsgBox();
@@ -32,7 +27,7 @@ void AddMessageWindowOptions(CLI::App& command, MessageWindowOptions& options) {
 }
 
 std::shared_ptr<halcyra::msgbox::_CMsgBox> UseMessageWindow(const MessageWindowOptions& options) {
-  if (options.console || (!options.window && !HasDisplay())) {
+  if (options.console || (!options.window && !halcyra::platform::HasDisplay())) {
     UseTerminal();
     return nullptr;
   }

@@ -13,8 +13,8 @@
 #include "errviewer/ReportFolder.h"
 #include "errviewer/mReportHtml.h"
 #include "platform/Cp1252.h"
+#include "platform/Display.h"
 #include "platform/FileIo.h"
-#include "platform/OsServices.h"
 
 namespace halcyralink {
 
@@ -36,10 +36,9 @@ struct ShowOptions {
   bool page = false;
 };
 
-// The windows need a display (or a Qt platform named outright, such as offscreen).
+// The windows need a display (or a Qt platform that needs none, such as offscreen).
 void RequireDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-    if (!GetEnvironment(name).empty()) return;
+  if (HasDisplay()) return;
   throw UserError("--window needs a display, and DISPLAY is not set");
 }
 

@@ -11,7 +11,7 @@
 
 namespace halcyralink {
 
-using halcyra::msgbox::_CMsgBox;
+namespace msgbox = halcyra::msgbox;
 using halcyra::msgbox::CMsgBoxEvents;
 using halcyra::msgbox::IconQualifier;
 using halcyra::msgbox::client::ConsoleMsgBox;
@@ -36,7 +36,7 @@ void Keep(std::string& texts, const std::string& text) {
 }
 
 // The console window, with what it shows as failed kept aside.
-class RecordingMsgBox : public _CMsgBox {
+class RecordingMsgBox : public msgbox::_CMsgBox {
  public:
   explicit RecordingMsgBox(const ConsoleMsgBox::Options& options) : console_(options) {}
 
@@ -85,7 +85,7 @@ void UseTerminalMsgBox() {
   // Ctrl+C is the command's own (InterruptGuard).
   console.catch_interrupt = false;
   halcyra::platform::RegisterHostClass(
-      _CMsgBox::kProgId, [console] { return std::make_shared<RecordingMsgBox>(console); });
+      msgbox::_CMsgBox::kProgId, [console] { return std::make_shared<RecordingMsgBox>(console); });
 }
 
 std::string ShownFailures() {

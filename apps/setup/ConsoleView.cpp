@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "setup/FirstSynchronization.h"
+#include "setup/installer/FirstSynchronization.h"
 
 namespace setup {
 namespace {
@@ -31,11 +31,13 @@ void ConsoleView::Repaint() {
 }
 
 void ConsoleView::ShowError(const std::string& message) {
-  err_ << halcyra::setup::kInstallerMessageTitle << ": " << TerminalLines(message) << std::endl;
+  err_ << halcyra::setup::installer::kInstallerMessageTitle << ": " << TerminalLines(message)
+       << std::endl;
 }
 
 void ConsoleView::ShowSuccess(const std::string& message) {
-  out_ << halcyra::setup::kInstallerMessageTitle << ": " << TerminalLines(message) << std::endl;
+  out_ << halcyra::setup::installer::kInstallerMessageTitle << ": " << TerminalLines(message)
+       << std::endl;
 }
 
 }  // namespace setup

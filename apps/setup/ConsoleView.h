@@ -2,13 +2,13 @@
 
 #include <ostream>
 
-#include "setup/InstallationView.h"
+#include "setup/installer/InstallationView.h"
 
 namespace setup {
 
 // The installation's progress as lines on a terminal, for unattended runs: each
 // status and each new percentage on its own line, the final message after the title.
-class ConsoleView : public halcyra::setup::InstallationView {
+class ConsoleView : public halcyra::setup::installer::InstallationView {
  public:
   ConsoleView(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 

@@ -4,29 +4,22 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
-#include <cmath>
 
-#include "setup/FirstSynchronization.h"
+#include "gui/Twips.h"
+#include "setup/installer/FirstSynchronization.h"
 
 namespace setup {
 namespace {
 
-using halcyra::setup::InstallationOutcome;
+using halcyra::gui::Px;
+using halcyra::gui::TwipsRect;
+using halcyra::setup::installer::InstallationOutcome;
 
-constexpr int kTwipsPerPixel = 15;
 // A fixed dialog's frame takes this much of its outer width. The height keeps the
 // caption: the status label reaches down to 1695 twips of the client area.
 constexpr int kFrameWidthTwips = 120;
 constexpr int kFrameHeightTwips = 120;
 constexpr int kTimerIntervalMs = 2000;
-
-int Px(int twips) {
-  return static_cast<int>(std::lround(twips / double(kTwipsPerPixel)));
-}
-
-QRect TwipsRect(int left, int top, int width, int height) {
-  return {Px(left), Px(top), Px(width), Px(height)};
-}
 
 }  // namespace
 
@@ -45,7 +38,7 @@ FrmPatch::FrmPatch(Installation installation, QWidget* parent)
       lblPercent_(new QLabel("0%", this)),
       lblStatus_(new QLabel(this)) {
   setObjectName("frmPatch");
-  setWindowTitle(QString::fromStdString(halcyra::setup::InstallerTitle()));
+  setWindowTitle(QString::fromStdString(halcyra::setup::installer::InstallerTitle()));
   setFixedSize(Px(kFormWidthTwips - kFrameWidthTwips), Px(kFormHeightTwips - kFrameHeightTwips));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, QColor(236, 236, 236));
@@ -102,12 +95,12 @@ void FrmPatch::Repaint() {
 }
 
 void FrmPatch::ShowError(const std::string& message) {
-  presenter_(QMessageBox::Critical, halcyra::setup::kInstallerMessageTitle,
+  presenter_(QMessageBox::Critical, halcyra::setup::installer::kInstallerMessageTitle,
              QString::fromStdString(message));
 }
 
 void FrmPatch::ShowSuccess(const std::string& message) {
-  presenter_(QMessageBox::Information, halcyra::setup::kInstallerMessageTitle,
+  presenter_(QMessageBox::Information, halcyra::setup::installer::kInstallerMessageTitle,
              QString::fromStdString(message));
 }
 

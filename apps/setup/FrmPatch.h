@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "setup/InstallationSequence.h"
-#include "setup/InstallationView.h"
+#include "setup/installer/InstallationSequence.h"
+#include "setup/installer/InstallationView.h"
 
 namespace setup {
 
@@ -20,7 +20,7 @@ namespace setup {
 //
 // Owns its controls. Lives on the GUI thread; the installation runs on it too, the
 // view's Repaint letting the window draw between steps.
-class FrmPatch : public QDialog, public halcyra::setup::InstallationView {
+class FrmPatch : public QDialog, public halcyra::setup::installer::InstallationView {
   Q_OBJECT
 
  public:
@@ -28,7 +28,8 @@ class FrmPatch : public QDialog, public halcyra::setup::InstallationView {
   using MessagePresenter =
       std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)>;
   // The installation run; returns how it ended.
-  using Installation = std::function<halcyra::setup::InstallationOutcome(FrmPatch& view)>;
+  using Installation =
+      std::function<halcyra::setup::installer::InstallationOutcome(FrmPatch& view)>;
 
   explicit FrmPatch(Installation installation, QWidget* parent = nullptr);
 

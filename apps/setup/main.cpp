@@ -15,14 +15,14 @@
 #include "ConsoleView.h"
 #include "FrmPatch.h"
 #include "msgbox/client/ConsoleMsgBox.h"
-#include "platform/OsServices.h"
-#include "setup/InstallationSequence.h"
-#include "setup/SetupFolders.h"
+#include "platform/Display.h"
+#include "setup/installer/InstallationSequence.h"
+#include "setup/installer/SetupFolders.h"
 
 namespace {
 
-using halcyra::setup::InstallationOutcome;
-using halcyra::setup::InstallationSequence;
+using halcyra::setup::installer::InstallationOutcome;
+using halcyra::setup::installer::InstallationSequence;
 
 constexpr int kExitInstalled = 0;
 constexpr int kExitFailed = 1;
@@ -30,12 +30,6 @@ constexpr int kExitBadUsage = 2;
 
 int ExitStatus(InstallationOutcome outcome) {
   return outcome == InstallationOutcome::kInstalled ? kExitInstalled : kExitFailed;
-}
-
-bool HasDisplay() {
-  return !halcyra::platform::GetEnvironment("DISPLAY").empty() ||
-         !halcyra::platform::GetEnvironment("WAYLAND_DISPLAY").empty() ||
-         !halcyra::platform::GetEnvironment("QT_QPA_PLATFORM").empty();
 }
 
 int RunUnattended(const std::string& source) {
@@ -79,9 +73,9 @@ int Run(int argc, char** argv) {
   }
   if (!root.empty())
     setenv("HALCYRA_INSTALL_ROOT", std::filesystem::absolute(root).string().c_str(), 1);
-  const std::string source = halcyra::setup::RunningServicePack();
+  const std::string source = halcyra::setup::installer::RunningServicePack();
   if (unattended) return RunUnattended(source);
-  if (!HasDisplay()) {
+  if (!halcyra::platform::HasDisplay()) {
     std::cerr << "setup: no display to show the installer on; use --unattended\n";
     return kExitBadUsage;
   }

@@ -18,12 +18,7 @@
 
 namespace halcyra::connector {
 
-namespace envelope {
-class QvlEnvelope;
-}  // namespace envelope
-namespace broker {
-class VEVidUvuZovuzov;
-}  // namespace broker
+class ClearinghouseSession;
 struct CatalogTransmission;
 
 // Events of CFileTransfer, raised synchronously on the caller's thread. A handler
@@ -105,9 +100,9 @@ using ReceivedFiles = std::vector<std::shared_ptr<CReceivedFile>>;
 // acknowledged by the next request (PendMrkDown.qvl keeps them meanwhile, so a
 // killed run loses nothing and saves nothing twice). Files also travel by FTP.
 //
-// Owns its own CSettings (the account, read at creation) and one broker reused for
-// every post. A file is read twice (once to count its parts, once to send them), so
-// only one envelope is in memory at a time. Not thread-safe: one caller at a time.
+// Owns its own CSettings (the account, read at creation) and one clearinghouse
+// session on them for every post. A file is read twice (once to count its parts, once to send
+// them), so only one envelope is in memory at a time. Not thread-safe: one caller at a time.
 class CFileTransfer : public platform::AutomationObject {
  public:
   static constexpr const char* kProgId = "QvlClteEng.CFileTransfer";
@@ -187,24 +182,11 @@ class CFileTransfer : public platform::AutomationObject {
 
  private:
   std::shared_ptr<CFileTransferEvents> Events() const { return events_.lock(); }
-  void PrepareBroker(const std::string& page);
   void Compact(const std::string& output_path, const std::string& pattern,
                const std::string& history_path);
-  struct ReceiveJob;
-  struct ReceivedMessage;
-  std::optional<ReceivedFiles> RunReceive(ReceiveJob& job, long& FileCount);
-  bool ReceiveMessage(ReceiveJob& job, const pugi::xml_node& message);
-  void SaveMessage(ReceiveJob& job, ReceivedMessage& received);
-  void FlushWritten(ReceiveJob& job);
-  void ReportErrors(ReceiveJob& job, ReceivedMessage& received);
-  void UploadReceived(ReceiveJob& job, const ReceivedMessage& received);
-  std::string ChooseFileName(const std::string& folder, const std::string& name_template,
-                             const ReceivedMessage& received, bool report_name);
-  // A document's FTPPort as a number; raises 13 (type mismatch) when it is none.
-  static long FtpPortOf(const pugi::xml_node& document, const char* source);
 
   std::shared_ptr<CSettings> settings_;
-  std::shared_ptr<broker::VEVidUvuZovuzov> broker_;
+  std::unique_ptr<ClearinghouseSession> session_;  // on settings_
   std::optional<DocumentSettingsFile> documents_;
   std::weak_ptr<CFileTransferEvents> events_;
   long send_counter_ = 0;

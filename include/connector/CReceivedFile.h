@@ -5,7 +5,7 @@
 
 namespace halcyra::connector {
 
-class CFileTransfer;
+class FileReceiver;
 
 // One message saved by CFileTransfer::ReceiveFiles: the inbound folder it was saved
 // in, the name it was given, and whether it is an X12 document. Read-only to
@@ -18,7 +18,7 @@ class CReceivedFile {
   bool Standard() const { return standard_; }
 
  private:
-  friend class CFileTransfer;
+  friend class FileReceiver;
   CReceivedFile(std::string path, std::string file_name, bool standard)
       : path_(std::move(path)), file_name_(std::move(file_name)), standard_(standard) {}
 

@@ -108,9 +108,6 @@ class CSettings : public platform::AutomationObject {
  private:
   void Load();
   void LoadVersions();
-  // Posts body to a clearinghouse page; body becomes the reply, or the failure text
-  // when false is returned.
-  bool Post(const char* page, long mode, const std::string& password, std::string& body) const;
 
   // A stored value: text for text settings, number for numbers and flags.
   struct Value {

@@ -12,6 +12,9 @@ namespace halcyra::connector {
 // and whether they also travel by FTP. Kept scrambled on disk.
 class DocumentSettingsFile {
  public:
+  // The Code of the clearinghouse's own notification messages.
+  static constexpr const char* kNotificationCode = "QVLNOTIFMSG";
+
   // Folders.qvl in the program folder.
   static std::string DefaultPath();
 
@@ -31,6 +34,8 @@ class DocumentSettingsFile {
   // A folder attribute (InputPath, OutputPath, HistoryPath) with a trailing
   // separator when it is not empty.
   static std::string Folder(const pugi::xml_node& document, const char* attribute);
+  // A document's FTPPort as a number; raises 13 (type mismatch) when it is none.
+  static long FtpPort(const pugi::xml_node& document, const char* source);
 
   const pugi::xml_document& Document() const { return document_; }
 

@@ -48,6 +48,10 @@ class CUtils : public platform::AutomationObject {
   // batch is queued and marked in one transaction, only while it is still ready, and
   // the installation's processes do this one batch at a time (InstallationLock).
   void GenerateXMLX12(long BatchID, const std::string& BatchNo, long BatchCount);
+  // The claim the builder refused in the last batch that failed as inconsistent
+  // (m837Data::RefusedClaim), also shown in the window's details; empty when it named
+  // none.
+  const std::string& RefusedClaim() const { return refused_claim_; }
 
   // Posts every queued Outbox row to the clearinghouse's document page, moving each
   // accepted one to Message, then receives acknowledgements (up to five passes while
@@ -103,6 +107,7 @@ class CUtils : public platform::AutomationObject {
   long messages_processed_ = 0;
   long acknowledgements_received_ = 0;
   std::string user_name_;
+  std::string refused_claim_;
   platform::database::Connection connection_;
   long claim_window_ = 0;
   std::shared_ptr<CancelListener> listener_;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/AutomationError.h"
 #include "platform/database/Connection.h"
 
 // Why a batch is inconsistent: which of its claims ready to generate do not join the
@@ -15,5 +16,11 @@ namespace halcyra::x12utils::m837Data {
 // payer without the earlier payer's rows, e.g. "claim 12 (CN-12): no member number of the patient
 // with the payer (MemberNoXPayers)". Empty when every claim joins once.
 std::string DescribeUnjoinedClaims(platform::database::Connection& connection, long BatchID);
+
+// The claim the builder itself refused in an inconsistent-batch error, in the same
+// form ("claim 12 (CN-12): the subscriber's last name (InsuredLastName) has no
+// character X12 can carry"): a claim that joins but whose loops cannot be written
+// whole. Empty for any other error and for an inconsistency found by counting.
+std::string RefusedClaim(const platform::AutomationError& error);
 
 }  // namespace halcyra::x12utils::m837Data

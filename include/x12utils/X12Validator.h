@@ -7,12 +7,15 @@
 #include "x12utils/X12SegmentDocument.h"
 
 // Checks an 837 Professional interchange (004010X098A1) before it leaves, as a
-// clearinghouse's front-end edits would: syntax (envelope widths, element types,
-// lengths, dates, code lists), the guide's structure (required segments per loop, HL
-// and LX numbering, diagnosis pointers), balancing (CLM02, other-payer amounts) and
-// the common payer edits (NPI check digits, phone numbers, accident dates, future
-// service dates). The rules are tables; the functions keep no state and are
-// thread-safe.
+// payer's front end would. One engine walks the guide's table (loops with their
+// segments in order, repeats, required and situational segments, loops and elements,
+// element types, lengths and code lists, X12 syntax notes) and reports segments out
+// of order or without a place, missing loops and segments, and bad values; the checks
+// no table expresses are named ones: envelope counts and control numbers, HL
+// numbering, line numbers, diagnosis pointers, balancing (claim charge, line
+// adjudication, each other payer's paid amount, purchased services), dates, NPI
+// check digits, phone numbers and ZIP codes. The functions keep no state between
+// calls and are thread-safe.
 namespace halcyra::x12utils {
 
 struct X12Problem {

@@ -8,10 +8,12 @@
 
 #include "configtool/FormLook.h"
 #include "configtool/MaskedEdit.h"
-#include "configtool/Twips.h"
 #include "connector/mClteUtils.h"
+#include "gui/Twips.h"
 
 namespace halcyra::configtool {
+
+using gui::Px;
 
 FrmChangePassword::FrmChangePassword(MessageBoxes boxes, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

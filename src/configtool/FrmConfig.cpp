@@ -15,12 +15,14 @@
 #include "configtool/FrmChangePassword.h"
 #include "configtool/FrmDocSettings.h"
 #include "configtool/MaskedEdit.h"
-#include "configtool/Twips.h"
 #include "configtool/ucValuedCombo.h"
+#include "gui/Twips.h"
 #include "platform/AutomationError.h"
 
 namespace halcyra::configtool {
 namespace {
+
+using gui::Px;
 
 // The interval units in the order of their stored values 2, 3 and 4.
 constexpr int kFirstIntervalQual = 2;

@@ -12,10 +12,12 @@
 
 #include "configtool/FormLook.h"
 #include "configtool/MaskedEdit.h"
-#include "configtool/Twips.h"
+#include "gui/Twips.h"
 
 namespace halcyra::configtool {
 namespace {
+
+using gui::Px;
 
 constexpr const char* kDefaultPort = "21";
 

@@ -1,7 +1,7 @@
 #include "configtool/QtConfig.h"
 
 #include "configtool/FrmConfig.h"
-#include "configtool/GuiSession.h"
+#include "gui/GuiSession.h"
 #include "platform/AutomationError.h"
 
 namespace halcyra::configtool {
@@ -13,7 +13,7 @@ std::string QtConfig::AppTitle() const {
 bool QtConfig::OpenConfigDialog(bool FirstTime) {
   // The folders are on the hidden pages: there is nothing to set up.
   if (FirstTime && hide_docs_tab_) return true;
-  GuiSession session;
+  const gui::GuiSession session(kComponent);
   const MessageBoxes boxes(app_title_);
   try {
     FrmConfig dialog(boxes, hide_docs_tab_, QApplication::activeWindow());

@@ -5,9 +5,11 @@
 namespace halcyra::configtool {
 
 // CConfig with Qt Widgets: each OpenConfigDialog shows a new dialog modally (inside a
-// GuiSession) and releases it when it closes. GUI thread only.
+// gui::GuiSession) and releases it when it closes. GUI thread only.
 class QtConfig : public CConfig {
  public:
+  // The component's name: the source of its errors and the program name of its session.
+  static constexpr const char* kComponent = "QvlClteConfigMng";
   static constexpr const char* kOwnTitle = "HALCYRALINK";
   static constexpr const char* kConfigErrorText =
       "Config Error. Please contact Halcyra Support Service.\r\n";

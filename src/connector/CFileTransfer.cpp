@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "connector/ClearinghouseSession.h"
+#include "connector/FileReceiver.h"
 #include "connector/FolderFiles.h"
-#include "connector/broker/VEVidUvuZovuzov.h"
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
 
@@ -30,8 +31,7 @@ platform::AutomationError AsAutomationError(const std::exception& error, const c
 
 CFileTransfer::CFileTransfer()
     : settings_(std::make_shared<CSettings>()),
-      broker_(platform::CreateObjectAs<broker::VEVidUvuZovuzov>(broker::VEVidUvuZovuzov::kProgId)) {
-}
+      session_(std::make_unique<ClearinghouseSession>(*settings_)) {}
 
 CFileTransfer::~CFileTransfer() = default;
 
@@ -53,6 +53,10 @@ bool CFileTransfer::SendReceive(long& FilesSent, long& FilesReceived) {
     error.AppendSource("SendReceive");
     throw;
   }
+}
+
+std::optional<ReceivedFiles> CFileTransfer::ReceiveFiles(long& FileCount) {
+  return FileReceiver(*this, *session_, events_, clock_).Receive(FileCount);
 }
 
 std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {

@@ -1,6 +1,4 @@
 // CFileTransfer: the exchange with each document's FTP server.
-#include <cstdlib>
-
 #include "connector/CFileTransfer.h"
 #include "connector/FolderFiles.h"
 #include "connector/ftp/CFtpClient.h"
@@ -15,16 +13,6 @@ std::string Text(const pugi::xml_node& document, const char* name) {
 
 }  // namespace
 
-long CFileTransfer::FtpPortOf(const pugi::xml_node& document, const char* source) {
-  const char* text = document.attribute("FTPPort").value();
-  char* end = nullptr;
-  long port = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || port <= 0 || port > 65535)
-    platform::RaisePlatformError(platform::kTypeMismatch, source,
-                                 std::string("FTPPort \"") + text + "\"");
-  return port;
-}
-
 bool CFileTransfer::GetFTPFiles() {
   constexpr const char* kSource = "CFileTransfer.GetFTPFiles";
   auto ftp = platform::CreateObjectAs<ftp::CFtpClient>(ftp::CFtpClient::kProgId);
@@ -32,7 +20,7 @@ bool CFileTransfer::GetFTPFiles() {
     if (Text(document, "FTPServer").empty() || Text(document, "FTPOutbound").empty()) continue;
     ftp->SetLocalFolder(DocumentSettingsFile::Folder(document, "OutputPath"));
     ftp->SetFtpPassword(Text(document, "FTPPassword"));
-    ftp->SetFtpPort(FtpPortOf(document, kSource));
+    ftp->SetFtpPort(DocumentSettingsFile::FtpPort(document, kSource));
     ftp->SetRemoteFolder(Text(document, "FTPOutbound"));
     ftp->SetRemoteFileMask(Text(document, "FTPFileExt"));
     ftp->SetFtpHost(Text(document, "FTPServer"));
@@ -54,7 +42,7 @@ bool CFileTransfer::SendFTPFiles(long& FilesSent) {
     const std::string inbound = DocumentSettingsFile::Folder(document, "InputPath");
     ftp->SetLocalFolder(inbound);
     ftp->SetFtpPassword(Text(document, "FTPPassword"));
-    ftp->SetFtpPort(FtpPortOf(document, kSource));
+    ftp->SetFtpPort(DocumentSettingsFile::FtpPort(document, kSource));
     ftp->SetRemoteFolder(Text(document, "FTPInbound"));
     ftp->SetFtpHost(Text(document, "FTPServer"));
     ftp->SetFtpUser(Text(document, "FTPUserName"));

@@ -1,13 +1,11 @@
 // CFileTransfer: sending one file, part by part, and posting to the clearinghouse.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <sstream>
 
 #include "connector/CFileTransfer.h"
+#include "connector/ClearinghouseSession.h"
 #include "connector/LoadText.h"
-#include "connector/broker/VEVidUvuZovuzov.h"
 #include "connector/envelope/QvlEnvelope.h"
 #include "connector/mTransferText.h"
 #include "connector/mUUID.h"
@@ -18,22 +16,6 @@
 
 namespace halcyra::connector {
 namespace {
-
-constexpr const char* kNotificationCode = "QVLNOTIFMSG";
-
-std::string XmlText(const pugi::xml_document& document) {
-  std::ostringstream out;
-  document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-  return out.str();
-}
-
-// A reply's EC: 0 when absent; a text that is no number counts as an error.
-bool IsErrorCode(const char* text) {
-  if (*text == '\0') return false;
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  return *end != '\0' || value != 0;
-}
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -54,7 +36,7 @@ bool CFileTransfer::SendDocumentFile(const std::string& FileName, const std::str
     if (!document)
       platform::RaisePlatformError(platform::kObjectNotSet, "CFileTransfer",
                                    "no interchange document with ID " + std::to_string(DocID));
-    if (std::string(document.attribute("Code").value()) == kNotificationCode)
+    if (std::string(document.attribute("Code").value()) == DocumentSettingsFile::kNotificationCode)
       platform::RaisePlatformError(platform::kNotificationNotSendable, "CFileTransfer");
 
     step = 2;
@@ -90,7 +72,6 @@ bool CFileTransfer::SendDocumentFile(const std::string& FileName, const std::str
 
 std::string CFileTransfer::SubmitFormattedBody(const std::string& FileName, long BodyFormat) {
   const std::string token = mUUID::NewToken();
-  PrepareBroker(kFormattedBodyPage);
 
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(FileName.c_str(), "rb"));
   if (!file) platform::RaiseFileError(errno, "SubmitFormattedBody", FileName);
@@ -118,10 +99,8 @@ std::string CFileTransfer::SubmitFormattedBody(const std::string& FileName, long
     root.append_attribute("UserName") = settings_->UserName().c_str();
     root.append_child(pugi::node_cdata).set_value(mTransferText::EncodeChunk(chunk).c_str());
 
-    reply = XmlText(request);
-    int error_number = 0;
-    const bool posted = broker_->SendRequest(0, reply, error_number);
-    if (!posted || error_number != 0 || reply.empty() || reply.front() != '\\')
+    const bool posted = session_->Post(kFormattedBodyPage, request, reply);
+    if (!posted || reply.empty() || reply.front() != '\\')
       throw platform::AutomationError(
           platform::kFormattedBodyPostFailed, "SubmitFormattedBody",
           std::string(platform::kFormattedBodyPostFailed.text) + "\r\n" + reply);
@@ -131,35 +110,19 @@ std::string CFileTransfer::SubmitFormattedBody(const std::string& FileName, long
   return reply;
 }
 
-void CFileTransfer::PrepareBroker(const std::string& page) {
-  broker_->SetPagePath(page);
-  broker_->SetAccountPassword(settings_->Password());
-  broker_->SetUseSSL(settings_->SSL());
-  broker_->SetHost(settings_->ServerName());
-  broker_->SetAccountUser(settings_->UserName());
-}
-
 bool CFileTransfer::PostRequest(const std::string& PagePath, const std::string& Body,
                                 std::string& ErrorText) {
-  PrepareBroker(PagePath);
-  const std::string site = settings_->SupportSite();
   std::string reply = Body;
-  int error_number = 0;
   ErrorText.clear();
-  if (broker_->SendRequest(0, reply, error_number) && error_number == 0) {
-    pugi::xml_document document;
-    if (!document.load_buffer(reply.data(), reply.size()) || !document.document_element()) {
-      ErrorText =
-          "Invalid Server Response\r\nPlease visit our Online Support Center at " + site + " ";
-    } else {
-      pugi::xml_node root = document.document_element();
-      if (IsErrorCode(root.attribute("EC").value()))
-        ErrorText = std::string(root.attribute("ED").value()) +
-                    "\r\nPlease visit our Online Support Center at " + site + " ";
-    }
-  } else {
+  if (!session_->Post(PagePath, reply)) {
     ErrorText = "Error Connecting to Server. Error: " + reply;
+    return false;
   }
+  const ServerReply parsed(reply);
+  if (!parsed.Root())
+    ErrorText = "Invalid Server Response\r\n" + session_->SupportNote();
+  else if (const ServerReplyStatus status = parsed.Status(); !status.success)
+    ErrorText = status.description + "\r\n" + session_->SupportNote();
   return ErrorText.empty();
 }
 

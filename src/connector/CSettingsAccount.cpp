@@ -1,11 +1,9 @@
 // The account operations of CSettings that talk to the clearinghouse.
 #include <cstdlib>
-#include <sstream>
 
 #include "connector/CSettings.h"
+#include "connector/ClearinghouseSession.h"
 #include "connector/DocumentSettingsFile.h"
-#include "connector/ServerReply.h"
-#include "connector/broker/VEVidUvuZovuzov.h"
 #include "connector/mClteUtils.h"
 #include "platform/AutomationError.h"
 
@@ -14,12 +12,6 @@ namespace {
 
 constexpr const char* kDocumentListPage = "/qvlhipaaeng/QvlGetIntDocs.asp";
 constexpr const char* kChangePasswordPage = "/qvlhipaaeng/QvlChgPwd.asp";
-
-std::string XmlText(const pugi::xml_document& document) {
-  std::ostringstream out;
-  document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-  return out.str();
-}
 
 // A numeric attribute of the reply, as the decimal text it converts to.
 std::string NumberText(const pugi::xml_node& node, const char* name, const char* source) {
@@ -88,51 +80,34 @@ void UpdateDocument(pugi::xml_node document, const std::string& id, const std::s
 
 }  // namespace
 
-bool CSettings::Post(const char* page, long mode, const std::string& password,
-                     std::string& body) const {
-  // A fresh broker per operation: nothing of the account outlives the call.
-  auto broker = platform::CreateObjectAs<broker::VEVidUvuZovuzov>(broker::VEVidUvuZovuzov::kProgId);
-  broker->SetUseSSL(SSL());
-  broker->SetHost(ServerName());
-  broker->SetAccountUser(UserName());
-  broker->SetAccountPassword(password);
-  broker->SetPagePath(page);
-  int error_number = 0;
-  return broker->SendRequest(mode, body, error_number) && error_number == 0;
-}
-
 bool CSettings::GetIntDocuments() {
   constexpr const char* kSource = "GetIntDocuments";
-  const std::string site = SupportSite();
+  // A fresh session per operation: nothing of the account outlives the call.
+  ClearinghouseSession session(*this);
 
   pugi::xml_document request;
   request.append_child("Rq").append_attribute("UN").set_value(UserName().c_str());
 
-  std::string body = XmlText(request);
-  if (!Post(kDocumentListPage, 1, Password(), body))
+  std::string body;
+  if (!session.Post(kDocumentListPage, request, body, 1))
     throw platform::AutomationError(platform::kSettingsDownloadFailed, kSource,
-                                    std::string(platform::kSettingsDownloadFailed.text) +
-                                        "\r\nPlease visit our Online "
-                                        "Support Center at " +
-                                        site + " and look for the following information:\r\n" +
-                                        body);
+                                    std::string(platform::kSettingsDownloadFailed.text) + "\r\n" +
+                                        session.SupportNote() +
+                                        "and look for the following information:\r\n" + body);
 
-  pugi::xml_document reply;
-  if (!reply.load_string(body.c_str()) || !reply.document_element())
+  const ServerReply reply(body);
+  if (!reply.Root())
     throw platform::AutomationError(platform::kInvalidSettingsReply, kSource,
                                     std::string(platform::kInvalidSettingsReply.text) +
-                                        "\r\nLock Account.\r\nPlease visit our Online "
-                                        "Support Center at " +
-                                        site + " ");
-  pugi::xml_node root = reply.document_element();
-  const ServerReplyStatus status = ServerReplyStatus::Of(root);
+                                        "\r\nLock Account.\r\n" + session.SupportNote());
+  const pugi::xml_node root = reply.Root();
+  const ServerReplyStatus status = reply.Status();
   if (!status.success)
     throw platform::AutomationError(platform::kSettingsReplyError, kSource,
-                                    std::string(platform::kSettingsReplyError.text) +
-                                        "\r\nPlease visit our Online Support Center "
-                                        "at " +
-                                        site + " the following information:\r\nErrorCode: " +
-                                        status.code + ", ErrorDescription:" + status.description);
+                                    std::string(platform::kSettingsReplyError.text) + "\r\n" +
+                                        session.SupportNote() +
+                                        "the following information:\r\nErrorCode: " + status.code +
+                                        ", ErrorDescription:" + status.description);
 
   DocumentSettingsFile folders = DocumentSettingsFile::LoadOrCreate();
   for (pugi::xml_node listed : root.children()) {
@@ -167,15 +142,14 @@ bool CSettings::ChangePassword(const std::string& OldPassword, const std::string
   root.append_attribute("PW").set_value(OldPassword.c_str());
   root.append_attribute("NP").set_value(NewPassword.c_str());
 
-  std::string body = XmlText(request);
-  if (!Post(kChangePasswordPage, 0, OldPassword, body))
+  // The old password is the stored one (checked above): the session posts with it.
+  std::string body;
+  if (!ClearinghouseSession(*this).Post(kChangePasswordPage, request, body))
     throw platform::AutomationError(platform::kPasswordPostFailed, kSource, body);
 
-  pugi::xml_document reply;
-  if (!reply.load_string(body.c_str()) || !reply.document_element())
-    platform::RaisePlatformError(platform::kInvalidPasswordReply, kSource);
-  pugi::xml_node reply_root = reply.document_element();
-  const ServerReplyStatus status = ServerReplyStatus::Of(reply_root);
+  const ServerReply reply(body);
+  if (!reply.Root()) platform::RaisePlatformError(platform::kInvalidPasswordReply, kSource);
+  const ServerReplyStatus status = reply.Status();
   if (!status.success) {
     // A code that is no number is an invalid response, never error 0.
     if (!status.numeric)

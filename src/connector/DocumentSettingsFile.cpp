@@ -1,5 +1,7 @@
 #include "connector/DocumentSettingsFile.h"
 
+#include <cstdlib>
+
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
 #include "platform/ProgramFolder.h"
@@ -56,6 +58,16 @@ std::string DocumentSettingsFile::Folder(const pugi::xml_node& document, const c
   std::string folder = document.attribute(attribute).value();
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
   return folder;
+}
+
+long DocumentSettingsFile::FtpPort(const pugi::xml_node& document, const char* source) {
+  const char* text = document.attribute("FTPPort").value();
+  char* end = nullptr;
+  long port = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || port <= 0 || port > 65535)
+    platform::RaisePlatformError(platform::kTypeMismatch, source,
+                                 std::string("FTPPort \"") + text + "\"");
+  return port;
 }
 
 }  // namespace halcyra::connector

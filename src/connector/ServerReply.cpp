@@ -27,6 +27,11 @@ bool ParseCode(const std::string& text, std::int32_t& number) {
   return true;
 }
 
+bool StartsWithMarkup(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  return first == std::string::npos || text[first] == '<';
+}
+
 }  // namespace
 
 ServerReplyStatus ServerReplyStatus::Of(const pugi::xml_node& root) {
@@ -39,6 +44,15 @@ ServerReplyStatus ServerReplyStatus::Of(const pugi::xml_node& root) {
   status.numeric = ParseCode(status.code, status.number);
   status.success = status.numeric && status.number == 0;
   return status;
+}
+
+ServerReply::ServerReply(const std::string& text, unsigned options)
+    : result_(document_.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8)) {
+  xml_ = (result_ || result_.status == pugi::status_no_document_element) && StartsWithMarkup(text);
+}
+
+std::string ServerReply::ParseError() const {
+  return Root() ? std::string() : std::string(result_.description());
 }
 
 }  // namespace halcyra::connector

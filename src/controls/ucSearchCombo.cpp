@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "controls/SearchComboModel.h"
-#include "controls/Twips.h"
+#include "gui/Twips.h"
 #include "platform/AutomationError.h"
 #include "platform/database/Connection.h"
 
 namespace halcyra::controls {
 namespace {
+
+using gui::Px;
+using gui::Twips;
 
 namespace database = platform::database;
 

@@ -4,11 +4,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <sstream>
 
-#include "connector/CSettings.h"
-#include "connector/ServerReply.h"
-#include "connector/broker/VEVidUvuZovuzov.h"
+#include "connector/ClearinghouseSession.h"
 #include "platform/FileIo.h"
 #include "platform/ProgramFolder.h"
 #include "platform/database/JetDate.h"
@@ -23,12 +20,6 @@ constexpr std::size_t kReplyShown = 2000;
 
 std::string Shown(const std::string& text) {
   return text.size() <= kReplyShown ? text : text.substr(0, kReplyShown) + "...";
-}
-
-std::string XmlText(const pugi::xml_document& document) {
-  std::ostringstream out;
-  document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-  return out.str();
 }
 
 }  // namespace
@@ -76,41 +67,27 @@ std::string CSyncData::SendSyncRequest(long request_id) {
   root.append_attribute("RequestID").set_value(std::to_string(request_id).c_str());
   root.append_attribute("LastUpdate").set_value(last_sync_date_.c_str());
 
-  auto broker = platform::CreateObjectAs<connector::broker::VEVidUvuZovuzov>(
-      connector::broker::VEVidUvuZovuzov::kProgId);
-  auto settings = platform::CreateObjectAs<connector::CSettings>(connector::CSettings::kProgId);
-  broker->SetPagePath(kPagePath);
-  settings::CTWSettFile settings_file;
-  const std::string password = settings_file.GetTWSetting("sPassword");
-  const std::string private_brand = settings_file.GetTWSetting("PrivateBrand");
-  login_password_ = password;
-  broker->SetAccountPassword(password);
-  broker->SetUseSSL(settings->SSL());
-  broker->SetHost(settings->ServerName());
-  broker->SetAccountUser(settings->UserName());
-  login_user_ = settings->UserName();
+  connector::ClearinghouseSession session;
+  const std::string private_brand = settings::CTWSettFile().GetTWSetting("PrivateBrand");
+  login_user_ = session.Settings().UserName();
+  login_password_ = session.Settings().Password();
   has_requested_ = true;
   root.append_attribute("UN").set_value(login_user_.c_str());
   root.append_attribute("PB").set_value(private_brand.c_str());
 
-  std::string body = XmlText(document);
-  int error_number = 0;
-  const bool sent = broker->SendRequest(0, body, error_number);
-  broker.reset();
-  if (!sent || error_number != 0)
+  std::string body;
+  if (!session.Post(kPagePath, document, body))
     throw platform::AutomationError(
         platform::kSyncRequestFailed, kRequestSource,
         std::string(platform::kSyncRequestFailed.text) + "\r\n" + Shown(body));
 
-  pugi::xml_document reply;
-  if (!reply.load_buffer(body.data(), body.size()) || !reply.document_element())
+  const connector::ServerReply reply(body);
+  if (!reply.Root())
     throw platform::AutomationError(
         platform::kInvalidSyncReply, kRequestSource,
         std::string(platform::kInvalidSyncReply.text) + "\r\n" + Shown(body));
   // A refusal must not pass for data: applied, it would look like "nothing changed".
-  // EC is a number ("00" is success too); a code that is no number is a refusal.
-  const connector::ServerReplyStatus status =
-      connector::ServerReplyStatus::Of(reply.document_element());
+  const connector::ServerReplyStatus status = reply.Status();
   if (!status.success)
     throw platform::AutomationError(platform::kSyncRequestRefused, kRequestSource,
                                     std::string(platform::kSyncRequestRefused.text) +
@@ -210,8 +187,10 @@ bool CSyncData::SyncTasks(const std::vector<SYNC_TASKS>& tasks) {
   Cycle cycle;
   for (SYNC_TASKS task : {ST_CH_SETTINGS, ST_ENTITIES, ST_MASTER_PROV, ST_ICD9, ST_PROC_CODES})
     if (std::find(tasks.begin(), tasks.end(), task) != tasks.end()) cycle.tasks.push_back(task);
+  // Equal steps; the last is 100 exactly (100 * n / n loses nothing).
+  const auto count = static_cast<double>(cycle.tasks.size());
   for (std::size_t i = 1; i <= cycle.tasks.size(); ++i)
-    cycle.percents.push_back(static_cast<double>(i * 100 / cycle.tasks.size()));
+    cycle.percents.push_back(100.0 * static_cast<double>(i) / count);
   if (cycle.tasks.size() == 5) return SyncAllData(true);
   return RunCycle(cycle);
 }

@@ -43,13 +43,10 @@ platform::database::Connection& CSyncData::Database() {
 void CSyncData::EnsureLoginAccount() {
   if (has_requested_) return;
   // No request yet: the account the next request would use, not an empty one.
-  login_user_ =
-      platform::CreateObjectAs<connector::CSettings>(connector::CSettings::kProgId)->UserName();
-  try {
-    login_password_ = settings::CTWSettFile().GetTWSetting("sPassword");
-  } catch (const platform::AutomationError&) {
-    login_password_.clear();
-  }
+  const auto account =
+      platform::CreateObjectAs<connector::CSettings>(connector::CSettings::kProgId);
+  login_user_ = account->UserName();
+  login_password_ = account->Password();
 }
 
 bool CSyncData::Apply(SYNC_TASKS task, const std::string& FileName) {

@@ -6,10 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
-#include "connector/CSettings.h"
-#include "connector/ServerReply.h"
+#include "connector/DocumentSettingsFile.h"
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
 #include "platform/Utf8.h"
@@ -22,15 +20,8 @@ namespace {
 constexpr const char* kOwnSource = "CReceiveFiles";
 constexpr const char* kReplySource = "CFileTransfer.ReceiveFiles";
 constexpr const char* kEnvelopeSource = "CFileTransfer";
-constexpr const char* kNotificationCode = "QVLNOTIFMSG";
 // The longest part of a file name taken from a message.
 constexpr std::size_t kNamePartLength = 64;
-
-std::string XmlText(const pugi::xml_document& document) {
-  std::ostringstream out;
-  document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-  return out.str();
-}
 
 std::string Trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -65,23 +56,12 @@ bool ReadMoreMsgs(const pugi::xml_node& root) {
                                std::string("MoreMsgs=\"") + attribute.value() + "\"");
 }
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = text.find(separator, start);
-    parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) return parts;
-    start = at + 1;
-  }
-}
-
-const std::string& Element(const std::vector<std::string>& elements, std::size_t index,
-                           const char* segment) {
-  if (index >= elements.size())
+// An element the interchange must have; raises 9 (subscript out of range) without it.
+std::string Required(const std::optional<std::string>& element, const char* segment, int index) {
+  if (!element)
     platform::RaisePlatformError(platform::kSubscriptOutOfRange, kOwnSource,
                                  std::string(segment) + " has no element " + std::to_string(index));
-  return elements[index];
+  return *element;
 }
 
 // A part of a file name taken from a message: letters, digits, "-" and "_" only, so
@@ -100,24 +80,13 @@ std::string NamePart(std::string_view text) {
 
 ReceiveExchange::ReceiveExchange(std::shared_ptr<CReceiveFilesEvents> listener)
     : listener_(std::move(listener)), folder_(CReceiveFiles::ReceivedFilesFolder()) {
-  auto settings = platform::CreateObjectAs<connector::CSettings>(connector::CSettings::kProgId);
-  const std::string password = settings::CTWSettFile().GetTWSetting("sPassword");
-
   pugi::xml_node root = request_.append_child("RQ");
   header_ = root.append_child("RH");
-  header_.append_attribute("UN") = settings->UserName().c_str();
+  header_.append_attribute("UN") = session_.Settings().UserName().c_str();
   header_.append_attribute("SZ") = "200";
   header_.append_attribute("MM") = "True";
   header_.append_attribute("CP") = "1";
   msg_ids_.append_child("MsgIDs");
-
-  broker_ = platform::CreateObjectAs<connector::broker::VEVidUvuZovuzov>(
-      connector::broker::VEVidUvuZovuzov::kProgId);
-  broker_->SetPagePath(CReceiveFiles::kPagePath);
-  broker_->SetAccountPassword(password);
-  broker_->SetUseSSL(settings->SSL());
-  broker_->SetHost(settings->ServerName());
-  broker_->SetAccountUser(settings->UserName());
   envelope_ = platform::CreateObjectAs<connector::envelope::QvlEnvelope>(
       connector::envelope::QvlEnvelope::kProgId);
 }
@@ -129,10 +98,8 @@ platform::database::Connection& ReceiveExchange::Database() {
 
 std::string ReceiveExchange::Post() {
   request_.document_element().append_copy(msg_ids_.document_element());
-  std::string body = XmlText(request_);
-  int error_number = 0;
-  const bool sent = broker_->SendRequest(1, body, error_number);
-  if (!sent || error_number != 0)
+  std::string body;
+  if (!session_.Post(CReceiveFiles::kPagePath, request_, body, 1))
     platform::RaisePlatformError(platform::kAckReceiveFailed, kOwnSource);
   // The IDs went out; the next post carries those collected from now on.
   msg_ids_.reset();
@@ -145,14 +112,13 @@ bool ReceiveExchange::Run(long& FileCount) {
   while (more) {
     if (Cancelled([](CReceiveFilesEvents& l, bool& c) { l.OnStartReceiving(c); })) return false;
 
-    const std::string text = Post();
-    pugi::xml_document reply;
-    if (!reply.load_buffer(text.data(), text.size()) || !reply.document_element())
+    const connector::ServerReply reply(Post());
+    const pugi::xml_node root = reply.Root();
+    if (!root)
       throw platform::AutomationError(platform::kAckInvalidServerResponse, kReplySource,
                                       std::string(platform::kAckInvalidServerResponse.text));
-    const pugi::xml_node root = reply.document_element();
     // A refusal must not pass for "nothing waiting".
-    const auto status = connector::ServerReplyStatus::Of(root);
+    const auto status = reply.Status();
     if (!status.success)
       throw platform::AutomationError(platform::kAckReceiveFailed, kOwnSource,
                                       std::string(platform::kAckReceiveFailed.text) +
@@ -205,7 +171,8 @@ bool ReceiveExchange::HandleMessage(const pugi::xml_node& message) {
                                     std::string(platform::kAckInvalidEnvelope.text));
   const auto doc_id = Number(envelope_->Header().MsgDocID());
   if (doc_id && *doc_id != 0) {
-    if (platform::UpperCase(envelope_->GetProperty("DocCode")) == kNotificationCode)
+    if (platform::UpperCase(envelope_->GetProperty("DocCode")) ==
+        connector::DocumentSettingsFile::kNotificationCode)
       return HandleNotification();
     return true;  // another clearinghouse document: only marked downloaded
   }
@@ -248,25 +215,19 @@ bool ReceiveExchange::HandleInterchange() {
       !StoreAndAnnounce(notification_store::ReadErrorItems(envelope_->ErrorsNode()), std::nullopt))
     return false;
 
-  const auto& segments = envelope_->Body().Segments();
-  const std::string& isa = segments.Item(1).SegmentText();
-  const std::vector<std::string> isa_elements =
-      isa.size() >= 4 ? Split(isa, isa[3]) : std::vector<std::string>{isa};
-  const std::string control = Element(isa_elements, 13, "ISA");
-  const std::string& second = segments.Item(2).SegmentText();
-  const char separator = isa.size() >= 4 ? isa[3] : '\0';
-  const std::vector<std::string> second_elements = Split(second, separator);
+  const connector::InterchangeHeader header(envelope_->Body().Segments());
+  const std::string control = Required(header.ControlNumber(), "ISA", 13);
 
   std::string kind;
   bool cancel = false;
-  if (Element(second_elements, 0, "segment 2") == "TA1") {
+  if (header.IsAcknowledgement()) {
     kind = "TA1";
-    const std::string acknowledged = Element(second_elements, 1, "TA1");
+    const std::string acknowledged = Required(header.AcknowledgedControlNumber(), "TA1", 1);
     cancel = Cancelled([&](CReceiveFilesEvents& l, bool& c) {
       l.OnTransAcknowledgement(control, acknowledged, errors, c);
     });
   } else {
-    kind = Element(Split(segments.Item(3).SegmentText(), separator), 1, "ST");
+    kind = Required(header.TransactionSet(), "ST", 1);
     if (kind == "997")
       cancel =
           Cancelled([&](CReceiveFilesEvents& l, bool& c) { l.OnFxAcknowledgement(control, c); });

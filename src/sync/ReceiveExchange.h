@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "connector/broker/VEVidUvuZovuzov.h"
+#include "connector/ClearinghouseSession.h"
 #include "connector/envelope/QvlEnvelope.h"
 #include "platform/database/Connection.h"
 #include "sync/CReceiveFiles.h"
@@ -16,12 +16,12 @@
 namespace halcyra::sync {
 
 // The working state of one ReceiveFiles call: the request re-posted every cycle, the
-// IDs of the messages handled since the last post, the broker and envelope of the
+// IDs of the messages handled since the last post, the session and envelope of the
 // call, and the database connection (opened when a message first has something to
 // store). Lives for one call; not thread-safe.
 class ReceiveExchange {
  public:
-  // Reads the settings and prepares the broker, the envelope and the request.
+  // Reads the settings and prepares the session, the envelope and the request.
   explicit ReceiveExchange(std::shared_ptr<CReceiveFilesEvents> listener);
 
   // The cycles of the exchange; false when a listener cancelled.
@@ -48,7 +48,7 @@ class ReceiveExchange {
 
   std::shared_ptr<CReceiveFilesEvents> listener_;
   std::string folder_;
-  std::shared_ptr<connector::broker::VEVidUvuZovuzov> broker_;
+  connector::ClearinghouseSession session_;
   std::shared_ptr<connector::envelope::QvlEnvelope> envelope_;
   pugi::xml_document request_;
   pugi::xml_node header_;       // RQ/RH

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "x12utils/FieldCatalogueContent.h"
+#include "x12utils/InconsistentClaim.h"
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/ProviderIdentifiers.h"
 #include "x12utils/X12Conversions.h"
@@ -64,6 +65,8 @@ void WriteBillingProviderLevel(InterchangeContext& context,
     tax_qualifier = TaxQualifier(etin_type);
     tax_identifier = billing.Field("ETIN");
   }
+  RequireName(context, billing.Field("LastName"),
+              "the billing provider's last name (MasterProviders LastName)");
   AddNM1(context.Document, {"85", billing.Field("EntityTypeID"), billing.Field("LastName"),
                             billing.Field("FirstName"), billing.Field("MiddleName"), "",
                             billing.Field("NameSuffix"), qualifier, identifier});

@@ -12,6 +12,7 @@
 #include "platform/database/Transaction.h"
 #include "x12utils/ProcessAppInfo.h"
 #include "x12utils/ProfileSettings.h"
+#include "x12utils/UnjoinedClaims.h"
 #include "x12utils/X12Validator.h"
 #include "x12utils/m837Data.h"
 #include "x12utils/mCreateFileFunctions.h"
@@ -120,7 +121,10 @@ void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long Batch
     platform::StopPoint("generate-queued");
   } catch (const platform::AutomationError& error) {
     if (error.number() != platform::kInconsistentBatch) throw;
+    refused_claim_ = m837Data::RefusedClaim(error);
     msg_box_->ChangeLastTo(msgbox::icqStop);
+    if (!refused_claim_.empty())
+      msg_box_->AddDetail("Batch " + BatchNo + ": " + refused_claim_, msgbox::icqStop);
     platform::Wait(500);
     msg_box_->CloseWindow();
     throw platform::AutomationError(

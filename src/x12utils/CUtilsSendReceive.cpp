@@ -4,8 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "connector/CSettings.h"
-#include "connector/broker/VEVidUvuZovuzov.h"
+#include "connector/ClearinghouseSession.h"
 #include "platform/AutomationError.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/StopPoint.h"
@@ -36,18 +35,14 @@ bool Accepted(const std::string& reply, std::string& description) {
     description = "Blank Server Response.";
     return false;
   }
-  pugi::xml_document document;
-  const pugi::xml_parse_result parsed = document.load_string(reply.c_str());
-  if (!parsed) {
-    description = parsed.description();
+  const connector::ServerReply parsed(reply);
+  if (!parsed.Root()) {
+    description = parsed.ParseError();
     return false;
   }
-  const pugi::xml_node root = document.document_element();
-  const pugi::xml_attribute ec = root.attribute("EC");
-  const pugi::xml_attribute ed = root.attribute("ED");
-  if (!ec || !ed) platform::RaisePlatformError(platform::kInvalidUseOfNull, "SendAndReceive");
-  description = ed.value();
-  return std::string(ec.value()) == "0";
+  const connector::ServerReplyStatus status = parsed.Status();
+  description = status.description;
+  return status.success;
 }
 
 // Databases created before the mark existed get the column on first use.
@@ -136,24 +131,10 @@ bool CUtils::SendAndReceive(bool blnSync) {
 }
 
 bool CUtils::SubmitOutbox() {
-  auto broker = platform::CreateObjectAs<connector::broker::VEVidUvuZovuzov>(
-      connector::broker::VEVidUvuZovuzov::kProgId);
-  std::string server;
-  bool ssl = false;
-  {
-    auto settings = platform::CreateObjectAs<connector::CSettings>(connector::CSettings::kProgId);
-    server = settings->ServerName();
-    ssl = settings->SSL();
-  }
+  connector::ClearinghouseSession session;
   DocProcAttempts();
-  EnsureSettingsFile();
-  const std::string password = sPassword();
+  // Whoever reads the settings after the submission reads them afresh.
   ReleaseSettingsFile();
-  broker->SetUseSSL(ssl);
-  broker->SetHost(server);
-  broker->SetAccountUser(user_name_);
-  broker->SetAccountPassword(password);
-  broker->SetPagePath(kSubmitPage);
 
   bool failed = false;
   QueuedDocument document;
@@ -191,10 +172,9 @@ bool CUtils::SubmitOutbox() {
       connection_.Execute("UPDATE Outbox SET PostStarted = Now() WHERE MsgID = ?",
                           {document.msg_id});
       std::string reply = document.body;
-      int err_no = 0;
-      const bool sent = broker->SendRequest(0, reply, err_no);
+      const bool sent = session.Post(kSubmitPage, reply);
       platform::StopPoint("send-posted");
-      if (!sent || err_no != 0) {
+      if (!sent) {
         if (reply.rfind("ErrNo: 401", 0) == 0)
           throw platform::AutomationError(platform::kAccountRefused, "VEVidUvuZovuzov",
                                           std::string(platform::kAccountRefused.text));

@@ -64,8 +64,10 @@ void BuildSubscriberLevel(InterchangeContext& context, const std::string& relati
 }
 
 void BuildSubscriberName(InterchangeContext& context, const std::string& relation) {
+  const std::string last_name = FieldValue(context, "v2010BA_NM103");
+  RequireName(context, last_name, "the subscriber's last name (InsuredLastName)");
   AddNM1(context.Document,
-         {"IL", FieldValue(context, "v2010BA_NM102"), FieldValue(context, "v2010BA_NM103"),
+         {"IL", FieldValue(context, "v2010BA_NM102"), last_name,
           FieldValue(context, "v2010BA_NM104"), FieldValue(context, "v2010BA_NM105"), "",
           FieldValue(context, "v2010BA_NM107"), "MI", FieldValue(context, "v2010BA_NM109")});
   if (relation == "18") {
@@ -74,8 +76,11 @@ void BuildSubscriberName(InterchangeContext& context, const std::string& relatio
     AddN4(context.Document,
           {FieldValue(context, "v2010BA_N401"), FieldValue(context, "v2010BA_N402"),
            FieldValue(context, "v2010BA_N403")});
-    AddDMG(context.Document,
-           {"D8", FieldValue(context, "v2010BA_DMG02"), FieldValue(context, "v2010BA_DMG03")});
+    // DMG01 and DMG02 are required here: without the date the segment is broken.
+    const std::string birth_date = FieldValue(context, "v2010BA_DMG02");
+    RequireValue(context, birth_date,
+                 "the subscriber's birth date (InsuredBirthDate; the subscriber is the patient)");
+    AddDMG(context.Document, {"D8", birth_date, FieldValue(context, "v2010BA_DMG03")});
   }
   if (!IsMedicare(context.ClaimFilingCode))
     AddREF(context.Document,
@@ -83,6 +88,7 @@ void BuildSubscriberName(InterchangeContext& context, const std::string& relatio
 }
 
 void BuildPayerName(InterchangeContext& context) {
+  RequireName(context, context.PayerName, "the payer's name (Entities LastName)");
   AddNM1(context.Document,
          {"PR", 2, context.PayerName, "", "", "", "", "PI", context.PayerIdentifier});
 }
@@ -93,16 +99,19 @@ void BuildPatientLevel(InterchangeContext& context) {
   AddPAT(context.Document, {FieldValue(context, "v2000C_PAT01"), "", "", "", "D8",
                             FieldValue(context, "v2000C_PAT06"), "01",
                             FieldValue(context, "v2000C_PAT08"), pregnancy});
+  const std::string last_name = FieldValue(context, "v2010CA_NM103");
+  RequireName(context, last_name, "the patient's last name (PatientLastName)");
   AddNM1(context.Document,
-         {"QC", "1", FieldValue(context, "v2010CA_NM103"), FieldValue(context, "v2010CA_NM104"),
+         {"QC", "1", last_name, FieldValue(context, "v2010CA_NM104"),
           FieldValue(context, "v2010CA_NM105"), "", FieldValue(context, "v2010CA_NM107"), "MI",
           FieldValue(context, "v2010CA_NM109")});
   AddN3(context.Document,
         {FieldValue(context, "v2010CA_N301"), FieldValue(context, "v2010CA_N302")});
   AddN4(context.Document, {FieldValue(context, "v2010CA_N401"), FieldValue(context, "v2010CA_N402"),
                            FieldValue(context, "v2010CA_N403")});
-  AddDMG(context.Document,
-         {"D8", FieldValue(context, "v2010CA_DMG02"), FieldValue(context, "v2010CA_DMG03")});
+  const std::string birth_date = FieldValue(context, "v2010CA_DMG02");
+  RequireValue(context, birth_date, "the patient's birth date (PatientBirthDate)");
+  AddDMG(context.Document, {"D8", birth_date, FieldValue(context, "v2010CA_DMG03")});
   const std::string ssn_code = FieldValue(context, "v2010CA_REF01");
   const std::string ssn = FieldValue(context, "v2010CA_REF02");
   if (!IsBlank(ssn_code) && !IsBlank(ssn)) AddREF(context.Document, {ssn_code, ssn});

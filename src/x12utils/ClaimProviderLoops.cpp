@@ -45,6 +45,9 @@ void BuildReferringProvider(InterchangeContext& context) {
       statements.ReferringProvider, context.ClaimRecordset->Field("ReferringProviderID"), true);
   // No referring provider: nothing to write (no name, taxonomy or identifier).
   if (row.IsEOF()) return;
+  RequireName(context, row.Field("RefProvLastName"),
+              "the referring provider's last name (MasterProviders LastName of provider " +
+                  context.ClaimRecordset->Field("ReferringProviderID") + ")");
   const ProviderIdentifiers id =
       IdentifyProvider(row.Field("RefProvIDCode"), row.Field("RefProvID"), row.Field("NPINumber"),
                        ReadsTrue(row.Field("UseNPI")));
@@ -75,10 +78,12 @@ void BuildRenderingProvider(InterchangeContext& context) {
     qualifier = FieldValue(context, "v2310B_NM108");
     identifier = FieldValue(context, "v2310B_NM109");
   }
+  const std::string last_name = FieldValue(context, "v2310B_NM103");
+  RequireName(context, last_name, "the rendering provider's last name (RenProvLastName)");
   AddNM1(context.Document,
-         {"82", FieldValue(context, "v2310B_NM102"), FieldValue(context, "v2310B_NM103"),
-          FieldValue(context, "v2310B_NM104"), FieldValue(context, "v2310B_NM105"), "",
-          FieldValue(context, "v2310B_NM107"), qualifier, identifier});
+         {"82", FieldValue(context, "v2310B_NM102"), last_name, FieldValue(context, "v2310B_NM104"),
+          FieldValue(context, "v2310B_NM105"), "", FieldValue(context, "v2310B_NM107"), qualifier,
+          identifier});
   AddPRV(context.Document, {"PE", "ZZ", FieldValue(context, "v2310B_PRV03")});
 
   // Without an enrolment of its own (0, or NULL) the rendering provider's enrolment
@@ -128,6 +133,8 @@ void BuildServiceFacility(InterchangeContext& context) {
     n402 = FieldValue(context, "v2310D_N402");
     n403 = FieldValue(context, "v2310D_N403");
   }
+  RequireNameOf(context, name, {n301, n401, nm109, ref02},
+                "the service facility's name (FacilityName or OtherFacilityName)");
   AddNM1(context.Document, {entity, "2", name, "", "", "", "", nm108, nm109});
   AddN3(context.Document, {n301, n302});
   AddN4(context.Document, {n401, n402, n403});
@@ -179,10 +186,14 @@ void BuildOtherPayer(InterchangeContext& context) {
     AddAMT(context.Document, {"D", SumOf(context, statements.OtherPayerPaidSum)});
     AddAMT(context.Document, {"B6", SumOf(context, statements.OtherPayerAllowedSum)});
   }
-  AddDMG(context.Document, {"D8", birth_date, sex});
+  // Situational here: left out without a birth date, which DMG01 and DMG02 need.
+  if (!IsBlank(birth_date)) AddDMG(context.Document, {"D8", birth_date, sex});
   AddOI(context.Document,
         {"", "", FieldValue(context, "v2300_CLM08"), FieldValue(context, "v2300_CLM10"), "",
          FieldValue(context, "v2300_CLM09")});
+  RequireName(context, last_name,
+              "the other subscriber's last name (Members LastName of SecondaryInsuredID)");
+  RequireName(context, payer_name, "the other payer's name (Entities LastName)");
   AddNM1(context.Document,
          {"IL", entity_type, last_name, first_name, middle_name, "", "", "MI", member_number});
   AddNM1(context.Document,

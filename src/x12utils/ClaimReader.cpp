@@ -4,6 +4,7 @@
 
 #include "platform/AutomationError.h"
 #include "x12utils/BillingProviderLoops.h"
+#include "x12utils/InconsistentClaim.h"
 #include "x12utils/X12Conversions.h"
 #include "x12utils/m837Data.h"
 #include "x12utils/mCreateFileFunctions.h"
@@ -130,6 +131,8 @@ void ClaimReader::BuildTransaction(long number, const ClaimEnvelope& envelope) {
   context.BillingMammographyCert = billing.Field("MammographyCert");
   context.RenderingLoopNeeded = IsRenderingLoopNeeded(context, billing);
 
+  RequireName(context, submitter.Field("LastName"), "the submitter's name (Entities LastName)");
+  RequireName(context, receiver.Field("LastName"), "the receiver's name (Entities LastName)");
   AddBHT(document, {"0019", "00", transaction, envelope.date, envelope.time, "CH"});
   AddREF(document, {"87", kImplementationGuide});
   AddNM1(document, {"41", submitter.Field("EntityTypeID"), submitter.Field("LastName"),

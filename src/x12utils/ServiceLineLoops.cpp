@@ -5,6 +5,7 @@
 #include <string>
 
 #include "x12utils/FieldCatalogueContent.h"
+#include "x12utils/InconsistentClaim.h"
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/InterchangeStatements.h"
 #include "x12utils/ProviderIdentifiers.h"
@@ -68,6 +69,10 @@ void BuildOrderingProvider(InterchangeContext& context, const LineValues& value)
       statements.Lookup(statements.OrderingProvider, provider, true);
   if (row.IsEOF()) return;
   const std::string last = Trim(row.Field("OrdProvLastName"));
+  RequireName(context, last,
+              "line " + std::to_string(context.CurrentLineNo) +
+                  ": the ordering provider's last name (MasterProviders LastName of provider " +
+                  provider + ")");
   const std::string first = Trim(row.Field("OrdProvFirstName"));
   const std::string middle = Trim(row.Field("OrdProvMiddleName"));
   const ProviderIdentifiers id =
@@ -212,9 +217,15 @@ void BuildServiceLine(InterchangeContext& context, long LineNo) {
     AddNM1(context.Document, {"QB", "2", "@"});
     AddREF(context.Document, {"1C", purchased_service});
   }
-  AddNM1(context.Document, {value("v2420C_NM101"), "2", value("v2310C_NM103")});
-  AddN3(context.Document, {value("v2420C_N301"), value("v2420C_N302")});
-  AddN4(context.Document, {value("v2420C_N401"), value("v2420C_N402"), value("v2420C_N403")});
+  const std::string facility = value("v2310C_NM103");
+  const std::string address = value("v2420C_N301");
+  const std::string city = value("v2420C_N401");
+  RequireNameOf(context, facility, {address, city},
+                "line " + std::to_string(LineNo) +
+                    ": the service facility's name (OutsideFacilities FacilityName)");
+  AddNM1(context.Document, {value("v2420C_NM101"), "2", facility});
+  AddN3(context.Document, {address, value("v2420C_N302")});
+  AddN4(context.Document, {city, value("v2420C_N402"), value("v2420C_N403")});
   BuildOrderingProvider(context, value);
   if (context.BilledToLaterPayer) BuildOtherPayerAdjudication(context, value, procedure);
   if (dmerc) BuildCertificateForm(context, value);

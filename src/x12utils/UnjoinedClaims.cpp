@@ -99,4 +99,12 @@ std::string DescribeUnjoinedClaims(platform::database::Connection& connection, l
   return description;
 }
 
+std::string RefusedClaim(const platform::AutomationError& error) {
+  if (error.number() != platform::kInconsistentBatch) return {};
+  const std::string prefix = std::string(platform::kInconsistentBatch.text) + ": ";
+  const std::string& description = error.description();
+  if (!description.starts_with(prefix + "claim ")) return {};
+  return description.substr(prefix.size());
+}
+
 }  // namespace halcyra::x12utils::m837Data

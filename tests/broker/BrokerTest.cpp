@@ -2,8 +2,9 @@
 #include <pugixml.hpp>
 
 #include "LoopbackPort.h"
+#include "PracticeAccount.h"
 #include "ScopedEnv.h"
-#include "SimulatorProcess.h"
+#include "SimulatorBroker.h"
 #include "connector/broker/VEVidUvuZovuzov.h"
 #include "platform/ComponentRegistry.h"
 
@@ -11,35 +12,25 @@ using halcyra::connector::broker::VEVidUvuZovuzov;
 
 namespace {
 
-const char* kUser = "practice1";
-const char* kPassword = "Bayside#2026";
 const char* kDocumentsPage = "/qvlhipaaeng/QvlGetIntDocs.asp";
 
 class BrokerTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    sim_ = new SimulatorProcess(SimulatorProcess::Accounts{{kUser, kPassword}});
+    sim_ = std::make_unique<SimulatorProcess>(SimulatorProcess::Accounts{{kUser, kPassword}});
   }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
+  static void TearDownTestSuite() { sim_.reset(); }
   void SetUp() override { sim_->ClearFaults(); }
 
   static std::shared_ptr<VEVidUvuZovuzov> Broker(const std::string& password = kPassword) {
     auto broker = halcyra::platform::CreateObjectAs<VEVidUvuZovuzov>("VEVidUvuZovuzov");
-    broker->SetUseSSL(true);
-    broker->SetHost(sim_->Host());
-    broker->SetAccountUser(kUser);
-    broker->SetAccountPassword(password);
-    broker->SetPagePath(kDocumentsPage);
-    broker->SetCAFile(sim_->CertFile());
+    PointAtSimulator(*broker, *sim_, kUser, password, kDocumentsPage);
     return broker;
   }
 
-  static SimulatorProcess* sim_;
+  static std::unique_ptr<SimulatorProcess> sim_;
 };
-SimulatorProcess* BrokerTest::sim_ = nullptr;
+std::unique_ptr<SimulatorProcess> BrokerTest::sim_;
 
 TEST_F(BrokerTest, PostsTheBodyWithTheAccountAndReturnsTheReply) {
   auto broker = Broker();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "PracticeAccount.h"
 #include "SimulatorBroker.h"
 #include "SimulatorProcess.h"
 #include "connector/broker/VEVidUvuZovuzov.h"
@@ -13,9 +14,6 @@
 namespace {
 
 using halcyra::connector::envelope::QvlEnvelope;
-
-const char* kUser = "practice1";
-const char* kPassword = "Bayside#2026";
 
 // One claim per transaction set: {CLM01, CLM02, SV102 charges}.
 struct Claim {

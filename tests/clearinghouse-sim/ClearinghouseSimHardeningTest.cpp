@@ -1,4 +1,5 @@
 // The simulated clearinghouse under restarts, kill -9, hostile and many clients.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "PracticeAccount.h"
 #include "SelfSignedCertificate.h"
 #include "SimulatorBroker.h"
 #include "SimulatorProcess.h"
@@ -29,8 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kUser = "practice1";
-const char* kPassword = "Bayside#2026";
 const char* kDirList = "/qvlhipaaeng/QvlDirList.asp";
 const char* kDocuments = "/qvlhipaaeng/QvlGetIntDocs.asp";
 const char* kSubmit = "/QvlHIPAAEng/QvlDocFormSubmit.asp";

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "PracticeAccount.h"
 #include "SimulatorBroker.h"
 #include "SimulatorProcess.h"
 #include "connector/broker/VEVidUvuZovuzov.h"
@@ -14,8 +15,6 @@ using halcyra::connector::envelope::QvlEnvelope;
 
 namespace {
 
-const char* kUser = "practice1";
-const char* kPassword = "Bayside#2026";
 const char* kDirList = "/qvlhipaaeng/QvlDirList.asp";
 
 std::string Ta1Envelope(const std::string& control_number) {

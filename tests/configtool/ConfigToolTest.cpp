@@ -18,18 +18,19 @@
 #include <sstream>
 #include <vector>
 
-#include "ScopedEnv.h"
-#include "SimulatorProcess.h"
+#include "InstallationHome.h"
+#include "ModalWindows.h"
+#include "PracticeSimulator.h"
 #include "TempFolder.h"
 #include "configtool/CConfig.h"
 #include "configtool/FrmChangePassword.h"
 #include "configtool/FrmConfig.h"
 #include "configtool/FrmDocSettings.h"
-#include "configtool/Twips.h"
 #include "configtool/ucChooseDir.h"
 #include "configtool/ucValuedCombo.h"
 #include "connector/CSettings.h"
 #include "connector/DocumentSettingsFile.h"
+#include "gui/Twips.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/FileIo.h"
 #include "platform/ProgramFolder.h"
@@ -39,13 +40,12 @@
 using namespace halcyra::configtool;
 using halcyra::connector::CSettings;
 using halcyra::connector::DocumentSettingsFile;
+using halcyra::gui::Px;
 namespace fs = std::filesystem;
 namespace platform = halcyra::platform;
 
 namespace {
 
-constexpr const char* kUser = "practice1";
-constexpr const char* kPassword = "Bayside#2026";
 constexpr const char* kTitle = "Medora Prof.";
 
 struct ShownBox {
@@ -81,21 +81,6 @@ class BoxWatcher {
   QTimer timer_;
   std::vector<ShownBox> shown_;
 };
-
-// Acts on the next modal window of this kind once it runs its own loop.
-template <class Window>
-void OnNextModal(std::function<void(Window&)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(1);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
-    if (!window || !window->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*window);
-  });
-  timer->start();
-}
 
 void Show(QWidget& window) {
   window.show();
@@ -218,8 +203,7 @@ void DoubleClick(QTreeWidget* tree, QTreeWidgetItem* item) {
 class ConfigToolTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<TempFolder> home_;
-  std::unique_ptr<ScopedEnv> env_;
+  std::unique_ptr<InstallationHome> home_;
   std::unique_ptr<BoxWatcher> boxes_;
 
   std::string SettingsFile() const { return home_->File("Settings.tws"); }
@@ -237,13 +221,11 @@ class ConfigToolTest : public QObject {
 
  private slots:
   void init() {
-    home_ = std::make_unique<TempFolder>();
-    env_ = std::make_unique<ScopedEnv>("HALCYRA_HOME", home_->path());
+    home_ = std::make_unique<InstallationHome>();
     boxes_ = std::make_unique<BoxWatcher>();
   }
   void cleanup() {
     boxes_.reset();
-    env_.reset();
     home_.reset();
   }
 
@@ -862,8 +844,7 @@ class ConfigToolTest : public QObject {
   }
 
   void refreshAgainstTheClearinghouse() {
-    SimulatorProcess sim(SimulatorProcess::Accounts{{kUser, kPassword}});
-    ScopedEnv ca("HALCYRA_BROKER_CAFILE", sim.CertFile());
+    PracticeSimulator sim;
     Install(sim.Host());
     FrmConfig dialog(MessageBoxes(kTitle), false);
     QVERIFY(dialog.Load());
@@ -903,8 +884,7 @@ class ConfigToolTest : public QObject {
   }
 
   void changePasswordAgainstTheClearinghouse() {
-    SimulatorProcess sim(SimulatorProcess::Accounts{{kUser, kPassword}});
-    ScopedEnv ca("HALCYRA_BROKER_CAFILE", sim.CertFile());
+    PracticeSimulator sim;
     Install(sim.Host());
     constexpr const char* kPage = "/qvlhipaaeng/QvlChgPwd.asp";
     FrmConfig dialog(MessageBoxes(kTitle), false);

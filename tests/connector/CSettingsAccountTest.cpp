@@ -1,10 +1,10 @@
 // The account operations of CSettings against the simulated clearinghouse.
 #include <gtest/gtest.h>
 
+#include "AccountSettings.h"
 #include "ErrorOf.h"
-#include "ScopedEnv.h"
-#include "SimulatorProcess.h"
-#include "TempFolder.h"
+#include "InstallationHome.h"
+#include "PracticeSimulator.h"
 #include "connector/CSettings.h"
 #include "connector/DocumentSettingsFile.h"
 #include "platform/FileIo.h"
@@ -15,22 +15,11 @@ using namespace halcyra::platform;
 
 namespace {
 
-constexpr const char* kUser = "practice1";
-constexpr const char* kPassword = "Bayside#2026";
-
 struct AccountFixture : ::testing::Test {
-  SimulatorProcess sim{SimulatorProcess::Accounts{{kUser, kPassword}}};
-  TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
-  ScopedEnv ca_env{"HALCYRA_BROKER_CAFILE", sim.CertFile()};
+  PracticeSimulator sim;
+  InstallationHome home;
 
-  AccountFixture() {
-    CSettings settings;
-    settings.SetServerName(sim.Host());
-    settings.SetSSL(true);
-    settings.SetUserName(kUser);
-    settings.SetPassword(kPassword);
-  }
+  AccountFixture() { WriteAccountSettings(sim); }
 };
 
 }  // namespace

@@ -5,8 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "InstallationHome.h"
 #include "connector/mClteUtils.h"
 #include "platform/FileIo.h"
 #include "platform/OsServices.h"
@@ -19,8 +18,7 @@ using namespace halcyra::settings;
 namespace {
 
 struct CSettingsFixture : ::testing::Test {
-  TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
+  InstallationHome home;
 
   void Store(std::initializer_list<std::pair<const char*, const char*>> values) {
     CTWSettFile file;
@@ -107,8 +105,7 @@ TEST_F(CSettingsFixture, UnconvertibleValuesEndTheCreation) {
       {"bLAN", "0x1", kTypeMismatch},
   };
   for (const auto& c : cases) {
-    TempFolder folder;
-    ScopedEnv env("HALCYRA_HOME", folder.path());
+    InstallationHome folder;
     Store({{c.key, c.value}});
     try {
       CSettings settings;
@@ -233,7 +230,6 @@ TEST_F(CSettingsFixture, ServersInFileOrder) {
 }
 
 TEST(CSettingsRegistry, CreatableByProgId) {
-  TempFolder home;
-  ScopedEnv env("HALCYRA_HOME", home.path());
+  InstallationHome home;
   EXPECT_NE(CreateObjectAs<CSettings>("QvlClteEng.CSettings"), nullptr);
 }

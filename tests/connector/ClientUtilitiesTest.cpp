@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "ScopedEnv.h"
+#include "InstallationHome.h"
 #include "TempFolder.h"
 #include "connector/mClteUtils.h"
 #include "connector/mUUID.h"
@@ -73,8 +73,7 @@ TEST(CheckPasswordRules, Messages) {
 }
 
 TEST(ComponentVersion, SettingWinsOverTheBuiltVersion) {
-  TempFolder home;
-  ScopedEnv env("HALCYRA_HOME", home.path());
+  InstallationHome home;
   CTWSettFile settings;
   EXPECT_TRUE(std::regex_match(GetComponentVersion(settings), std::regex(R"(\d+\.\d+\.\d+)")));
   settings.SetTWSetting("sVersion", "");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "ChildProcess.h"
 #include "ErrorOf.h"
 #include "TransferFixture.h"
 #include "connector/PendingAcknowledgements.h"
@@ -163,24 +164,14 @@ struct ReceiveFixture : TransferFixture {
     return transfer.ReceiveFiles(count);
   }
 
-  // Runs ReceiveFiles in a child process; returns its wait status.
-  int ReceiveInChild(const std::string& stop_at = {}) {
-    const pid_t pid = fork();
-    if (pid == 0) {
+  // Starts ReceiveFiles in a child process (stopped at `stop_at` when given, as by
+  // kill -9); the child ends with 0 when it received, 2 when it did not, 1 on an error.
+  static pid_t StartReceiving(const std::string& stop_at = {}) {
+    return ForkRunning([&] {
       if (!stop_at.empty()) setenv("HALCYRA_STOP_AT", stop_at.c_str(), 1);
-      int code = 0;
-      try {
-        CFileTransfer transfer;
-        long count = 0;
-        code = transfer.ReceiveFiles(count) ? 0 : 2;
-      } catch (...) {
-        code = 3;
-      }
-      _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
+      long count = 0;
+      return CFileTransfer().ReceiveFiles(count) ? 0 : 2;
+    });
   }
 };
 
@@ -511,10 +502,8 @@ TEST_F(ReceiveFixture, AKillAtEveryStepSavesEachMessageOnceAndAcknowledgesIt) {
       Put(Acknowledgement997(control, /*with_error=*/k == 2));
       expected.push_back("997_" + control + ".TXT");
     }
-    const int killed = ReceiveInChild(step);
-    ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << killed;
-    const int finished = ReceiveInChild();
-    ASSERT_TRUE(WIFEXITED(finished) && WEXITSTATUS(finished) == 0) << finished;
+    ASSERT_EQ(WaitFor(StartReceiving(step)), 128 + SIGKILL);
+    ASSERT_EQ(WaitFor(StartReceiving()), 0);
 
     EXPECT_EQ(FilesIn(x12_in), expected);
     for (int k = 1; k <= 3; ++k)
@@ -535,27 +524,8 @@ TEST_F(ReceiveFixture, TwoProcessesAtOnceSaveEachMessageOnce) {
     Put(Acknowledgement997(std::to_string(k)));
     expected.push_back("997_" + std::to_string(k) + ".TXT");
   }
-  std::vector<pid_t> children;
-  for (int i = 0; i < 2; ++i) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      int code = 0;
-      try {
-        CFileTransfer transfer;
-        long count = 0;
-        code = transfer.ReceiveFiles(count) ? 0 : 2;
-      } catch (...) {
-        code = 3;
-      }
-      _exit(code);
-    }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
+  const pid_t children[] = {StartReceiving(), StartReceiving()};
+  for (pid_t pid : children) EXPECT_EQ(WaitFor(pid), 0);
   EXPECT_EQ(FilesIn(x12_in), expected);
   EXPECT_TRUE(sim.WaitingMessages(kUser).empty());
 }

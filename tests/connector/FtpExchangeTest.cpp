@@ -4,7 +4,6 @@
 #include "ErrorOf.h"
 #include "FtpServerProcess.h"
 #include "TransferFixture.h"
-#include "connector/envelope/QvlEnvelope.h"
 #include "connector/ftp/CFtpClient.h"
 
 using namespace halcyra::platform;
@@ -150,29 +149,10 @@ TEST(FtpTls, ExplicitTlsIsUsedWhenOfferedAndItsPeerVerified) {
   EXPECT_FALSE(std::filesystem::exists(ftp.Home() + "/drop/claims.x12"));
 }
 
-namespace {
-
-std::string Put997(SimulatorProcess& sim, const std::string& control) {
-  halcyra::connector::envelope::QvlEnvelope envelope;
-  envelope.Header().SetMsgDocID("0");
-  envelope.Body().SetBodyRowDelimiter("~");
-  for (const std::string& text :
-       {"ISA*00*          *00*          *ZZ*HALCYRA01      *ZZ*593456789      *260105*1410*U*"
-        "00401*" +
-            control + "*0*P*:",
-        std::string("GS*FA*HALCYRA01*593456789*20260105*1410*902*X*004010"),
-        std::string("ST*997*0001"), std::string("SE*2*0001"), std::string("GE*1*902"),
-        "IEA*1*" + control})
-    envelope.Body().AddSegment().SetSegmentText(text);
-  return sim.PutMessage(kUser, envelope.EnvelopeXML());
-}
-
-}  // namespace
-
 // Each received file goes to the remote inbound folder right after it is saved; when
 // the upload fails the message is not kept, so it comes again whole.
 TEST_F(FtpFixture, ReceivedFilesAreUploadedRightAfterSaving) {
-  Put997(sim, "000000401");
+  sim.PutMessage(kUser, Envelope997("000000401"));
   long count = 0;
   {
     CFileTransfer transfer;
@@ -184,7 +164,7 @@ TEST_F(FtpFixture, ReceivedFilesAreUploadedRightAfterSaving) {
 
   const std::string wrong = "Wrong#Secret99";
   Configure(wrong, std::to_string(ftp->Port()));
-  const std::string id = Put997(sim, "000000402");
+  const std::string id = sim.PutMessage(kUser, Envelope997("000000402"));
   AutomationError error = ErrorOf([&] { CFileTransfer().ReceiveFiles(count); });
   EXPECT_EQ(error.number(), ComponentError(106));
   EXPECT_EQ(error.description().rfind("Error Sending File: 997_000000402.TXT", 0), 0u)

@@ -11,12 +11,12 @@ using namespace halcyra::x12utils::m837Data;
 namespace {
 
 std::string DumpAll(database::Connection& connection) {
-  return Dump(connection, "SELECT * FROM Claims ORDER BY ClaimID") +
-         Dump(connection, "SELECT * FROM ClaimsDetails ORDER BY ClaimID, LineID") +
-         Dump(connection,
+  return Rows(connection, "SELECT * FROM Claims ORDER BY ClaimID") +
+         Rows(connection, "SELECT * FROM ClaimsDetails ORDER BY ClaimID, LineID") +
+         Rows(connection,
               "SELECT * FROM ClaimsDetailsCAS ORDER BY ClaimID, LineID, GroupCode, CodeValue") +
-         Dump(connection, "SELECT * FROM Members ORDER BY MemberID") +
-         Dump(connection, "SELECT * FROM DMERCFormsValues ORDER BY DMERCInfoID, FieldID");
+         Rows(connection, "SELECT * FROM Members ORDER BY MemberID") +
+         Rows(connection, "SELECT * FROM DMERCFormsValues ORDER BY DMERCInfoID, FieldID");
 }
 
 // Every claim in S of every batch comes back from the claim query exactly once.

@@ -4,23 +4,14 @@
 
 #include <string>
 
+#include "QueryText.h"
 #include "TempFolder.h"
 #include "demodata/ClaimsSchema.h"
 #include "demodata/DemoData.h"
 #include "platform/database/Connection.h"
 
-// Every row of a query as one text, to compare databases.
-inline std::string Dump(halcyra::platform::database::Connection& connection,
-                        const std::string& sql) {
-  std::string out;
-  for (auto rows = connection.OpenRecordset(sql); !rows.IsEOF(); rows.MoveNext()) {
-    for (int i = 0; i < rows.FieldCount(); ++i) out += rows.Field(i) + "|";
-    out += "\n";
-  }
-  return out;
-}
-
+// A COUNT(*) query's number.
 inline long Count(halcyra::platform::database::Connection& connection, const std::string& sql,
                   const std::vector<halcyra::platform::database::Value>& parameters = {}) {
-  return std::stol(connection.OpenRecordset(sql, parameters).Field(0));
+  return std::stol(Scalar(connection, sql, parameters));
 }

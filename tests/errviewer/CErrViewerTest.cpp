@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
+#include "ChildProcess.h"
 #include "ErrorOf.h"
+#include "InstallationHome.h"
 #include "ReportFixtures.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
 #include "connector/envelope/QvlEnvelope.h"
 #include "errviewer/CErrViewer.h"
 #include "errviewer/NotifIndex.h"
@@ -27,46 +27,15 @@ namespace {
 // An installation folder of its own for each test.
 class CErrViewerTest : public ::testing::Test {
  protected:
-  TempFolder home;
-  ScopedEnv env{"HALCYRA_HOME", home.path()};
+  InstallationHome home;
   CErrViewer viewer;
 
   std::string ReportFolder() const { return home.path() + "/ErrorReport/"; }
   std::vector<NotifEntry> Index() const { return NotifIndex(ReportFolder()).Entries(); }
 };
 
-// An envelope as a notification brings it: a flat error list, and a file report
-// when `with_report` is set.
-std::unique_ptr<QvlEnvelope> Envelope(const std::string& file_name, bool with_report) {
-  auto envelope = std::make_unique<QvlEnvelope>();
-  if (with_report) {
-    pugi::xml_document report;
-    report.load_file(FixturePath("rich-report.xml").c_str());
-    report.document_element().child("FileInfo").attribute("OrigFileName") = file_name.c_str();
-    envelope->ReportData().append_copy(report.document_element());
-  }
-  for (const char* code : {"0", "1"}) {
-    pugi::xml_node error = envelope->ErrorsNode().append_child("Error");
-    for (auto [name, value] : {std::pair{"FileName", file_name.c_str()},
-                               {"FileDate", "2026-01-05 14:03:00"},
-                               {"FileID", "5501"},
-                               {"DocumentID", "0"},
-                               {"IntCtrlNumber", "000000123"},
-                               {"GroupSenderID", "593456789"},
-                               {"ReferenceNumber", "CLM-1001"},
-                               {"ErrorCode", code},
-                               {"Name", "NM109"},
-                               {"ErrorMessage", "Invalid NPI"},
-                               {"DataElement", "NM109"},
-                               {"ErrorData", "NM1*82*1*REYES"},
-                               {"ErrorLevel", "2"}})
-      error.append_attribute(name) = value;
-  }
-  return envelope;
-}
-
 TEST_F(CErrViewerTest, FirstReportCreatesTheFolderIndexAndImages) {
-  const auto envelope = Envelope("BATCH0001.TXT", true);
+  const auto envelope = NotificationEnvelope("BATCH0001.TXT", true);
   viewer.SaveErrorFile(*envelope, "");
 
   const auto entries = Index();
@@ -100,9 +69,9 @@ TEST_F(CErrViewerTest, FirstReportCreatesTheFolderIndexAndImages) {
 }
 
 TEST_F(CErrViewerTest, NewestReportComesFirst) {
-  viewer.SaveErrorFile(*Envelope("FIRST.TXT", false), "");
-  viewer.SaveErrorFile(*Envelope("SECOND.TXT", true), "");
-  viewer.SaveErrorFile(*Envelope("THIRD.TXT", false), "");
+  viewer.SaveErrorFile(*NotificationEnvelope("FIRST.TXT", false), "");
+  viewer.SaveErrorFile(*NotificationEnvelope("SECOND.TXT", true), "");
+  viewer.SaveErrorFile(*NotificationEnvelope("THIRD.TXT", false), "");
   const auto entries = Index();
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].RefFileName, "THIRD.TXT");
@@ -124,7 +93,7 @@ TEST_F(CErrViewerTest, CorruptOrForeignIndexIsReplaced) {
     SCOPED_TRACE(content);
     std::filesystem::create_directories(ReportFolder());
     halcyra::platform::WriteFileBytes(ReportFolder() + "NotifFiles.xml", content);
-    viewer.SaveErrorFile(*Envelope("NEW.TXT", false), "");
+    viewer.SaveErrorFile(*NotificationEnvelope("NEW.TXT", false), "");
     const auto entries = Index();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].RefFileName, "NEW.TXT");
@@ -152,7 +121,7 @@ TEST_F(CErrViewerTest, EmptyEnvelopeStoresAnEmptyErrorFile) {
 }
 
 TEST_F(CErrViewerTest, TextFileHasOneLinePerErrorInWindows1252) {
-  auto envelope = Envelope("NÚÑEZ.TXT", false);
+  auto envelope = NotificationEnvelope("NÚÑEZ.TXT", false);
   pugi::xml_node second = envelope->ErrorsNode().last_child();
   second.remove_attribute("ErrorCode");
   second.attribute("ErrorMessage") = "two\tcolumns\r\nand lines";
@@ -170,7 +139,7 @@ TEST_F(CErrViewerTest, TextFileHasOneLinePerErrorInWindows1252) {
 }
 
 TEST_F(CErrViewerTest, FileReportTextFileTakesTheFileColumnsFromTheReport) {
-  viewer.SaveErrorFile(*Envelope("BATCH0001.TXT", true), home.File("report.txt"));
+  viewer.SaveErrorFile(*NotificationEnvelope("BATCH0001.TXT", true), home.File("report.txt"));
   const std::string text = halcyra::platform::ReadFileBytes(home.File("report.txt"));
   // One line per Error anywhere in the report: file, interchange, group, transaction,
   // two of the first claim, its detail, and one each of two more claims.
@@ -188,8 +157,8 @@ TEST_F(CErrViewerTest, FileReportTextFileTakesTheFileColumnsFromTheReport) {
 }
 
 TEST_F(CErrViewerTest, MissingRequiredAttributeFailsWithTheStepAndStoresNothing) {
-  viewer.SaveErrorFile(*Envelope("FIRST.TXT", false), "");
-  auto envelope = Envelope("BAD.TXT", false);
+  viewer.SaveErrorFile(*NotificationEnvelope("FIRST.TXT", false), "");
+  auto envelope = NotificationEnvelope("BAD.TXT", false);
   envelope->ErrorsNode().first_child().remove_attribute("GroupSenderID");
   const auto error = ErrorOf([&] { viewer.SaveErrorFile(*envelope, home.File("bad.txt")); });
   EXPECT_EQ(error.number(), halcyra::platform::kObjectNotSet);
@@ -205,7 +174,8 @@ TEST_F(CErrViewerTest, MissingRequiredAttributeFailsWithTheStepAndStoresNothing)
 
 TEST_F(CErrViewerTest, FolderThatCannotBeCreatedFailsAtTheFirstStep) {
   halcyra::platform::WriteFileBytes(home.File("ErrorReport"), "a file in the way");
-  const auto error = ErrorOf([&] { viewer.SaveErrorFile(*Envelope("X.TXT", false), ""); });
+  const auto error =
+      ErrorOf([&] { viewer.SaveErrorFile(*NotificationEnvelope("X.TXT", false), ""); });
   EXPECT_TRUE(error.description().ends_with(", Line: 1")) << error.description();
 }
 
@@ -213,13 +183,13 @@ TEST_F(CErrViewerTest, CreateNotifFileWritesTheChosenFormat) {
   const std::string folder = home.path() + "/inbound/";
   std::filesystem::create_directories(folder);
 
-  viewer.CreateNotifFile(*Envelope("A.TXT", true), folder, "notif.txt", 0);
+  viewer.CreateNotifFile(*NotificationEnvelope("A.TXT", true), folder, "notif.txt", 0);
   EXPECT_TRUE(
       halcyra::platform::ReadFileBytes(folder + "notif.txt").starts_with("FileName\tFileDate\t"));
   EXPECT_EQ(Index().size(), 1u);
 
   // The HTML copy of a file report is the file report page, summary included.
-  viewer.CreateNotifFile(*Envelope("B.TXT", true), folder, "notif.htm", 1);
+  viewer.CreateNotifFile(*NotificationEnvelope("B.TXT", true), folder, "notif.htm", 1);
   const std::string page = halcyra::platform::ReadFileBytes(folder + "notif.htm");
   EXPECT_TRUE(page.starts_with("<table border=\"0\"><tr><td><img src=\"qvp-halog.gif\">")) << page;
   EXPECT_NE(page.find("filesummaryinfo.jpg"), std::string::npos);
@@ -231,10 +201,10 @@ TEST_F(CErrViewerTest, CreateNotifFileWritesTheChosenFormat) {
   EXPECT_EQ(Index()[0].RefFileName, "B.TXT");
 
   // Without a report, the error list; a bare FileInfo is shown as a file report.
-  viewer.CreateNotifFile(*Envelope("C.TXT", false), folder, "list.htm", 1);
+  viewer.CreateNotifFile(*NotificationEnvelope("C.TXT", false), folder, "list.htm", 1);
   EXPECT_NE(halcyra::platform::ReadFileBytes(folder + "list.htm").find("File Name: C.TXT, Date: "),
             std::string::npos);
-  auto bare = Envelope("D.TXT", true);
+  auto bare = NotificationEnvelope("D.TXT", true);
   pugi::xml_node report = bare->ReportData().child("FileReport");
   bare->ReportData().append_copy(report.child("FileInfo"));
   bare->ReportData().remove_child(report);
@@ -244,13 +214,13 @@ TEST_F(CErrViewerTest, CreateNotifFileWritesTheChosenFormat) {
   EXPECT_EQ(Index().size(), 4u);
 
   // Any other format stores nothing and writes nothing.
-  viewer.CreateNotifFile(*Envelope("E.TXT", true), folder, "none.txt", 2);
+  viewer.CreateNotifFile(*NotificationEnvelope("E.TXT", true), folder, "none.txt", 2);
   EXPECT_FALSE(halcyra::platform::FileExists(folder + "none.txt"));
   EXPECT_EQ(Index().size(), 4u);
 }
 
 TEST_F(CErrViewerTest, CreateNotifFilePassesErrorsOnUnchanged) {
-  auto envelope = Envelope("A.TXT", false);
+  auto envelope = NotificationEnvelope("A.TXT", false);
   envelope->ErrorsNode().first_child().remove_attribute("Name");
   const auto error =
       ErrorOf([&] { viewer.CreateNotifFile(*envelope, home.path() + "/", "a.txt", 0); });
@@ -261,7 +231,7 @@ TEST_F(CErrViewerTest, CreateNotifFilePassesErrorsOnUnchanged) {
 TEST_F(CErrViewerTest, CreatedByProgrammaticIdentifier) {
   auto object = halcyra::platform::CreateObjectAs<CErrViewer>("QvlClteErrViewer.CErrViewer");
   ASSERT_TRUE(object);
-  object->SaveErrorFile(*Envelope("X.TXT", false), "");
+  object->SaveErrorFile(*NotificationEnvelope("X.TXT", false), "");
   EXPECT_EQ(Index().size(), 1u);
 }
 
@@ -270,27 +240,16 @@ TEST_F(CErrViewerTest, TwoProcessesStoringAtOnceLoseNoEntry) {
   constexpr int kReportsEach = 15;
   std::vector<pid_t> children;
   for (const char* name : {"LEFT", "RIGHT"}) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      int status = 0;
-      try {
-        CErrViewer child_viewer;
-        for (int i = 0; i < kReportsEach; ++i)
-          child_viewer.SaveErrorFile(*Envelope(std::string(name) + std::to_string(i), i % 2 == 0),
-                                     "");
-      } catch (...) {
-        status = 1;
-      }
-      _exit(status);
-    }
-    children.push_back(pid);
+    children.push_back(ForkRunning([&] {
+      CErrViewer child_viewer;
+      for (int i = 0; i < kReportsEach; ++i)
+        child_viewer.SaveErrorFile(
+            *NotificationEnvelope(std::string(name) + std::to_string(i), i % 2 == 0), "");
+      return 0;
+    }));
+    ASSERT_GE(children.back(), 0);
   }
-  for (pid_t pid : children) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  for (pid_t pid : children) EXPECT_EQ(WaitFor(pid), 0);
   const auto entries = Index();
   ASSERT_EQ(entries.size(), 2u * kReportsEach);
   NotifIndex index(ReportFolder());

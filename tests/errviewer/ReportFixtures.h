@@ -5,11 +5,9 @@
 
 #include <string>
 
-// Small reports built in the tests, and the fixture files.
-inline std::string FixturePath(const std::string& name) {
-  return std::string(HALCYRA_ERRVIEWER_FIXTURES) + "/" + name;
-}
+#include "NotificationEnvelopes.h"
 
+// Small reports built in the tests.
 inline pugi::xml_document ParseXml(const std::string& text) {
   pugi::xml_document document;
   EXPECT_TRUE(document.load_string(text.c_str())) << text;

@@ -17,8 +17,9 @@
 #include <functional>
 #include <memory>
 
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "InstallationHome.h"
+#include "ModalWindows.h"
+#include "NotificationEnvelopes.h"
 #include "connector/envelope/QvlEnvelope.h"
 #include "errviewer/CErrViewer.h"
 #include "errviewer/NotifIndex.h"
@@ -26,7 +27,7 @@
 #include "errviewer/mReportHtml.h"
 #include "errviewer/windows/FrmErrList.h"
 #include "errviewer/windows/FrmReport.h"
-#include "errviewer/windows/Twips.h"
+#include "gui/Twips.h"
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
 
@@ -34,42 +35,16 @@ using halcyra::connector::envelope::QvlEnvelope;
 using halcyra::errviewer::CErrViewer;
 using halcyra::errviewer::windows::FrmErrList;
 using halcyra::errviewer::windows::FrmReport;
-using halcyra::errviewer::windows::Px;
+using halcyra::gui::Px;
 namespace mReportHtml = halcyra::errviewer::mReportHtml;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-  return std::string(HALCYRA_ERRVIEWER_FIXTURES) + "/" + name;
-}
-
 // Stores a report as the connector does: the rich file report under another file
 // name, or a flat error list of two errors.
 void StoreReport(const std::string& file_name, bool file_report) {
-  QvlEnvelope envelope;
-  if (file_report) {
-    pugi::xml_document report;
-    QVERIFY(report.load_file(Fixture("rich-report.xml").c_str()));
-    report.document_element().child("FileInfo").attribute("OrigFileName") = file_name.c_str();
-    envelope.ReportData().append_copy(report.document_element());
-  }
-  for (const char* code : {"0", "1"}) {
-    pugi::xml_node error = envelope.ErrorsNode().append_child("Error");
-    for (auto [name, value] : {std::pair{"FileName", file_name.c_str()},
-                               {"FileDate", "2026-01-05 14:03:00"},
-                               {"FileID", "5501"},
-                               {"DocumentID", "0"},
-                               {"IntCtrlNumber", "000000123"},
-                               {"GroupSenderID", "593456789"},
-                               {"ReferenceNumber", "CLM-1001"},
-                               {"ErrorCode", code},
-                               {"Name", "NM109"},
-                               {"ErrorMessage", "Invalid NPI"},
-                               {"ErrorData", "NM1*82*1*REYES"}})
-      error.append_attribute(name) = value;
-  }
-  CErrViewer().SaveErrorFile(envelope, "");
+  CErrViewer().SaveErrorFile(*NotificationEnvelope(file_name, file_report), "");
 }
 
 // Three stored reports; the list shows them newest first: THIRD, SECOND, FIRST.
@@ -90,22 +65,6 @@ int PageBreakBlocks(const QTextDocument& document) {
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
     if (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) ++breaks;
   return breaks;
-}
-
-// Acts on the next modal window of this kind once it runs its own loop (polled from
-// the event loop the window's exec starts).
-template <class Window>
-void OnNextModal(std::function<void(Window&)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(1);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
-    if (!window || !window->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*window);
-  });
-  timer->start();
 }
 
 std::string Run(const std::string& command) {
@@ -152,21 +111,14 @@ void PrintToPdf(const std::string& page, const std::string& pdf) {
 class ReportWindowsTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<TempFolder> home_;
-  std::unique_ptr<ScopedEnv> env_;
+  std::unique_ptr<InstallationHome> home_;
 
   std::string ReportFolder() const { return home_->path() + "/ErrorReport/"; }
   std::string Page() const { return ReportFolder() + "ErrRep.htm"; }
 
  private slots:
-  void init() {
-    home_ = std::make_unique<TempFolder>();
-    env_ = std::make_unique<ScopedEnv>("HALCYRA_HOME", home_->path());
-  }
-  void cleanup() {
-    env_.reset();
-    home_.reset();
-  }
+  void init() { home_ = std::make_unique<InstallationHome>(); }
+  void cleanup() { home_.reset(); }
 
   void listShowsTheStoredReportsNewestFirst() {
     StoreThreeReports();
@@ -323,7 +275,7 @@ class ReportWindowsTest : public QObject {
   // addresses) load in the browser from the report folder.
   void reportPageImagesLoad() {
     pugi::xml_document report;
-    QVERIFY(report.load_file(Fixture("rich-report.xml").c_str()));
+    QVERIFY(report.load_file(FixturePath("rich-report.xml").c_str()));
     const std::string page = CErrViewer().ViewErrorFile(report, false);
     FrmReport window;
     window.ViewReport(QString::fromStdString(page));
@@ -425,7 +377,7 @@ class ReportWindowsTest : public QObject {
 
   void viewErrorFileWithoutWindowOnlyWritesThePage() {
     pugi::xml_document document;
-    QVERIFY(document.load_file(Fixture("rich-report.xml").c_str()));
+    QVERIFY(document.load_file(FixturePath("rich-report.xml").c_str()));
     CErrViewer viewer;
     const std::string from_document = viewer.ViewErrorFile(document, false);
     QCOMPARE(from_document, Page());
@@ -477,7 +429,7 @@ class ReportWindowsTest : public QObject {
   // ViewErrors shows the list, where Esc, Enter and Exit, Close do the rest.
   void viewerOperationsShowTheWindowsModally() {
     pugi::xml_document document;
-    QVERIFY(document.load_file(Fixture("rich-report.xml").c_str()));
+    QVERIFY(document.load_file(FixturePath("rich-report.xml").c_str()));
     CErrViewer viewer;
     bool shown = false;
     OnNextModal<FrmReport>([&](FrmReport& report) {

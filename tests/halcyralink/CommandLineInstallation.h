@@ -2,24 +2,16 @@
 
 // An installation set up as an integrator does it on a server without a display: with
 // `create-database`, `configure` and `folders` only (no window, no hand-written XML),
-// against a simulated clearinghouse. Link PkgConfig::HTTPLIB, pugixml::pugixml and
-// HalcyraTestSupport, and depend on the halcyralink and clearinghouse-sim targets.
+// against a simulated clearinghouse. Link HalcyraTestSimulator; for programs made
+// with halcyralink_test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "PracticeSimulator.h"
 #include "RunProgram.h"
-#include "ScopedEnv.h"
-#include "SimulatorProcess.h"
 #include "TempFolder.h"
-
-inline constexpr const char* kAccount = "practice1";
-inline constexpr const char* kAccountPassword = "Bayside#2026";
-
-inline std::string Quoted(const std::string& text) {
-  return "'" + text + "'";
-}
 
 // A small X12 interchange, as a practice's other programs leave them in an outbound
 // folder.
@@ -33,10 +25,8 @@ inline std::string SampleInterchange(const std::string& control = "000000101") {
 }
 
 struct CommandLineInstallation {
-  SimulatorProcess sim{SimulatorProcess::Accounts{{kAccount, kAccountPassword}},
-                       {.claim_results = true}};
+  PracticeSimulator sim{{.claim_results = true}};
   TempFolder home;
-  ScopedEnv ca_env{"HALCYRA_BROKER_CAFILE", sim.CertFile()};
   std::string inbound = home.File("x12-in");
   std::string outbound = home.File("x12-out");
   std::string history = home.File("x12-sent");
@@ -59,7 +49,7 @@ struct CommandLineInstallation {
 
   void Configure(const std::string& server, const std::string& password) const {
     ProgramRun run =
-        Run("configure --server " + server + " --user " + kAccount + " --password-stdin",
+        Run("configure --server " + server + " --user " + kUser + " --password-stdin",
             password + "\n");
     ASSERT_EQ(run.status, 0) << run.output;
   }
@@ -78,7 +68,7 @@ struct CommandLineInstallation {
   // All of it, with the simulator's account.
   void SetUpFully() {
     ASSERT_NO_FATAL_FAILURE(CreateDatabase());
-    ASSERT_NO_FATAL_FAILURE(Configure(sim.Host(), kAccountPassword));
+    ASSERT_NO_FATAL_FAILURE(Configure(sim.Host(), kPassword));
     ASSERT_NO_FATAL_FAILURE(SetFolders());
   }
 };

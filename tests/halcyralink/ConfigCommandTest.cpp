@@ -8,7 +8,7 @@
 namespace {
 
 ProgramRun RunConfig(const TempFolder& home, const EnvChanges& env = {}) {
-  return RunProgram("--home '" + home.path() + "' config", {}, env);
+  return RunInHome(home.path(), "config", {}, env);
 }
 
 TEST(ConfigCommand, RefusedWithoutAnInstallationOrADisplay) {

@@ -50,7 +50,7 @@ class FailureLines : public ::testing::Test {
     slot = std::make_unique<CommandLineInstallation>();
     if (situation == Situation::kEmptyFolder || situation == Situation::kNoFolder) return *slot;
     EXPECT_NO_FATAL_FAILURE(slot->CreateDatabase());
-    EXPECT_NO_FATAL_FAILURE(slot->Configure(slot->sim.Host(), kAccountPassword));
+    EXPECT_NO_FATAL_FAILURE(slot->Configure(slot->sim.Host(), kPassword));
     if (situation == Situation::kNoFolderList) return *slot;
     EXPECT_NO_FATAL_FAILURE(slot->SetFolders());
     // Something to post, and a file to send, so each command reaches the server first
@@ -62,7 +62,7 @@ class FailureLines : public ::testing::Test {
     }
     if (situation == Situation::kServerDown) {
       server_down_ = "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
-      EXPECT_NO_FATAL_FAILURE(slot->Configure(server_down_, kAccountPassword));
+      EXPECT_NO_FATAL_FAILURE(slot->Configure(server_down_, kPassword));
     }
     return *slot;
   }

@@ -17,11 +17,6 @@
 
 namespace {
 
-ProgramRun RunFrontEnd(const TempFolder& home, const std::string& arguments,
-                       const std::string& input = {}) {
-  return RunProgram("--home '" + home.path() + "' " + arguments, input);
-}
-
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -32,13 +27,14 @@ std::size_t Count(const std::string& text, const std::string& part) {
 
 TEST(FrontEndHardening, ConfigureWithoutSslWarnsOnceThatThePasswordTravelsInClear) {
   TempFolder home;
-  ProgramRun run = RunFrontEnd(
-      home, "configure --server 127.0.0.1:9 --user practice1 --no-ssl --password-stdin", "Pw$1\n");
+  ProgramRun run = RunInHome(
+      home.path(), "configure --server 127.0.0.1:9 --user practice1 --no-ssl --password-stdin",
+      "Pw$1\n");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(Count(run.output, "warning"), 1u) << run.output;
   EXPECT_NE(run.output.find("in clear"), std::string::npos) << run.output;
 
-  run = RunFrontEnd(home, "configure --server 127.0.0.1:9 --user practice1");
+  run = RunInHome(home.path(), "configure --server 127.0.0.1:9 --user practice1");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(Count(run.output, "warning"), 0u) << run.output;
 }
@@ -51,10 +47,10 @@ TEST(FrontEndHardening, AWindows1252ServerListKeepsItsNames) {
       plain,
       "<Servers><Server Address=\"a.example\" Name=\"Caf\xE9 \x96 Main\"/>"
       "<Server Address=\"b.example\" Name=\"Backup\"/></Servers>");
-  ProgramRun run = RunFrontEnd(
-      home, "write-servers --from '" + plain + "' --to '" + home.File("Servers.qvl") + "'");
+  ProgramRun run = RunInHome(
+      home.path(), "write-servers --from '" + plain + "' --to '" + home.File("Servers.qvl") + "'");
   ASSERT_EQ(run.status, 0) << run.output;
-  run = RunFrontEnd(home, "servers");
+  run = RunInHome(home.path(), "servers");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "a.example\tCaf\xC3\xA9 \xE2\x80\x93 Main\nb.example\tBackup\n");
 }

@@ -21,13 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const std::string& text) {
-  return "'" + text + "'";
-}
-
 ProgramRun RunFrontEnd(const TempFolder& home, const std::string& arguments,
                        const std::string& input = {}, const EnvChanges& env = {}) {
-  return RunProgram("--home " + Quoted(home.path()) + " " + arguments, input, Headless(env));
+  return RunInHome(home.path(), arguments, input, Headless(env));
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -78,12 +74,7 @@ TerminalRun RunOnTerminal(const std::string& arguments, unsigned short columns,
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid == 0) {
-    for (const auto& [name, value] : env) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
+    ApplyEnvChanges(env);
     const std::string command = std::string("exec ") + HALCYRALINK_PROGRAM + " " + arguments;
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -99,9 +90,7 @@ TerminalRun RunOnTerminal(const std::string& arguments, unsigned short columns,
     if (react) react(master, screen);
   }
   close(master);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), screen};
+  return {WaitFor(pid), screen};
 }
 
 // What a terminal shows of a piece of output: without escape sequences.

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "MsgBoxProbe.h"
+#include "PrivateWindowServer.h"
 #include "RunProgram.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
@@ -15,14 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const std::string& text) {
-  return "'" + text + "'";
-}
-
 class FrontEndWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::permissions(runtime_.path(), fs::perms::owner_all);
     ProgramRun run =
         RunProgram(Home() + " create-database --database " + Quoted(home_.File("claims.db")) +
                    " --claims 80 --claims-per-batch 2");
@@ -57,9 +53,7 @@ class FrontEndWindow : public ::testing::Test {
   }
 
   TempFolder home_;
-  TempFolder runtime_;
-  ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path()};
-  ScopedEnv hooks_{"HALCYRA_MSGBOX_TEST_HOOKS", "1"};
+  PrivateWindowServer window_server_;
   // The tests' stand-in for a screen.
   ScopedEnv screen_{"QT_QPA_PLATFORM", "offscreen"};
   ScopedEnv display_{"DISPLAY", std::nullopt};
@@ -88,21 +82,27 @@ TEST_F(FrontEndWindow, CloseMidRunStopsBeforeTheNextBatchAndNoWindowComesBack) {
   EXPECT_TRUE(WaitForProcessEnd(running.pid));
 }
 
+// Asked for, or chosen because the Qt platform named (the tests' offscreen screen)
+// counts as a display.
 TEST_F(FrontEndWindow, WindowOfAFinishedRunStaysUntilTheUserClosesIt) {
-  ProgramRun run = RunProgram(Home() + " generate --batch 1 --batch 2 --window");
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.err, "halcyralink: queued 2 of 2 batch(es)\n");
-  WindowState state = MsgBoxProbe().Inspect();
-  servers_.push_back(state.pid);
-  EXPECT_TRUE(state.visible);
-  EXPECT_EQ(state.close_caption, "&Close");
-  EXPECT_TRUE(state.close_allowed);
-  ASSERT_EQ(state.lines.size(), 2u);
-  EXPECT_EQ(state.lines[0].text, "Starting Transmission");
-  EXPECT_EQ(state.lines[1].text, "Preparing Batch: 2 / 2");
-  EXPECT_EQ(state.lines[1].qualifier, 1) << "the OK icon";
-  MsgBoxProbe().Press("btnClose");
-  EXPECT_TRUE(WaitForProcessEnd(state.pid));
+  for (const char* arguments :
+       {" generate --batch 1 --batch 2 --window", " generate --batch 3 --batch 4"}) {
+    SCOPED_TRACE(arguments);
+    ProgramRun run = RunProgram(Home() + arguments);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.err, "halcyralink: queued 2 of 2 batch(es)\n");
+    WindowState state = MsgBoxProbe().Inspect();
+    servers_.push_back(state.pid);
+    EXPECT_TRUE(state.visible);
+    EXPECT_EQ(state.close_caption, "&Close");
+    EXPECT_TRUE(state.close_allowed);
+    ASSERT_EQ(state.lines.size(), 2u);
+    EXPECT_EQ(state.lines[0].text, "Starting Transmission");
+    EXPECT_EQ(state.lines[1].text, "Preparing Batch: 2 / 2");
+    EXPECT_EQ(state.lines[1].qualifier, 1) << "the OK icon";
+    MsgBoxProbe().Press("btnClose");
+    EXPECT_TRUE(WaitForProcessEnd(state.pid));
+  }
 }
 
 TEST_F(FrontEndWindow, ServerOfARunWithoutADisplayEndsWithTheRun) {

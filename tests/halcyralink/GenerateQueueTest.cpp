@@ -16,12 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "DemoInstallation.h"
 #include "RunProgram.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
 #include "demodata/ClaimsSchema.h"
-#include "demodata/DemoData.h"
-#include "demodata/DemoSettings.h"
 #include "platform/database/Connection.h"
 #include "settings/CTWSettFile.h"
 
@@ -54,36 +51,23 @@ std::string ControlNumberOf(const std::string& body) {
 }
 
 // An installation with its own settings and a generated claims database.
-class Installation : public ::testing::Test {
+class Installation : public ::testing::Test, protected DemoInstallation {
  protected:
   void Create(int claims, int claims_per_batch) {
-    demodata::DemoDataOptions options;
-    options.seed = 13;
-    options.claims = claims;
-    options.claims_per_batch = claims_per_batch;
-    summary = demodata::GenerateDemoDatabase(database, options);
-    CTWSettFile settings;
-    demodata::WriteInstallationSettings(settings, database, summary);
-    settings.SetTWSetting("sUserName", "practice1");
+    Generate({.seed = 13, .claims = claims, .claims_per_batch = claims_per_batch});
+    CTWSettFile().SetTWSetting("sUserName", "practice1");
   }
 
   // The front end's command line in this installation; `shell` runs first (exports,
   // limits), and the program replaces the shell so its own status is reported.
   std::string Command(const std::string& arguments, const std::string& shell = {}) const {
-    return shell + " exec " + HALCYRALINK_PROGRAM + " --home '" + home.path() + "' " + arguments +
-           " </dev/null";
+    return shell + " exec " + HALCYRALINK_PROGRAM + " --home " + Quoted(home.path()) + " " +
+           arguments + " </dev/null";
   }
   ProgramRun Run(const std::string& arguments, const std::string& shell = {}) const {
     return Started(Command(arguments, shell)).Finish();
   }
 
-  database::Connection Db() const {
-    return database::Connection(demodata::ConnectionStringFor(database));
-  }
-  std::string Scalar(const std::string& sql,
-                     const std::vector<database::Value>& parameters = {}) const {
-    return Db().OpenRecordset(sql, parameters).Field(0);
-  }
   std::string Batch(std::size_t index) const { return std::to_string(summary.batch_ids.at(index)); }
 
   // Everything wrong with the queue: a batch in W without exactly one outbox row
@@ -131,12 +115,6 @@ class Installation : public ::testing::Test {
   }
 
   void ExpectAFullDisk(const std::string& shell = {}) const;
-
-  TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
-  ScopedEnv app_data_env{"LocalAppData", home.path()};
-  std::string database = home.File("claims.db");
-  demodata::DemoDataSummary summary;
 };
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -315,5 +293,114 @@ TEST_F(Installation, KilledAtAnyStepLeavesEveryBatchQueuedOnceOrReady) {
   const ProgramRun rest = Run("generate --all-ready --console");
   EXPECT_EQ(rest.status, 0) << rest.output;
   EXPECT_EQ(Waiting(), static_cast<long>(summary.batch_ids.size()));
+  EXPECT_EQ(QueueProblems(), "");
+}
+
+namespace {
+
+// Copies the row of `table` whose `key` is `from` (a value or a query) as row `to`,
+// with `changes` ("LastName = '...'") applied.
+std::string CopyRow(const std::string& table, const std::string& key, const std::string& from,
+                    long to, const std::string& changes = {}) {
+  return "CREATE TEMP TABLE copied AS SELECT * FROM " + table + " WHERE " + key + " = (" + from +
+         "); UPDATE copied SET " + key + " = " + std::to_string(to) +
+         (changes.empty() ? "" : ", " + changes) + "; INSERT INTO " + table +
+         " SELECT * FROM copied; DROP TABLE copied;";
+}
+
+// A member of claim `claim`'s own, copied from its insured with its member numbers.
+std::string OwnMember(long claim, long id, const std::string& changes = {}) {
+  const std::string insured =
+      "SELECT InsuredID FROM Claims WHERE ClaimID = " + std::to_string(claim);
+  return CopyRow("Members", "MemberID", insured, id, changes) +
+         "INSERT INTO MemberNoXPayers SELECT " + std::to_string(id) +
+         ", PayerID, MemberNo, GroupNo, GroupName, InsuranceTypeCode FROM MemberNoXPayers "
+         "WHERE MemberID = (" +
+         insured + ");";
+}
+
+}  // namespace
+
+// A claim whose loop the builder could only write without its name (a name of no
+// character X12 carries: non-Latin letters, delimiters, blanks) or whose demographic
+// segment lacks its birth date fails its batch: the failure names the batch, the
+// claim and what it lacks, and the batch stays ready with nothing queued.
+TEST_F(Installation, ClaimsTheBuilderCannotWriteWholeFailTheirBatchesNamed) {
+  Create(10, 1);
+  ASSERT_EQ(summary.batch_ids.size(), 10u);
+  const auto claim = [](long c) { return " WHERE ClaimID = " + std::to_string(c); };
+  const auto self = [&](long c, long member) {
+    return "UPDATE Claims SET InsuredID = " + std::to_string(member) +
+           ", PatientID = " + std::to_string(member) + ", InsuredPatientRelation = '18'" +
+           claim(c) + ";";
+  };
+  const auto dependent = [&](long c, long insured, long patient) {
+    return "UPDATE Claims SET InsuredID = " + std::to_string(insured) +
+           ", PatientID = " + std::to_string(patient) + ", InsuredPatientRelation = '19'" +
+           claim(c) + ";";
+  };
+  // The claim's billing provider's enrolment with another payer.
+  const auto other_payer = [&](long c) {
+    const std::string payer_info = "(SELECT PayerID FROM Claims" + claim(c) + ")";
+    return "(SELECT MIN(PayerInfoID) FROM PayerInfo WHERE ProviderID = (SELECT ProviderID FROM "
+           "PayerInfo WHERE PayerInfoID = " +
+           payer_info +
+           ") AND PayerID <> (SELECT PayerID FROM "
+           "PayerInfo WHERE PayerInfoID = " +
+           payer_info + "))";
+  };
+  const struct {
+    long claim;
+    std::string setup;
+    const char* named;
+  } cases[] = {
+      {1, OwnMember(1, 9001, "LastName = '王'") + self(1, 9001),
+       "the subscriber's last name (InsuredLastName) has no character X12 can carry"},
+      {2, OwnMember(2, 9002, "BirthDate = NULL") + self(2, 9002),
+       "the subscriber's birth date (InsuredBirthDate; the subscriber is the patient) is missing"},
+      {3, OwnMember(3, 9003) + OwnMember(3, 9103, "LastName = '*:~'") + dependent(3, 9003, 9103),
+       "the patient's last name (PatientLastName) has no character X12 can carry"},
+      {4, OwnMember(4, 9004) + OwnMember(4, 9104, "BirthDate = NULL") + dependent(4, 9004, 9104),
+       "the patient's birth date (PatientBirthDate) is missing"},
+      {5,
+       OwnMember(5, 9005) + OwnMember(5, 9105, "LastName = '   '") + self(5, 9005) +
+           "DELETE FROM MemberNoXPayers WHERE MemberID = 9105; "
+           "INSERT INTO MemberNoXPayers (MemberID, PayerID, MemberNo, InsuranceTypeCode) "
+           "SELECT 9105, PayerID, 'OS9105', 'C1' FROM PayerInfo WHERE PayerInfoID = " +
+           other_payer(5) + "; UPDATE Claims SET SecondaryPayerID = " + other_payer(5) +
+           ", SecondaryInsuredID = 9105, PriPayerIDResp = 1, SecPayerIDResp = 2" + claim(5) + ";",
+       "the other subscriber's last name"},
+      {6,
+       CopyRow("MasterProviders", "ProviderID", "7", 9006, "LastName = '王'") +
+           "UPDATE Claims SET ReferringProviderID = 9006" + claim(6) + ";",
+       "the referring provider's last name (MasterProviders LastName of provider 9006)"},
+      {7,
+       CopyRow("MasterProviders", "ProviderID", "5", 9007, "LastName = '*:~'") +
+           "UPDATE Claims SET RenderingProviderID = 9007" + claim(7) + ";",
+       "the rendering provider's last name (RenProvLastName)"},
+      {8,
+       CopyRow("MasterProviders", "ProviderID", "10", 9008, "LastName = '  '") +
+           "UPDATE ClaimsDetails SET OrderingProviderID = 9008" + claim(8) +
+           " AND LineID = (SELECT MIN(LineID) FROM ClaimsDetails" + claim(8) + ");",
+       "line 1: the ordering provider's last name (MasterProviders LastName of provider 9008)"},
+  };
+  for (const auto& c : cases) Db().ExecuteScript(c.setup);
+
+  const ProgramRun run = Run("generate --all-ready --console");
+  EXPECT_NE(run.status, 0) << run.output;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const std::string batch = Batch(static_cast<std::size_t>(c.claim - 1));
+    const std::string failed = "(ID " + batch + ") failed: Inconsistent batch: ";
+    const auto at = run.output.find(failed);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+    EXPECT_TRUE(Contains(line, "(claim " + std::to_string(c.claim) + " (")) << line;
+    EXPECT_TRUE(Contains(line, c.named)) << line;
+    EXPECT_EQ(Scalar("SELECT Status FROM ClaimBatches WHERE BatchID = " + batch), "S");
+  }
+  // Only the two sound batches are queued.
+  EXPECT_TRUE(Contains(run.output, "queued 2 of 10 batch(es)")) << run.output;
+  EXPECT_EQ(Queued(), 2);
   EXPECT_EQ(QueueProblems(), "");
 }

@@ -3,27 +3,10 @@
 
 #include "RunProgram.h"
 #include "TransferFixture.h"
-#include "connector/envelope/QvlEnvelope.h"
 
 using namespace transfer_test;
-using halcyra::connector::envelope::QvlEnvelope;
 
 namespace {
-
-std::string Envelope997(const std::string& control) {
-  QvlEnvelope envelope;
-  envelope.Header().SetMsgDocID("0");
-  envelope.Body().SetBodyRowDelimiter("~");
-  for (const std::string& text :
-       {"ISA*00*          *00*          *ZZ*HALCYRA01      *ZZ*593456789      *260105*1410*U*"
-        "00401*" +
-            control + "*0*P*:",
-        std::string("GS*FA*HALCYRA01*593456789*20260105*1410*902*X*004010"),
-        std::string("ST*997*0001"), std::string("SE*2*0001"), std::string("GE*1*902"),
-        "IEA*1*" + control})
-    envelope.Body().AddSegment().SetSegmentText(text);
-  return envelope.EnvelopeXML();
-}
 
 struct ReceiveCommandFixture : TransferFixture {
   std::string inbound = home.File("x12-in");

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "NotificationEnvelopes.h"
 #include "RunProgram.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
@@ -14,10 +15,6 @@
 #include "settings/CTWSettFile.h"
 
 namespace {
-
-ProgramRun RunFrontEnd(const TempFolder& home, const std::string& arguments) {
-  return RunProgram("--home '" + home.path() + "' " + arguments);
-}
 
 // A folder with a settings file is an installation.
 void MakeInstallation(const TempFolder& home) {
@@ -48,25 +45,22 @@ void StoreTwoReports(const TempFolder& home) {
   viewer.SaveErrorFile(flat, "");
 
   halcyra::connector::envelope::QvlEnvelope with_report;
-  pugi::xml_document report;
-  report.load_file((std::string(HALCYRA_ERRVIEWER_FIXTURES) + "/rich-report.xml").c_str());
-  report.document_element().child("FileInfo").attribute("OrigFileName") = "REPORT.TXT";
-  with_report.ReportData().append_copy(report.document_element());
+  AddFileReport(with_report, "REPORT.TXT");
   viewer.SaveErrorFile(with_report, "");
 }
 
 TEST(ReportCommands, ListAndWriteStoredReports) {
   TempFolder home;
-  ProgramRun run = RunFrontEnd(home, "reports");
+  ProgramRun run = RunInHome(home.path(), "reports");
   EXPECT_EQ(run.status, 1) << "not an installation";
   EXPECT_NE(run.err.find("no installation in " + home.path()), std::string::npos) << run.err;
   MakeInstallation(home);
-  run = RunFrontEnd(home, "reports");
+  run = RunInHome(home.path(), "reports");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("0 report(s) stored"), std::string::npos) << run.output;
 
   StoreTwoReports(home);
-  run = RunFrontEnd(home, "reports");
+  run = RunInHome(home.path(), "reports");
   ASSERT_EQ(run.status, 0) << run.output;
   const auto report_line = run.output.find("\n1    ");
   const auto flat_line = run.output.find("\n2    ");
@@ -76,7 +70,7 @@ TEST(ReportCommands, ListAndWriteStoredReports) {
   EXPECT_NE(run.output.find("2 report(s) stored"), std::string::npos);
 
   // By number: the newest is the file report.
-  run = RunFrontEnd(home, "report --show 1 --html '" + home.File("report.htm") + "'");
+  run = RunInHome(home.path(), "report --show 1 --html '" + home.File("report.htm") + "'");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string page = halcyra::platform::ReadFileBytes(home.File("report.htm"));
   EXPECT_TRUE(page.starts_with("<HEAD>\r\n<BASE href='file://" + home.path() + "/ErrorReport/'>"))
@@ -89,13 +83,14 @@ TEST(ReportCommands, ListAndWriteStoredReports) {
   std::string token = index.Entries()[1].File;
   token = token.substr(token.rfind('/') + 1, 36);
   for (char& c : token) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  run = RunFrontEnd(home, "report --show " + token + " --text '" + home.File("errors.txt") + "'");
+  run = RunInHome(home.path(),
+                  "report --show " + token + " --text '" + home.File("errors.txt") + "'");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(halcyra::platform::ReadFileBytes(home.File("errors.txt"))
                 .find("\r\nFLAT.TXT\t2026-01-05\t9\t0\t000000123\tS1\tCLM-1\t0\tNM109\t"
                       "<b>Bad</b> & \"NPI\"\tNM1*82\r\n"),
             std::string::npos);
-  run = RunFrontEnd(home, "report --show 2");
+  run = RunInHome(home.path(), "report --show 2");
   EXPECT_NE(run.output.find("&lt;b&gt;Bad&lt;/b&gt; &amp; &quot;NPI&quot;"), std::string::npos)
       << run.output;
 }
@@ -107,10 +102,10 @@ TEST(ReportCommands, UnknownReportsAndBadOptionsFail) {
        {"report --show 3", "report --show 0", "report --show 99999999999", "report --show NOPE",
         "report --show 1 --html a.htm --text a.txt", "report", "report --show 1 --page --window",
         "report --show 1 --window --html a.htm", "reports --window --json"}) {
-    const ProgramRun run = RunFrontEnd(home, arguments);
+    const ProgramRun run = RunInHome(home.path(), arguments);
     EXPECT_NE(run.status, 0) << arguments << "\n" << run.output;
   }
-  EXPECT_NE(RunFrontEnd(home, "report --show 3").output.find("there is no stored report 3"),
+  EXPECT_NE(RunInHome(home.path(), "report --show 3").output.find("there is no stored report 3"),
             std::string::npos);
 }
 
@@ -119,7 +114,7 @@ TEST(ReportCommands, UnknownReportsAndBadOptionsFail) {
 TEST(ReportCommands, PageAndWindowsOfTheViewer) {
   TempFolder home;
   StoreTwoReports(home);
-  ProgramRun run = RunFrontEnd(home, "report --show 1 --page");
+  ProgramRun run = RunInHome(home.path(), "report --show 1 --page");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string page = home.path() + "/ErrorReport/ErrRep.htm";
   EXPECT_EQ(run.out, page + "\n");

@@ -10,12 +10,12 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <utility>
-#include <vector>
+
+#include "ChildProcess.h"
+#include "FileText.h"
 
 // What the front end printed and its exit status (128 + the signal when one ended it).
 struct ProgramRun {
@@ -25,21 +25,14 @@ struct ProgramRun {
   std::string err;
 };
 
-// Environment changes for one run: a value, or nullopt to unset the variable.
-using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
-
-// Changes that make a run see no display, plus the given ones.
+// Changes that make a run see no display (nor a Qt platform named outright), plus the
+// given ones.
 inline EnvChanges Headless(EnvChanges more = {}) {
-  EnvChanges env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+  EnvChanges env = {{"DISPLAY", std::nullopt},
+                    {"WAYLAND_DISPLAY", std::nullopt},
+                    {"QT_QPA_PLATFORM", std::nullopt}};
   env.insert(env.end(), more.begin(), more.end());
   return env;
-}
-
-inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 // halcyralink running in the background with the arguments (already quoted for the
@@ -56,12 +49,7 @@ class StartedProgram {
     const std::string command = std::string(HALCYRALINK_PROGRAM) + " " + arguments;
     pid_ = fork();
     if (pid_ == 0) {
-      for (const auto& [name, value] : env) {
-        if (value)
-          setenv(name.c_str(), value->c_str(), 1);
-        else
-          unsetenv(name.c_str());
-      }
+      ApplyEnvChanges(env);
       // Its own process group, as a shell gives a command it runs.
       setpgid(0, 0);
       int in = open((folder_ + "/in").c_str(), O_RDONLY);
@@ -97,7 +85,7 @@ class StartedProgram {
       int status = 0;
       if (!waited_ && waitpid(pid_, &status, WNOHANG) == pid_) {
         waited_ = true;
-        status_ = Decode(status);
+        status_ = ExitStatus(status);
         return Err().find(text) != std::string::npos;
       }
       if (waited_) return false;
@@ -107,11 +95,8 @@ class StartedProgram {
 
   ProgramRun Wait() {
     if (!waited_) {
-      int status = 0;
-      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
       waited_ = true;
-      status_ = Decode(status);
+      status_ = WaitFor(pid_);
     }
     ProgramRun run{status_, {}, ReadWholeFile(folder_ + "/out"), ReadWholeFile(folder_ + "/err")};
     run.output = run.out + run.err;
@@ -119,10 +104,6 @@ class StartedProgram {
   }
 
  private:
-  static int Decode(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
   std::string folder_;
   pid_t pid_ = -1;
   bool waited_ = false;
@@ -134,4 +115,10 @@ inline ProgramRun RunProgram(const std::string& arguments, const std::string& in
                              const EnvChanges& env = {},
                              std::optional<uid_t> as_user = std::nullopt) {
   return StartedProgram(arguments, input, env, as_user).Wait();
+}
+
+// Runs halcyralink to its end in the installation folder `home` (--home).
+inline ProgramRun RunInHome(const std::string& home, const std::string& arguments,
+                            const std::string& input = {}, const EnvChanges& env = {}) {
+  return RunProgram("--home " + Quoted(home) + " " + arguments, input, env);
 }

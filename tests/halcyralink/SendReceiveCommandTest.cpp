@@ -7,76 +7,23 @@
 #include <set>
 #include <string>
 
+#include "AccountSettings.h"
+#include "DemoInstallation.h"
+#include "PracticeSimulator.h"
 #include "RunProgram.h"
-#include "ScopedEnv.h"
-#include "SimulatorProcess.h"
-#include "TempFolder.h"
-#include "connector/CSettings.h"
-#include "demodata/ClaimsSchema.h"
-#include "demodata/DemoData.h"
-#include "demodata/DemoSettings.h"
-#include "platform/database/Connection.h"
-#include "settings/CTWSettFile.h"
-
-using namespace halcyra::platform;
-namespace demodata = halcyra::demodata;
 
 namespace {
 
-const char* kUser = "practice1";
-const char* kPassword = "Bayside#2026";
-const char* kFinal =
-    "1 P: P P P P\n"
-    "2 X: X P P P\n"
-    "3 P: P P P D\n";
-
 // A generated installation pointed at a fresh simulated clearinghouse.
-struct Transmission {
-  SimulatorProcess sim{SimulatorProcess::Accounts{{kUser, kPassword}}, {.claim_results = true}};
-  TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
-  ScopedEnv ca_env{"HALCYRA_BROKER_CAFILE", sim.CertFile()};
-  std::string database = home.File("claims.db");
+struct Transmission : DemoInstallation {
+  PracticeSimulator sim{{.claim_results = true}};
 
-  Transmission() {
-    demodata::DemoDataOptions options;
-    options.seed = 7;
-    options.claims = 12;
-    options.claims_per_batch = 4;
-    options.rejections = true;
-    const auto summary = demodata::GenerateDemoDatabase(database, options);
-    halcyra::settings::CTWSettFile file;
-    demodata::WriteInstallationSettings(file, database, summary);
-    halcyra::connector::CSettings settings;
-    settings.SetServerName(sim.Host());
-    settings.SetSSL(true);
-    settings.SetUserName(kUser);
-    settings.SetPassword(kPassword);
-    settings.SetLAN(true);
+  Transmission() : DemoInstallation(kTwelveClaimsWithRejections) {
+    WriteAccountSettings(sim, {.lan = true});
   }
 
   ProgramRun Run(const std::string& command, const EnvChanges& env = {}) {
-    return RunProgram("--home '" + home.path() + "' " + command, {}, env);
-  }
-  database::Connection Db() {
-    return database::Connection(demodata::ConnectionStringFor(database));
-  }
-  std::string Scalar(const std::string& sql) { return Db().OpenRecordset(sql).Field(0); }
-  std::string Statuses() {
-    std::string text;
-    database::Connection db = Db();
-    for (auto batches =
-             db.OpenRecordset("SELECT BatchID, Status FROM ClaimBatches ORDER BY BatchID");
-         !batches.IsEOF(); batches.MoveNext()) {
-      text += batches.Field("BatchID") + " " + batches.Field("Status") + ":";
-      for (auto claims = db.OpenRecordset("SELECT Status FROM Claims WHERE BatchID = ? ORDER BY "
-                                          "ClaimID",
-                                          {std::stoll(batches.Field("BatchID"))});
-           !claims.IsEOF(); claims.MoveNext())
-        text += " " + claims.Field("Status");
-      text += "\n";
-    }
-    return text;
+    return RunInHome(home.path(), command, {}, env);
   }
   // Interchanges the clearinghouse processed (each once, whatever was posted twice).
   long Processed() {
@@ -102,7 +49,7 @@ TEST(SendReceiveCommand, TheMainJobEndsWithEveryClaimInItsFinalStatus) {
   run = t.Run("send-receive --console");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(Contains(run.out, "sent 3 of 3 queued interchange(s)")) << run.out;
-  EXPECT_EQ(t.Statuses(), kFinal);
+  EXPECT_EQ(t.Statuses(), kTwelveClaimsResults);
 
   run = t.Run("status");
   ASSERT_EQ(run.status, 0) << run.output;
@@ -144,7 +91,7 @@ TEST(SendReceiveCommand, TheMainJobEndsWithEveryClaimInItsFinalStatus) {
   // Nothing left to send: the receive phase still runs, and nothing changes.
   run = t.Run("send-receive --console");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(t.Statuses(), kFinal);
+  EXPECT_EQ(t.Statuses(), kTwelveClaimsResults);
 }
 
 TEST(SendReceiveCommand, KilledAtEachDangerousPointItFinishesOnTheNextRun) {
@@ -163,7 +110,7 @@ TEST(SendReceiveCommand, KilledAtEachDangerousPointItFinishesOnTheNextRun) {
     ASSERT_EQ(run.status, 128 + 9) << run.output;
     run = t.Run("send-receive --console");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(t.Statuses(), kFinal);
+    EXPECT_EQ(t.Statuses(), kTwelveClaimsResults);
     EXPECT_EQ(t.Scalar("SELECT COUNT(*) FROM Outbox"), "0");
     EXPECT_EQ(t.Scalar("SELECT COUNT(*) FROM Message"), "3");
     EXPECT_EQ(t.Processed(), 3);

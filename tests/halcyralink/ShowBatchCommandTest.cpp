@@ -6,13 +6,8 @@
 #include <array>
 #include <string>
 
+#include "DemoInstallation.h"
 #include "RunProgram.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
-#include "demodata/ClaimsSchema.h"
-#include "demodata/DemoData.h"
-#include "demodata/DemoSettings.h"
-#include "platform/database/Connection.h"
 #include "settings/CTWSettFile.h"
 
 using namespace halcyra::platform;
@@ -21,76 +16,51 @@ using namespace halcyra::settings;
 
 namespace {
 
-std::string Quoted(const std::string& text) {
-  return "'" + text + "'";
-}
-
 // An installation folder with a settings file and a generated database of 6 claims
 // in 2 batches.
-class ShowBatchCommand : public ::testing::Test {
+class ShowBatchCommand : public ::testing::Test, protected DemoInstallation {
  protected:
-  void SetUp() override {
-    DemoDataOptions options;
-    options.claims = 6;
-    options.claims_per_batch = 3;
-    summary = GenerateDemoDatabase(database, options);
-    CTWSettFile settings;
-    WriteInstallationSettings(settings, database, summary);
-    settings.SetTWSetting("InterchageControlNoIndex", "17");
+  ShowBatchCommand() : DemoInstallation({.claims = 6, .claims_per_batch = 3}) {
+    CTWSettFile().SetTWSetting("InterchageControlNoIndex", "17");
   }
 
   std::string StoredCounter() {
     CTWSettFile settings;
     return settings.GetTWSetting("InterchageControlNoIndex");
   }
-  std::string Count(const std::string& sql) {
-    database::Connection connection(ConnectionStringFor(database));
-    return connection.OpenRecordset(sql).Field(0);
-  }
-
-  TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
-  ScopedEnv app_data_env{"LocalAppData", home.path()};
-  std::string database = home.File("claims.db");
-  DemoDataSummary summary;
 };
 
 }  // namespace
 
 TEST_F(ShowBatchCommand, PrintsX12WithoutQueueingOrTakingTheNumber) {
   const std::string batch = std::to_string(summary.batch_ids.at(1));
-  const ProgramRun run =
-      RunProgram("--home " + Quoted(home.path()) + " show-batch --batch " + batch + " --x12");
+  const ProgramRun run = RunInHome(home.path(), "show-batch --batch " + batch + " --x12");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.rfind("ISA*00*", 0), 0u) << run.output;
   EXPECT_NE(run.output.find("*000000017*1*P*:~\n"), std::string::npos);
   EXPECT_NE(run.output.find("\nGE*3*17~\nIEA*1*000000017~\n"), std::string::npos);
   EXPECT_EQ(StoredCounter(), "17");
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM Outbox"), "0");
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM Claims WHERE Status <> 'S'"), "0");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Outbox"), "0");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Claims WHERE Status <> 'S'"), "0");
 }
 
 TEST_F(ShowBatchCommand, PrintsTheSegmentDocumentOfAnotherDatabase) {
   // --database overrides the ConnectionString setting.
   const std::string other = home.File("other.db");
-  DemoDataOptions options;
-  options.seed = 99;
-  options.claims = 2;
-  options.claims_per_batch = 2;
-  const auto other_summary = GenerateDemoDatabase(other, options);
+  const auto other_summary =
+      GenerateDemoDatabase(other, {.seed = 99, .claims = 2, .claims_per_batch = 2});
   const ProgramRun run =
-      RunProgram("--home " + Quoted(home.path()) + " show-batch --database " + Quoted(other) +
-                 " --batch " + std::to_string(other_summary.batch_ids.at(0)));
+      RunInHome(home.path(), "show-batch --database " + Quoted(other) + " --batch " +
+                                 std::to_string(other_summary.batch_ids.at(0)));
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.rfind("<DATA UserName=\"HALCYRALINK\"", 0), 0u) << run.output;
   EXPECT_NE(run.output.find("<GE GE00=\"GE\" GE01=\"2\""), std::string::npos);
 }
 
 TEST_F(ShowBatchCommand, ReportsAnInconsistentBatch) {
-  database::Connection connection(ConnectionStringFor(database));
-  connection.Execute("DELETE FROM MemberNoXPayers");
-  const ProgramRun run = RunProgram("--home " + Quoted(home.path()) + " show-batch --batch " +
-                                    std::to_string(summary.batch_ids.at(0)));
+  Db().Execute("DELETE FROM MemberNoXPayers");
+  const ProgramRun run =
+      RunInHome(home.path(), "show-batch --batch " + std::to_string(summary.batch_ids.at(0)));
   EXPECT_EQ(run.status, 1);
   // Each claim that does not join, and what it lacks, on one line.
   EXPECT_NE(run.err.find("halcyralink: Inconsistent batch " +

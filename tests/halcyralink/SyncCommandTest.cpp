@@ -3,21 +3,19 @@
 
 #include <regex>
 
+#include "PracticeSimulator.h"
 #include "RunProgram.h"
-#include "ScopedEnv.h"
-#include "SimulatorProcess.h"
 #include "TempFolder.h"
 #include "platform/database/Connection.h"
 
 namespace {
 
 struct SyncCommand : ::testing::Test {
-  SimulatorProcess sim{SimulatorProcess::Accounts{{"practice1", "Bayside#2026"}}};
+  PracticeSimulator sim;
   TempFolder home;
-  ScopedEnv ca_env{"HALCYRA_BROKER_CAFILE", sim.CertFile()};
 
   ProgramRun Run(const std::string& arguments, const std::string& input = {}) {
-    return RunProgram("--home '" + home.path() + "' " + arguments, input);
+    return RunInHome(home.path(), arguments, input);
   }
   long Count(const std::string& table) {
     halcyra::platform::database::Connection connection("Data Source=" + home.File("claims.db"));
@@ -30,8 +28,8 @@ struct SyncCommand : ::testing::Test {
 TEST_F(SyncCommand, SynchronizesInSpanishThenSelectedTasks) {
   ASSERT_EQ(Run("create-database --database '" + home.File("claims.db") + "' --claims 3").status,
             0);
-  ASSERT_EQ(Run("configure --server " + sim.Host() + " --user practice1 --password-stdin",
-                "Bayside#2026\n")
+  ASSERT_EQ(Run("configure --server " + sim.Host() + " --user " + kUser + " --password-stdin",
+                std::string(kPassword) + "\n")
                 .status,
             0);
   ProgramRun run = Run("sync --console --language es --progress");

@@ -136,7 +136,7 @@ TEST(Unattended, SetUpFromTheCommandLineReceivesAndSendsFiles) {
       std::string::npos)
       << run.out;
 
-  installation.sim.QueueAcknowledgement(kAccount, "<TA1 Interchange=\"000000001\"/>");
+  installation.sim.QueueAcknowledgement(kUser, "<TA1 Interchange=\"000000001\"/>");
   run = installation.Run("receive-files");
   EXPECT_EQ(run.status, 0) << run.output;
   ASSERT_EQ(FilesIn(installation.inbound).size(), 1u);
@@ -171,18 +171,18 @@ TEST(Unattended, ProgressShowsOnATerminalOrWhenAskedAndQuietLeavesOnlyFailures) 
   CommandLineInstallation installation;
   ASSERT_NO_FATAL_FAILURE(installation.SetUpFully());
 
-  installation.sim.QueueAcknowledgement(kAccount, "<TA1 Interchange=\"000000001\"/>");
+  installation.sim.QueueAcknowledgement(kUser, "<TA1 Interchange=\"000000001\"/>");
   ProgramRun run = installation.Run("receive-files");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.err, "") << "no terminal: no progress";
   EXPECT_NE(run.out.find("saved  "), std::string::npos);
 
-  installation.sim.QueueAcknowledgement(kAccount, "<TA1 Interchange=\"000000002\"/>");
+  installation.sim.QueueAcknowledgement(kUser, "<TA1 Interchange=\"000000002\"/>");
   run = installation.Run("receive-files --progress");
   EXPECT_NE(run.err.find("message list: 1 message(s)"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("halcyralink: received 1 file(s)"), std::string::npos) << run.err;
 
-  installation.sim.QueueAcknowledgement(kAccount, "<TA1 Interchange=\"000000003\"/>");
+  installation.sim.QueueAcknowledgement(kUser, "<TA1 Interchange=\"000000003\"/>");
   run = installation.Run("--quiet receive-files --progress");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "");
@@ -212,7 +212,7 @@ TEST(Unattended, TheLogKeepsEachRunPrivatelyAndIsRotated) {
   EXPECT_FALSE(fs::exists(installation.home.File("logs")));
 
   ASSERT_NO_FATAL_FAILURE(installation.SetUpFully());
-  installation.sim.QueueAcknowledgement(kAccount, "<TA1 Interchange=\"000000001\"/>");
+  installation.sim.QueueAcknowledgement(kUser, "<TA1 Interchange=\"000000001\"/>");
   ASSERT_EQ(installation.Run("receive-files --quiet").status, 0);
   installation.sim.SetFaults({{"Status", "500"}});
   ASSERT_EQ(installation.Run("receive-files").status, 1);
@@ -227,7 +227,7 @@ TEST(Unattended, TheLogKeepsEachRunPrivatelyAndIsRotated) {
         std::string("] exit status 0"), std::string("] failed: receive-files failed: "),
         std::string("]   error "), std::string("]   text: "), std::string("] exit status 1")})
     EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
-  EXPECT_EQ(log.find(kAccountPassword), std::string::npos);
+  EXPECT_EQ(log.find(kPassword), std::string::npos);
   struct stat info {};
   ASSERT_EQ(stat(installation.home.File("logs/halcyralink.log").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -251,7 +251,7 @@ TEST(Unattended, TheLogKeepsEachRunPrivatelyAndIsRotated) {
 TEST(Unattended, AReadOnlyInstallationCanBeRead) {
   CommandLineInstallation installation;
   ASSERT_NO_FATAL_FAILURE(installation.CreateDatabase());
-  ASSERT_NO_FATAL_FAILURE(installation.Configure(installation.sim.Host(), kAccountPassword));
+  ASSERT_NO_FATAL_FAILURE(installation.Configure(installation.sim.Host(), kPassword));
   ASSERT_EQ(installation.Run("generate --batch 1").status, 0);
   fs::copy_file(std::string(HALCYRA_DATA_DIR) + "/Servers.qvl",
                 installation.home.File("Servers.qvl"));

@@ -3,46 +3,26 @@
 #include <fstream>
 #include <string>
 
+#include "DemoInstallation.h"
+#include "PlantedFaults.h"
 #include "RunProgram.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
-#include "demodata/ClaimsSchema.h"
-#include "demodata/DemoData.h"
 #include "demodata/DemoSettings.h"
-#include "platform/database/Connection.h"
 #include "settings/CTWSettFile.h"
 
-using namespace halcyra::platform;
-using namespace halcyra::demodata;
-using namespace halcyra::settings;
+using halcyra::demodata::DemoDataOptions;
+using halcyra::demodata::DemoDataSummary;
+using halcyra::demodata::GenerateDemoDatabase;
+using halcyra::demodata::WriteInstallationSettings;
+using halcyra::settings::CTWSettFile;
 
 namespace {
 
-std::string Quoted(const std::string& text) {
-  return "'" + text + "'";
-}
-
 // An installation with a generated database of 40 claims in 2 batches.
-class ValidateCommand : public ::testing::Test {
+class ValidateCommand : public ::testing::Test, protected DemoInstallation {
  protected:
-  void SetUp() override {
-    DemoDataOptions options;
-    options.claims = 40;
-    options.claims_per_batch = 20;
-    summary = GenerateDemoDatabase(database, options);
-    CTWSettFile settings;
-    WriteInstallationSettings(settings, database, summary);
-  }
+  ValidateCommand() : DemoInstallation({.claims = 40, .claims_per_batch = 20}) {}
 
-  ProgramRun Run(const std::string& words) {
-    return RunProgram("--home " + Quoted(home.path()) + " validate " + words);
-  }
-
-  TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
-  ScopedEnv app_data_env{"LocalAppData", home.path()};
-  std::string database = home.File("claims.db");
-  DemoDataSummary summary;
+  ProgramRun Run(const std::string& words) { return RunInHome(home.path(), "validate " + words); }
 };
 
 }  // namespace
@@ -56,8 +36,7 @@ TEST_F(ValidateCommand, DemoBatchesPassAndABrokenFileFails) {
   // The same batch as X12 text, with its claim charge changed: the problem line names
   // the file, claim, loop, segment and element, and the exit status says failed.
   const ProgramRun shown =
-      RunProgram("--home " + Quoted(home.path()) + " show-batch --x12 --batch " +
-                 std::to_string(summary.batch_ids.at(0)));
+      RunInHome(home.path(), "show-batch --x12 --batch " + std::to_string(summary.batch_ids.at(0)));
   ASSERT_EQ(shown.status, 0) << shown.output;
   std::string text = shown.out;
   const auto clm = text.find("\nCLM*");
@@ -79,4 +58,62 @@ TEST_F(ValidateCommand, UsageAndMissingSources) {
   const ProgramRun missing = Run("--outbox 99");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.output.find("no outbox document 99"), std::string::npos) << missing.output;
+}
+
+// Each fault a payer's front end rejects, planted alone into a sound interchange:
+// one line naming the file, the claim, loop, segment and element, and exit status 1.
+TEST_F(ValidateCommand, EachFaultAFrontEndRejectsIsOneLineAndFails) {
+  const std::string sound = home.File("sound.x12");
+  std::ofstream(sound) << halcyra::testing::SoundInterchange();
+  const ProgramRun passes = Run(Quoted(sound));
+  EXPECT_EQ(passes.status, 0) << passes.output;
+  for (const halcyra::testing::PlantedFault& fault : halcyra::testing::FrontEndFaults()) {
+    SCOPED_TRACE(fault.family);
+    const std::string file = home.File("planted.x12");
+    std::ofstream(file) << halcyra::testing::Planted(fault);
+    const ProgramRun run = Run(Quoted(file));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.out.find(file + ": " + fault.reported), std::string::npos) << run.output;
+    EXPECT_NE(run.err.find("1 problem(s) in 1 interchange(s)"), std::string::npos) << run.err;
+  }
+}
+
+// The demo databases, as create-database makes them by default and as the demo makes
+// them with --rejections: the only problems are the totals planted wrong.
+TEST_F(ValidateCommand, DemoDatabasesShowOnlyTheirPlantedWrongTotals) {
+  const struct {
+    int claims;
+    int per_batch;
+    bool rejections;
+    std::size_t wrong_totals;  // every 25th claim from the fifth
+  } cases[] = {{100, 25, false, 0}, {100, 25, true, 4}, {60, 10, true, 3}};
+  for (const auto& c : cases) {
+    for (const std::uint64_t seed : {1u, 7u}) {
+      SCOPED_TRACE(std::to_string(c.claims) + " claims, seed " + std::to_string(seed) +
+                   (c.rejections ? ", rejections" : ""));
+      DemoDataOptions options;
+      options.seed = seed;
+      options.claims = c.claims;
+      options.claims_per_batch = c.per_batch;
+      options.rejections = c.rejections;
+      const std::string path =
+          home.File("demo-" + std::to_string(seed) + "-" + std::to_string(c.claims) +
+                    (c.rejections ? "r" : "") + ".db");
+      const DemoDataSummary made = GenerateDemoDatabase(path, options);
+      CTWSettFile settings;
+      WriteInstallationSettings(settings, path, made);
+      const ProgramRun run = Run("--all-ready");
+      EXPECT_EQ(run.status, c.wrong_totals == 0 ? 0 : 1) << run.output;
+      std::size_t lines = 0;
+      for (std::size_t at = 0; (at = run.out.find('\n', at)) != std::string::npos; ++at) ++lines;
+      EXPECT_EQ(lines, c.wrong_totals) << run.out;
+      for (std::size_t at = 0; (at = run.out.find("batch ", at)) != std::string::npos; ++at) {
+        const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+        EXPECT_NE(line.find(", CLM02: is "), std::string::npos) << line;
+        EXPECT_NE(line.find("but the lines' charges (SV102) add up to"), std::string::npos) << line;
+        at = run.out.find('\n', at);
+        if (at == std::string::npos) break;
+      }
+    }
+  }
 }

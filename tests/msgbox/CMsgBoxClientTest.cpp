@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "CancelRecorder.h"
 #include "MsgBoxProbe.h"
+#include "PrivateWindowServer.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "msgbox/client/CMsgBox.h"
@@ -22,12 +24,6 @@ using halcyra::msgbox::client::CMsgBox;
 using halcyra::platform::AutomationError;
 
 namespace {
-
-class Counter : public halcyra::msgbox::CMsgBoxEvents {
- public:
-  void CancelAction(std::int32_t Flag) override { flags.push_back(Flag); }
-  std::vector<std::int32_t> flags;
-};
 
 // The same client in another process (msgbox_client_helper), driven through pipes.
 class HelperProcess {
@@ -102,9 +98,7 @@ class CMsgBoxClientTest : public ::testing::Test {
     return pid;
   }
 
-  TempFolder runtime_;
-  ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", runtime_.path()};
-  ScopedEnv hooks_{"HALCYRA_MSGBOX_TEST_HOOKS", "1"};
+  PrivateWindowServer window_server_;
   ScopedEnv server_{"HALCYRA_MSGBOX_SERVER", std::nullopt};
   ScopedEnv timeout_{"HALCYRA_MSGBOX_TIMEOUT_MS", std::nullopt};
   std::vector<pid_t> servers_;
@@ -113,8 +107,8 @@ class CMsgBoxClientTest : public ::testing::Test {
 TEST_F(CMsgBoxClientTest, ObjectsOfTwoProcessesDriveOneWindowAndCancelReachesEach) {
   auto first = halcyra::platform::CreateObjectAs<_CMsgBox>(_CMsgBox::kProgId);
   auto second = std::make_shared<CMsgBox>();
-  auto first_events = std::make_shared<Counter>();
-  auto second_events = std::make_shared<Counter>();
+  auto first_events = std::make_shared<CancelRecorder>();
+  auto second_events = std::make_shared<CancelRecorder>();
   first->SetEventHandler(first_events);
   second->SetEventHandler(second_events);
   pid_t server = ServerPid();
@@ -167,7 +161,7 @@ TEST_F(CMsgBoxClientTest, ObjectsOfTwoProcessesDriveOneWindowAndCancelReachesEac
 
 TEST_F(CMsgBoxClientTest, CloseWindowIsRefusedUntilEnableClose) {
   CMsgBox box;
-  auto events = std::make_shared<Counter>();
+  auto events = std::make_shared<CancelRecorder>();
   box.SetEventHandler(events);
   box.AddMsg("Transmission Completed,", halcyra::msgbox::icqOK, 0);
 
@@ -315,7 +309,7 @@ TEST_F(CMsgBoxClientTest, DeadOrStuckServerGivesAnAutomationErrorNotAHang) {
 }
 
 TEST_F(CMsgBoxClientTest, MissingServerProgramCannotCreateTheObject) {
-  ScopedEnv missing("HALCYRA_MSGBOX_SERVER", runtime_.File("no-such-program"));
+  ScopedEnv missing("HALCYRA_MSGBOX_SERVER", window_server_.RuntimeFolder() + "/no-such-program");
   try {
     CMsgBox box;
     FAIL() << "no error";

@@ -10,6 +10,7 @@
 
 #include <sstream>
 
+#include "CancelRecorder.h"
 #include "msgbox/client/CMsgBox.h"
 #include "platform/Wait.h"
 
@@ -18,12 +19,6 @@ using halcyra::msgbox::client::ConsoleMsgBox;
 using halcyra::platform::AutomationError;
 
 namespace {
-
-class Counter : public halcyra::msgbox::CMsgBoxEvents {
- public:
-  void CancelAction(std::int32_t Flag) override { flags.push_back(Flag); }
-  std::vector<std::int32_t> flags;
-};
 
 ConsoleMsgBox::Options Plain(std::ostream& out) {
   return {&out, false, false};
@@ -106,8 +101,8 @@ TEST(ConsoleMsgBoxTest, ObjectsShareTheWindowAndCloseRaisesCancelActionToEach) {
   std::ostringstream out;
   auto first = std::make_shared<ConsoleMsgBox>(Plain(out));
   auto second = std::make_shared<ConsoleMsgBox>(Plain(out));
-  auto first_events = std::make_shared<Counter>();
-  auto second_events = std::make_shared<Counter>();
+  auto first_events = std::make_shared<CancelRecorder>();
+  auto second_events = std::make_shared<CancelRecorder>();
   first->SetEventHandler(first_events);
   second->SetEventHandler(second_events);
   first->SetFormTitle("Synchronization");
@@ -138,7 +133,7 @@ TEST(ConsoleMsgBoxTest, InterruptIsACancelWhenTheHostAsksForIt) {
   std::ostringstream out;
   {
     ConsoleMsgBox box({&out, false, true});
-    auto events = std::make_shared<Counter>();
+    auto events = std::make_shared<CancelRecorder>();
     box.SetEventHandler(events);
     ASSERT_EQ(raise(SIGINT), 0);  // would end the test program without the handler
     EXPECT_TRUE(events->flags.empty());

@@ -4,14 +4,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "gui/Twips.h"
 #include "msgbox/server/FrmMsgBox.h"
-#include "msgbox/server/Twips.h"
 
-using halcyra::msgbox::server::ClientSize;
+using halcyra::gui::ClientSize;
+using halcyra::gui::OuterHeightTwips;
+using halcyra::gui::OuterWidthTwips;
+using halcyra::gui::Px;
 using halcyra::msgbox::server::FrmMsgBox;
-using halcyra::msgbox::server::OuterHeightTwips;
-using halcyra::msgbox::server::OuterWidthTwips;
-using halcyra::msgbox::server::Px;
 
 class FrmMsgBoxTest : public QObject {
   Q_OBJECT

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "InstallationHome.h"
 #include "ScopedEnv.h"
-#include "TempFolder.h"
 #include "platform/AutomationError.h"
 #include "platform/StopPoint.h"
 
@@ -43,8 +43,7 @@ bool OtherProcessCanLock() {
 }  // namespace
 
 TEST(InstallationLock, HeldUntilTheOutermostGuardEndsAndReentrantWithinTheThread) {
-  TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
+  InstallationHome home;
   EXPECT_EQ(InstallationLock::LockFilePath(), home.File("HalcyraLink.lock"));
   {
     InstallationLock outer;
@@ -58,8 +57,7 @@ TEST(InstallationLock, HeldUntilTheOutermostGuardEndsAndReentrantWithinTheThread
 }
 
 TEST(InstallationLock, AnotherThreadWaitsForTheHolder) {
-  TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
+  InstallationHome home;
   std::vector<int> order;
   std::thread other;
   {

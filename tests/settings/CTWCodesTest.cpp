@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ErrorOf.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "InstallationHome.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/FileIo.h"
 
@@ -48,8 +47,7 @@ constexpr const char* kCodes = R"(<?xml version="1.0"?>
 )";
 
 struct CodesFixture : ::testing::Test {
-  TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
+  InstallationHome home;
   CTWCodes codes;
 
   void WriteCodes(const std::string& text) { WriteFileBytes(home.File(CTWCodes::kFileName), text); }

@@ -1,7 +1,8 @@
 #pragma once
 
 // An installation whose Folders.qvl lists a few document types with outbound folders
-// in a temporary folder, and an account on the simulated clearinghouse.
+// in a temporary folder, signed in to the practice's account on the simulated
+// clearinghouse. Link HalcyraTestInstallation.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,18 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "ScopedEnv.h"
-#include "SimulatorProcess.h"
-#include "TempFolder.h"
+#include "AccountSettings.h"
+#include "InstallationHome.h"
+#include "PracticeSimulator.h"
 #include "connector/CFileTransfer.h"
-#include "connector/CSettings.h"
 #include "connector/DocumentSettingsFile.h"
+#include "connector/envelope/QvlEnvelope.h"
 #include "platform/FileIo.h"
 
 namespace transfer_test {
-
-inline constexpr const char* kUser = "practice1";
-inline constexpr const char* kPassword = "Bayside#2026";
 
 // Records every event; can cancel at one of them.
 struct EventLog : halcyra::connector::CFileTransferEvents {
@@ -61,10 +59,8 @@ struct EventLog : halcyra::connector::CFileTransferEvents {
 };
 
 struct TransferFixture : ::testing::Test {
-  SimulatorProcess sim{SimulatorProcess::Accounts{{kUser, kPassword}}};
-  TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
-  ScopedEnv ca_env{"HALCYRA_BROKER_CAFILE", sim.CertFile()};
+  PracticeSimulator sim;
+  InstallationHome home;
   std::string x12_out = home.File("x12-out");
   std::string x12_history = home.File("x12-history");
   std::string text_out = home.File("text-out");
@@ -74,11 +70,7 @@ struct TransferFixture : ::testing::Test {
   TransferFixture() {
     for (const auto& folder : {x12_out, x12_history, text_out, formatted_out, catalog_out})
       std::filesystem::create_directories(folder);
-    halcyra::connector::CSettings settings;
-    settings.SetServerName(sim.Host());
-    settings.SetSSL(true);
-    settings.SetUserName(kUser);
-    settings.SetPassword(kPassword);
+    WriteAccountSettings(sim);
     WriteFolders({});
   }
 
@@ -163,6 +155,22 @@ inline std::string X12Text(const std::string& control = "000000101") {
   text += "ST*837*0001~\r\nNM1*85*2*SMITH & JONES <CLINIC>*****XX*1234567893~\r\n";
   text += "SE*3*0001~\r\nGE*1*1~\r\nIEA*1*" + control + "~\r\n";
   return text;
+}
+
+// A 997 (no AK segments) from the clearinghouse, as a message's Envelope element.
+inline std::string Envelope997(const std::string& control) {
+  halcyra::connector::envelope::QvlEnvelope envelope;
+  envelope.Header().SetMsgDocID("0");
+  envelope.Body().SetBodyRowDelimiter("~");
+  for (const std::string& text :
+       {"ISA*00*          *00*          *ZZ*HALCYRA01      *ZZ*593456789      *260105*1410*U*"
+        "00401*" +
+            control + "*0*P*:",
+        std::string("GS*FA*HALCYRA01*593456789*20260105*1410*902*X*004010"),
+        std::string("ST*997*0001"), std::string("SE*2*0001"), std::string("GE*1*902"),
+        "IEA*1*" + control})
+    envelope.Body().AddSegment().SetSegmentText(text);
+  return envelope.EnvelopeXML();
 }
 
 }  // namespace transfer_test

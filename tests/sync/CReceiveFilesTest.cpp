@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "ChildProcess.h"
 #include "ErrorOf.h"
 #include "SyncFixture.h"
 #include "connector/broker/VEVidUvuZovuzov.h"
@@ -89,7 +90,7 @@ struct ReceiveFixture : SyncFixture {
   }
 
   std::string Queue(const std::string& description) {
-    return sim.QueueAcknowledgement(kSyncUser, description).first;
+    return sim.QueueAcknowledgement(kUser, description).first;
   }
   std::string RecFile(const std::string& name) {
     return CReceiveFiles::ReceivedFilesFolder() + name;
@@ -183,7 +184,7 @@ TEST_F(ReceiveFixture, OneMessageIsAcknowledgedByASecondCycleAndSavedInAFreshFol
   EXPECT_EQ(requests[1].body,
             "<RQ><RH UN=\"practice1\" SZ=\"200\" MM=\"False\" CP=\"1\"/><MsgIDs><Msg ID=\"" + id +
                 "\"/></MsgIDs></RQ>");
-  EXPECT_TRUE(sim.WaitingMessages(kSyncUser).empty());
+  EXPECT_TRUE(sim.WaitingMessages(kUser).empty());
   EXPECT_EQ(ReadFileBytes(RecFile("TA1_000000901.TXT")),
             "ISA*00*          *00*          *ZZ*HALCYRA01      *ZZ*practice1      *260105*1410*U*"
             "00401*000000901*0*P*:~TA1*000000123*260105*1410*A*000~IEA*0*000000901~");
@@ -286,7 +287,7 @@ TEST_F(ReceiveFixture, AReportThatMatchesNoBatchChangesNothingAndTheCallGoesOn) 
   ASSERT_TRUE(Receive());
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM ClaimBatches WHERE FileReportXML IS NOT NULL"), "0|\n");
   EXPECT_TRUE(FileExists(RecFile("TA1_000000905.TXT")));
-  EXPECT_TRUE(sim.WaitingMessages(kSyncUser).empty());
+  EXPECT_TRUE(sim.WaitingMessages(kUser).empty());
 }
 
 TEST_F(ReceiveFixture, OtherDocumentsAreOnlyMarkedDownloaded) {
@@ -299,7 +300,7 @@ TEST_F(ReceiveFixture, OtherDocumentsAreOnlyMarkedDownloaded) {
             Lines({"start", "download 1 False", "mark", "start", "download 0 False", "end"}));
   EXPECT_EQ(Snapshot(), "" + Rows("SELECT BatchID, Status, FileReportXML FROM ClaimBatches"));
   EXPECT_EQ(ErrorLog(), "");
-  EXPECT_TRUE(sim.WaitingMessages(kSyncUser).empty());
+  EXPECT_TRUE(sim.WaitingMessages(kUser).empty());
 }
 
 TEST_F(ReceiveFixture, ReplayingTheSameAcknowledgementsChangesNothing) {
@@ -362,13 +363,13 @@ TEST_F(ReceiveFixture, CancellingLeavesTheMessageToComeAgainWithoutDoubleRows) {
     EXPECT_FALSE(Receive(count));
     EXPECT_EQ(count, 1);
     EXPECT_EQ(listener->lines, c.events) << "no OnEndReceiving after a cancel";
-    EXPECT_EQ(sim.WaitingMessages(kSyncUser).size(), 1u) << "not acknowledged";
+    EXPECT_EQ(sim.WaitingMessages(kUser).size(), 1u) << "not acknowledged";
 
     listener->cancel_when = nullptr;
     ASSERT_TRUE(Receive());
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM ErrorLog"), "5|\n");
     EXPECT_EQ(Rows("SELECT BatchID FROM ClaimBatches WHERE FileReportXML IS NOT NULL"), "2|\n");
-    EXPECT_TRUE(sim.WaitingMessages(kSyncUser).empty());
+    EXPECT_TRUE(sim.WaitingMessages(kUser).empty());
   }
 }
 
@@ -392,39 +393,27 @@ TEST_F(ReceiveFixture, AProcessKilledAtAnyStepLeavesAReplayThatEndsAsOneCleanRun
     Queue(ta1);
     ASSERT_TRUE(ReceiveAndDie([&](const std::string& line) { return line == step; }));
     if (std::string(step) != "end") {
-      EXPECT_EQ(sim.WaitingMessages(kSyncUser).size(), 2u) << "nothing acknowledged yet";
+      EXPECT_EQ(sim.WaitingMessages(kUser).size(), 2u) << "nothing acknowledged yet";
     }
     ASSERT_TRUE(Receive());
     EXPECT_EQ(Snapshot(), clean);
     EXPECT_TRUE(FileExists(RecFile("TA1_000000907.TXT")));
-    EXPECT_TRUE(sim.WaitingMessages(kSyncUser).empty());
+    EXPECT_TRUE(sim.WaitingMessages(kUser).empty());
   }
 }
 
 TEST_F(ReceiveFixture, TwoProcessesReceivingAtOnceStoreEachRowOnce) {
   Queue(CodesNotification());
   Queue("<TA1 Interchange=\"000000124\" ControlNumber=\"000000908\" Errors=\"2\"/>");
-  pid_t children[2];
-  for (pid_t& child : children) {
-    child = fork();
-    if (child == 0) {
-      int code = 0;
-      try {
-        long count = 0;
-        CReceiveFiles().ReceiveFiles(count);
-      } catch (...) {
-        code = 1;
-      }
-      _exit(code);
-    }
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  const auto receive = [] {
+    long count = 0;
+    CReceiveFiles().ReceiveFiles(count);
+    return 0;
+  };
+  const pid_t children[] = {ForkRunning(receive), ForkRunning(receive)};
+  for (pid_t child : children) EXPECT_EQ(WaitFor(child), 0);
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM ErrorLog"), "7|\n");
-  EXPECT_TRUE(sim.WaitingMessages(kSyncUser).empty());
+  EXPECT_TRUE(sim.WaitingMessages(kUser).empty());
 }
 
 TEST_F(ReceiveFixture, FileNamesFromTheServerStayInsideRecFiles) {
@@ -445,7 +434,7 @@ TEST_F(ReceiveFixture, AnItemWithoutARequiredValueFailsTheCallAndWritesNothingOf
   EXPECT_EQ(error.number(), kInvalidUseOfNull);
   EXPECT_EQ(error.source(), "SaveNotificationErrors->ReceiveFiles");
   EXPECT_EQ(Snapshot(), Rows("SELECT BatchID, Status, FileReportXML FROM ClaimBatches"));
-  EXPECT_EQ(sim.WaitingMessages(kSyncUser).size(), 1u);
+  EXPECT_EQ(sim.WaitingMessages(kUser).size(), 1u);
 }
 
 TEST_F(ReceiveFixture, AnErrorInAListenerEndsTheCallAndLeavesTheMessageWaiting) {
@@ -464,7 +453,7 @@ TEST_F(ReceiveFixture, AnErrorInAListenerEndsTheCallAndLeavesTheMessageWaiting) 
   EXPECT_EQ(error.source(), "Listener->ReceiveFiles");
   EXPECT_EQ(error.description(), "no batch object");
   EXPECT_FALSE(FileExists(RecFile("997_000000909.TXT")));
-  EXPECT_EQ(sim.WaitingMessages(kSyncUser).size(), 1u);
+  EXPECT_EQ(sim.WaitingMessages(kUser).size(), 1u);
 }
 
 TEST_F(ReceiveFixture, ServerFailuresReachTheCallerWithTheirNumbers) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MsgBoxProbe.h"
+#include "PrivateWindowServer.h"
 #include "SyncFixture.h"
 #include "platform/Wait.h"
 
@@ -15,9 +16,7 @@ using namespace halcyra::msgbox;
 namespace {
 
 struct WindowFixture : SyncFixture {
-  TempFolder runtime;
-  ScopedEnv runtime_env{"XDG_RUNTIME_DIR", runtime.path()};
-  ScopedEnv hooks_env{"HALCYRA_MSGBOX_TEST_HOOKS", "1"};
+  PrivateWindowServer window_server;
 };
 
 // Watches the window at every yield of the synchronization.

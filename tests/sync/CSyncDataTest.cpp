@@ -4,6 +4,7 @@
 
 #include "ErrorOf.h"
 #include "SyncFixture.h"
+#include "connector/CSettings.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/database/JetDate.h"
 #include "sync/ScramblePassword.h"
@@ -55,7 +56,7 @@ TEST_F(SyncFixture, FullCycleAppliesEveryTaskAndRecordsItsEndTime) {
             "2003|34|False||O'Connor, Grace|\n");
   EXPECT_EQ(Scalar("SELECT SwitchID FROM Entities WHERE EntityID = 1"), "0");
   EXPECT_EQ(Rows("SELECT UserID, EntityID, Username, [Password], [Name] FROM Users"),
-            "501|1001|practice1|" + ScramblePassword(kSyncPassword) + "|Maria Lopez|\n");
+            "501|1001|practice1|" + ScramblePassword(kPassword) + "|Maria Lopez|\n");
 
   EXPECT_EQ(Setting("CHIdentifier"), "HALCYRA01");
   EXPECT_FALSE(HasSetting("CHIdentifierQual"));
@@ -129,6 +130,35 @@ TEST_F(SyncFixture, ReducedCycleLeavesTheCodesAndTheSyncDateAlone) {
   // The code tables were not asked for: the next full cycle must still ask from the
   // old date, or their changes in between would be missed.
   EXPECT_FALSE(HasSetting("sLastSyncDate"));
+}
+
+// Overall progress after each task of a chosen cycle: equal steps, the last exactly 100.
+TEST_F(SyncFixture, ChosenTasksMoveTheProgressInEqualStepsTo100) {
+  struct Case {
+    std::vector<SYNC_TASKS> tasks;
+    std::vector<const char*> steps;  // per phase, after 0
+  } cases[] = {
+      {{ST_ENTITIES}, {"100"}},
+      {{ST_PROC_CODES, ST_ICD9}, {"50", "100"}},
+      {{ST_MASTER_PROV, ST_CH_SETTINGS, ST_ENTITIES}, {"33.333333", "66.666667", "100"}},
+      {{ST_ICD9, ST_ENTITIES, ST_CH_SETTINGS, ST_MASTER_PROV}, {"25", "50", "75", "100"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tasks.size());
+    auto log = std::make_shared<EventLog>();
+    CSyncData sync;
+    sync.SetEventHandler(log);
+    sync.SetEnableEvents(true);
+    ASSERT_TRUE(sync.SyncTasks(c.tasks));
+    std::vector<std::string> expected;
+    for (const char* phase : {"D", "U"}) {
+      expected.push_back(std::string("overall ") + phase + " 0");
+      for (const char* step : c.steps)
+        expected.push_back(std::string("overall ") + phase + " " + step);
+    }
+    EXPECT_EQ(log->Starting("overall"), expected);
+    EXPECT_TRUE(log->Starting("error").empty());
+  }
 }
 
 TEST_F(SyncFixture, CancelsStopWhereTheListenerSaysSo) {

@@ -9,18 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "ScopedEnv.h"
-#include "SimulatorProcess.h"
-#include "TempFolder.h"
-#include "connector/CSettings.h"
+#include "AccountSettings.h"
+#include "InstallationHome.h"
+#include "PracticeSimulator.h"
+#include "QueryText.h"
 #include "demodata/ClaimsSchema.h"
 #include "platform/FileIo.h"
 #include "platform/database/Connection.h"
 #include "settings/CTWSettFile.h"
 #include "sync/CSyncData.h"
-
-inline constexpr const char* kSyncUser = "practice1";
-inline constexpr const char* kSyncPassword = "Bayside#2026";
 
 // Every event as a line ("task D 2 0", "overall U 25", "error D 2 text"); a listener
 // may cancel through `cancel_when`, which sees the line about to be answered.
@@ -61,19 +58,13 @@ struct EventLog : halcyra::sync::CSyncDataEvents {
 };
 
 struct SyncFixture : ::testing::Test {
-  SimulatorProcess sim{SimulatorProcess::Accounts{{kSyncUser, kSyncPassword}}};
-  TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
-  ScopedEnv ca_env{"HALCYRA_BROKER_CAFILE", sim.CertFile()};
+  PracticeSimulator sim;
+  InstallationHome home;
   std::string database = home.File("claims.db");
 
   SyncFixture() {
     halcyra::demodata::CreateClaimsDatabase(database);
-    halcyra::connector::CSettings settings;
-    settings.SetServerName(sim.Host());
-    settings.SetSSL(true);
-    settings.SetUserName(kSyncUser);
-    settings.SetPassword(kSyncPassword);
+    WriteAccountSettings(sim);
     halcyra::settings::CTWSettFile file;
     file.SetTWSetting("ConnectionString", halcyra::demodata::ConnectionStringFor(database));
     file.SetTWSetting("PrivateBrand", "1");
@@ -85,7 +76,7 @@ struct SyncFixture : ::testing::Test {
   }
   std::string Scalar(const std::string& sql,
                      const std::vector<halcyra::platform::database::Value>& parameters = {}) {
-    return Db().OpenRecordset(sql, parameters).Field(0);
+    return ::Scalar(Db(), sql, parameters);
   }
   long Count(const std::string& table) {
     return std::stol(Scalar("SELECT COUNT(*) FROM " + table));
@@ -102,14 +93,7 @@ struct SyncFixture : ::testing::Test {
     }
   }
   // Every row of a query as one text.
-  std::string Rows(const std::string& sql) {
-    std::string out;
-    for (auto rows = Db().OpenRecordset(sql); !rows.IsEOF(); rows.MoveNext()) {
-      for (int i = 0; i < rows.FieldCount(); ++i) out += rows.Field(i) + "|";
-      out += "\n";
-    }
-    return out;
-  }
+  std::string Rows(const std::string& sql) { return ::Rows(Db(), sql); }
   // A file the server serves instead of its own data for this test.
   void ServeFile(const std::string& name, const std::string& xml) {
     std::filesystem::create_directories(sim.StateFolder() + "/sync");

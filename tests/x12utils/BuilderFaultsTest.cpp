@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ClaimsFixture.h"
+#include "ErrorOf.h"
 #include "platform/AutomationError.h"
 #include "x12utils/UnjoinedClaims.h"
 #include "x12utils/X12Characters.h"
@@ -12,15 +13,6 @@ using namespace halcyra::platform;
 using namespace halcyra::x12utils;
 
 namespace {
-
-AutomationError BuildError(ClaimsFixture& fixture) {
-  try {
-    fixture.Build();
-  } catch (const AutomationError& error) {
-    return error;
-  }
-  return AutomationError(0, "", "no error");
-}
 
 std::string Problems(const X12SegmentDocument& document) {
   std::string lines;
@@ -114,16 +106,11 @@ TEST(BuilderFaults, SegmentsThatWouldBreakTheirSyntaxAreLeftOut) {
       "INSERT INTO DMERCFormsValues (FormID, FieldID, DMERCInfoID, FieldValue) VALUES "
       "(9, 1, 70, 'Y'), (9, 2, 70, 'ODD');";
   const SegmentCase cases[] = {
-      {"no birth date: DMG with the sex only",
-       {},
-       {"N4*PORTLAND*ME*04102\nDMG***F\n"},
-       {"DMG*D8"},
-       "UPDATE Members SET BirthDate = NULL WHERE MemberID = 500"},
-      {"no birth date and no sex: no DMG",
-       {},
-       {"N4*PORTLAND*ME*04102\nREF*SY"},
-       {"DMG"},
-       "UPDATE Members SET BirthDate = NULL, Sex = NULL WHERE MemberID = 500"},
+      {"an other subscriber without birth date: no DMG in 2320",
+       kOtherPayer,
+       {"OI***Y*B**Y"},
+       {"DMG***M", "DMG*D8**M"},
+       "UPDATE Members SET BirthDate = NULL WHERE MemberID = 501"},
       {"SV5 without its quantity",
        {},
        {"SV1*HC:E0601", "PWK*CT*NS"},
@@ -139,7 +126,6 @@ TEST(BuilderFaults, SegmentsThatWouldBreakTheirSyntaxAreLeftOut) {
 
   // SE01 counts what is written.
   ClaimsFixture fixture;
-  fixture.Sql("UPDATE Members SET BirthDate = NULL WHERE MemberID = 500");
   fixture.Db().ExecuteScript(unknown_form_type);
   fixture.InsertClaim(1, {{"ClaimTotal", 10.0}});
   fixture.Build();
@@ -171,7 +157,7 @@ TEST(BuilderFaults, ClaimsWithoutTheirPayersAreInconsistent) {
     SCOPED_TRACE(c.name);
     ClaimsFixture fixture;
     fixture.InsertClaim(1, c.claim);
-    const AutomationError error = BuildError(fixture);
+    const AutomationError error = ErrorOf([&] { fixture.Build(); });
     EXPECT_EQ(error.number(), kInconsistentBatch.number) << error.what();
     EXPECT_NE(error.description().find("claim 1"), std::string::npos) << error.description();
     EXPECT_NE(error.description().find(c.named), std::string::npos) << error.description();
@@ -185,4 +171,104 @@ TEST(BuilderFaults, ClaimsWithoutTheirPayersAreInconsistent) {
   fixture.InsertClaim(1, With(kOtherPayer, {{"PriPayerIDResp", 2}}));
   EXPECT_NO_THROW(fixture.Build());
   EXPECT_EQ(m837Data::DescribeUnjoinedClaims(fixture.Db(), 1), "");
+}
+
+// A loop is named by its NM1: a name with nothing X12 can carry (letters outside its
+// character sets, only delimiters, blank) would leave the NM1 out and the loop's other
+// segments under the loop before; a demographic segment without its birth date is
+// broken. Such a claim is refused as inconsistent, named with what it lacks.
+TEST(BuilderFaults, ClaimsWhoseLoopsCannotBeWrittenWholeAreRefused) {
+  const ClaimsFixture::Row dependent{
+      {"InsuredID", 501}, {"PatientID", 502}, {"InsuredPatientRelation", "19"}};
+  const struct {
+    const char* loop;
+    ClaimsFixture::Row claim;
+    const char* setup;  // ? is the name
+    const char* named;
+  } cases[] = {
+      {"subscriber (2010BA)",
+       {},
+       "UPDATE Members SET LastName = ? WHERE MemberID = 500",
+       "the subscriber's last name (InsuredLastName)"},
+      {"patient (2010CA)", dependent, "UPDATE Members SET LastName = ? WHERE MemberID = 502",
+       "the patient's last name (PatientLastName)"},
+      {"other subscriber (2330A)", kOtherPayer,
+       "UPDATE Members SET LastName = ? WHERE MemberID = 501", "the other subscriber's last name"},
+      {"referring provider (2310A)",
+       {{"ReferringProviderID", 103}},
+       "UPDATE MasterProviders SET LastName = ? WHERE ProviderID = 103",
+       "the referring provider's last name (MasterProviders LastName of provider 103)"},
+      {"rendering provider (2310B)",
+       {{"RenderingProviderID", 102}, {"RendProvPayerInfo", 1002}},
+       "UPDATE MasterProviders SET LastName = ? WHERE ProviderID = 102",
+       "the rendering provider's last name (RenProvLastName)"},
+      {"billing provider (2010AA)",
+       {},
+       "UPDATE MasterProviders SET LastName = ? WHERE ProviderID = 100",
+       "the billing provider's last name"},
+      {"ordering provider (2420E)",
+       {},
+       "INSERT INTO ClaimsDetails (ClaimID, LineID, ProcedureCode, Charges, Measure, "
+       "DaysOrUnits, DiagnosisCodeID, ServiceDateFrom, ServiceDateTo, OrderingProviderID) "
+       "VALUES (1, 1, '99213', 150, 'UN', 1, 1, '2026-11-02', '2026-11-02', 103);"
+       "UPDATE MasterProviders SET LastName = ? WHERE ProviderID = 103",
+       "line 1: the ordering provider's last name"},
+      {"service facility with an address (2310D)",
+       {{"OtherFacilityType", "FA"}, {"OtherFacilityAddress", "41 North Ave"}},
+       "UPDATE Claims SET OtherFacilityName = ?",
+       "the service facility's name"},
+  };
+  for (const char* name : {"王", "*:~", "   "}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.loop) + ", name '" + name + "'");
+      ClaimsFixture fixture;
+      fixture.InsertClaim(1, c.claim);
+      std::string setup = c.setup;
+      const auto mark = setup.find('?');
+      setup.replace(mark, 1, "'" + std::string(name) + "'");
+      fixture.Db().ExecuteScript(setup);
+      const AutomationError error = ErrorOf([&] { fixture.Build(); });
+      EXPECT_EQ(error.number(), kInconsistentBatch.number) << error.what();
+      const std::string refused = m837Data::RefusedClaim(error);
+      EXPECT_TRUE(refused.starts_with(std::string("claim 1 (PCN1): ") + c.named)) << refused;
+      EXPECT_NE(refused.find("has no character X12 can carry"), std::string::npos) << refused;
+      // It joins: the builder itself names it.
+      EXPECT_EQ(m837Data::DescribeUnjoinedClaims(fixture.Db(), 1), "");
+    }
+  }
+
+  const struct {
+    const char* name;
+    ClaimsFixture::Row claim;
+    const char* setup;
+    const char* named;
+  } birth_dates[] = {
+      {"subscriber who is the patient",
+       {},
+       "UPDATE Members SET BirthDate = NULL WHERE MemberID = 500",
+       "the subscriber's birth date (InsuredBirthDate; the subscriber is the patient) is missing"},
+      {"patient", dependent, "UPDATE Members SET BirthDate = NULL WHERE MemberID = 502",
+       "the patient's birth date (PatientBirthDate) is missing"},
+  };
+  for (const auto& c : birth_dates) {
+    SCOPED_TRACE(c.name);
+    ClaimsFixture fixture;
+    fixture.InsertClaim(1, c.claim);
+    fixture.Sql(c.setup);
+    const AutomationError error = ErrorOf([&] { fixture.Build(); });
+    EXPECT_EQ(m837Data::RefusedClaim(error), std::string("claim 1 (PCN1): ") + c.named)
+        << error.description();
+  }
+
+  // The sound claims of the same shapes are built.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loop);
+    ClaimsFixture fixture;
+    ClaimsFixture::Row claim = c.claim;
+    if (claim.count("OtherFacilityType") > 0) claim["OtherFacilityName"] = "North Clinic";
+    fixture.InsertClaim(1, claim);
+    if (std::string(c.loop).starts_with("ordering"))
+      fixture.Db().ExecuteScript(std::string(c.setup).substr(0, std::string(c.setup).find(';')));
+    EXPECT_NO_THROW(fixture.Build());
+  }
 }

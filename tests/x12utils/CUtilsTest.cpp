@@ -6,19 +6,14 @@
 
 #include <sstream>
 
+#include "DemoInstallation.h"
 #include "ErrorOf.h"
 #include "MsgBoxProbe.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
-#include "connector/CSettings.h"
-#include "demodata/ClaimsSchema.h"
-#include "demodata/DemoData.h"
-#include "demodata/DemoSettings.h"
+#include "PrivateWindowServer.h"
 #include "settings/CTWSettFile.h"
 #include "x12utils/ProcessAppInfo.h"
 
 using namespace halcyra::msgbox;
-using namespace halcyra::demodata;
 using namespace halcyra::platform;
 using namespace halcyra::settings;
 using namespace halcyra::x12utils;
@@ -27,30 +22,15 @@ namespace {
 
 // A fresh installation: settings, a generated claims database and a private window
 // server for this test.
-struct TransmissionFixture : ::testing::Test {
-  TempFolder home;
-  TempFolder runtime;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
-  ScopedEnv runtime_env{"XDG_RUNTIME_DIR", runtime.path()};
-  ScopedEnv hooks_env{"HALCYRA_MSGBOX_TEST_HOOKS", "1"};
-  std::string database = home.File("claims.db");
-  DemoDataSummary summary;
+struct TransmissionFixture : ::testing::Test, DemoInstallation {
+  PrivateWindowServer window_server;
 
-  TransmissionFixture() {
-    DemoDataOptions options;
-    options.seed = 7;
-    options.claims = 12;
-    options.claims_per_batch = 4;
-    summary = GenerateDemoDatabase(database, options);
-    CTWSettFile settings;
-    WriteInstallationSettings(settings, database, summary);
-    settings.SetTWSetting("sUserName", "practice1");
+  TransmissionFixture() : DemoInstallation({.seed = 7, .claims = 12, .claims_per_batch = 4}) {
+    CTWSettFile().SetTWSetting("sUserName", "practice1");
   }
 
-  database::Connection Db() { return database::Connection(ConnectionStringFor(database)); }
-
   long Count(const std::string& sql, const std::vector<database::Value>& parameters = {}) {
-    return std::stol(Db().OpenRecordset(sql, parameters).Field(0));
+    return std::stol(Scalar(sql, parameters));
   }
 
   std::string BatchNumber(long batch) {

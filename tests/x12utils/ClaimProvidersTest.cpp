@@ -99,10 +99,6 @@ TEST(ClaimProviders, PurchasedServiceAndFacility) {
         {"OtherFacilityZipCode", "04401"}},
        {"NM1*FA*2*HOME CARE DEPOT\nN3*100 MILL RD\nN4*BANGOR*ME*04401\n"},
        {"NM1*QB"}},
-      {"typed address without a name is still written",
-       {{"OtherFacilityID", database::Value()}, {"OtherFacilityAddress", "100 Mill Rd"}},
-       {"HI*BK:4019\nN3*100 MILL RD\n"},
-       {}},
       {"facility by reference",
        {{"OtherFacilityID", 901}, {"OtherFacilityName", "ignored"}},
        {"NM1*77*2*HARBOR SURGERY CENTER*****XX*1122334455\nN3*8 WHARF ST\n"
@@ -118,6 +114,19 @@ TEST(ClaimProviders, PurchasedServiceAndFacility) {
        {"NM1*77"}},
   };
   for (const auto& c : cases) CheckSegmentCase(c);
+
+  // A typed address without a facility name would be written under the loop before the
+  // facility's: the claim is refused instead.
+  ClaimsFixture fixture;
+  fixture.InsertClaim(
+      1, {{"OtherFacilityID", database::Value()}, {"OtherFacilityAddress", "100 Mill Rd"}});
+  try {
+    fixture.Build();
+    ADD_FAILURE() << "built";
+  } catch (const halcyra::platform::AutomationError& error) {
+    EXPECT_NE(error.description().find("the service facility's name"), std::string::npos)
+        << error.description();
+  }
 }
 
 TEST(ClaimProviders, OtherPayer) {

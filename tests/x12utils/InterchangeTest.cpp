@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ClaimsFixture.h"
+#include "ErrorOf.h"
 #include "platform/AutomationError.h"
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/mCreateFileFunctions.h"
@@ -20,15 +21,6 @@ std::vector<std::string> Texts(const pugi::xml_document& document, const char* x
 std::string One(const pugi::xml_document& document, const char* xpath) {
   const auto found = Texts(document, xpath);
   return found.size() == 1 ? found[0] : "(" + std::to_string(found.size()) + " found)";
-}
-
-AutomationError BuildError(ClaimsFixture& fixture) {
-  try {
-    fixture.Build();
-  } catch (const AutomationError& error) {
-    return error;
-  }
-  return AutomationError(0, "", "no error");
 }
 
 }  // namespace
@@ -194,7 +186,7 @@ TEST(Interchange, ClaimThatDoesNotJoinFailsTheBatchWithErrorOne) {
     fixture.InsertClaim(2,
                         {{"InsuredID", 501}, {"PatientID", 502}, {"InsuredPatientRelation", "19"}});
     fixture.Db().ExecuteScript(c.break_it);
-    const AutomationError error = BuildError(fixture);
+    const AutomationError error = ErrorOf([&] { fixture.Build(); });
     EXPECT_EQ(error.number(), 1);
     EXPECT_EQ(error.description(), "");
     // The control number was taken all the same; the interchange was not finished
@@ -230,7 +222,7 @@ TEST(Interchange, MissingLookupRowNamesTheLookup) {
     ClaimsFixture fixture;
     fixture.InsertClaim(1);
     fixture.Db().ExecuteScript(c.break_it);
-    const AutomationError error = BuildError(fixture);
+    const AutomationError error = ErrorOf([&] { fixture.Build(); });
     EXPECT_EQ(error.number(), kNoCurrentRecord);
     EXPECT_NE(error.description().find(c.named), std::string::npos) << error.description();
   }
@@ -253,7 +245,7 @@ TEST(Interchange, UnreadableValuesAreTypeMismatches) {
     SCOPED_TRACE(c.column);
     ClaimsFixture fixture;
     fixture.InsertClaim(1, {{c.column, c.value}});
-    const AutomationError error = BuildError(fixture);
+    const AutomationError error = ErrorOf([&] { fixture.Build(); });
     EXPECT_EQ(error.number(), kTypeMismatch) << error.what();
     EXPECT_EQ(fixture.ControlNumbersTaken(), 1);
   }

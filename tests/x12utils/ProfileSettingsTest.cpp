@@ -7,8 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "InstallationHome.h"
 #include "demodata/ClaimsSchema.h"
 #include "platform/database/Connection.h"
 
@@ -21,8 +20,7 @@ namespace {
 
 // A settings file in a fresh installation folder and an empty claims database.
 struct ProfileSettingsFixture : ::testing::Test {
-  TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
+  InstallationHome home;
   ScopedEnv app_data_env{"LocalAppData", home.path()};
   std::string database = home.File("claims.db");
 
@@ -32,6 +30,18 @@ struct ProfileSettingsFixture : ::testing::Test {
     EnsureSettingsFile();
   }
   void TearDown() override { ReleaseSettingsFile(); }
+
+  // A fresh installation for one case of a table, with an empty claims database; the
+  // settings object of the one before is released.
+  struct CaseInstallation {
+    InstallationHome home;
+    std::string database = home.File("claims.db");
+
+    CaseInstallation() {
+      ReleaseSettingsFile();
+      CreateClaimsDatabase(database);
+    }
+  };
 
   void Set(const std::string& key, const std::string& value) {
     SettingsFile()->SetTWSetting(key, value);
@@ -90,13 +100,9 @@ TEST_F(ProfileSettingsFixture, ControlNumbers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    TempFolder case_home;
-    ScopedEnv case_env{"HALCYRA_HOME", case_home.path()};
-    const std::string case_database = case_home.File("claims.db");
-    CreateClaimsDatabase(case_database);
+    const CaseInstallation installation;
     {
-      database::Connection connection(ConnectionStringFor(case_database));
+      database::Connection connection(ConnectionStringFor(installation.database));
       int id = 1;
       for (const auto& number : c.used)
         connection.Execute(
@@ -105,8 +111,9 @@ TEST_F(ProfileSettingsFixture, ControlNumbers) {
             {id++, number});
     }
     EnsureSettingsFile();
-    Set("ConnectionString", c.with_database ? ConnectionStringFor(case_database)
-                                            : ConnectionStringFor(case_home.File("gone.db")));
+    Set("ConnectionString", c.with_database
+                                ? ConnectionStringFor(installation.database)
+                                : ConnectionStringFor(installation.home.File("gone.db")));
     if (c.counter) Set("InterchageControlNoIndex", *c.counter);
 
     EXPECT_EQ(InterchageControlNoIndex(c.increment), c.returned);
@@ -191,14 +198,10 @@ TEST_F(ProfileSettingsFixture, NumbersRisePastEveryNumberTheDatabaseHasSeen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    TempFolder case_home;
-    ScopedEnv case_env{"HALCYRA_HOME", case_home.path()};
-    const std::string case_database = case_home.File("claims.db");
-    CreateClaimsDatabase(case_database);
-    database::Connection(ConnectionStringFor(case_database)).ExecuteScript(c.rows);
+    const CaseInstallation installation;
+    database::Connection(ConnectionStringFor(installation.database)).ExecuteScript(c.rows);
     EnsureSettingsFile();
-    Set("ConnectionString", ConnectionStringFor(case_database));
+    Set("ConnectionString", ConnectionStringFor(installation.database));
     if (c.counter) Set("InterchageControlNoIndex", *c.counter);
 
     EXPECT_EQ(InterchageControlNoIndex(false), c.returned);

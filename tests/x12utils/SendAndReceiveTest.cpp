@@ -5,70 +5,33 @@
 
 #include <filesystem>
 
+#include "AccountSettings.h"
+#include "DemoInstallation.h"
 #include "ErrorOf.h"
-#include "ScopedEnv.h"
+#include "PracticeSimulator.h"
+#include "PrivateWindowServer.h"
+#include "QueryText.h"
 #include "SimulatorBroker.h"
-#include "SimulatorProcess.h"
-#include "TempFolder.h"
 #include "connector/CSettings.h"
 #include "connector/broker/VEVidUvuZovuzov.h"
-#include "demodata/ClaimsSchema.h"
-#include "demodata/DemoData.h"
-#include "demodata/DemoSettings.h"
 #include "platform/AutomationError.h"
 #include "platform/ErrorNumbers.h"
 #include "settings/CTWSettFile.h"
 #include "x12utils/CUtils.h"
 #include "x12utils/EnsureInternetConnection.h"
 
-using namespace halcyra::demodata;
 using namespace halcyra::platform;
 using namespace halcyra::settings;
 using namespace halcyra::x12utils;
 
 namespace {
 
-const char* kUser = "practice1";
-const char* kPassword = "Bayside#2026";
+struct SendReceiveFixture : ::testing::Test, DemoInstallation {
+  PracticeSimulator sim{{.claim_results = true}};
+  PrivateWindowServer window_server;
 
-// Twelve claims in three batches of four: claim 5 has a total its lines do not add
-// up to, claim 12 repeats claim 1's number.
-const char* kFinal =
-    "1 P: P P P P\n"
-    "2 X: X P P P\n"
-    "3 P: P P P D\n";
-
-struct SendReceiveFixture : ::testing::Test {
-  SimulatorProcess sim{SimulatorProcess::Accounts{{kUser, kPassword}}, {.claim_results = true}};
-  TempFolder home;
-  TempFolder runtime;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
-  ScopedEnv runtime_env{"XDG_RUNTIME_DIR", runtime.path()};
-  ScopedEnv hooks_env{"HALCYRA_MSGBOX_TEST_HOOKS", "1"};
-  ScopedEnv ca_env{"HALCYRA_BROKER_CAFILE", sim.CertFile()};
-  std::string database = home.File("claims.db");
-  DemoDataSummary summary;
-
-  SendReceiveFixture() {
-    DemoDataOptions options;
-    options.seed = 7;
-    options.claims = 12;
-    options.claims_per_batch = 4;
-    options.rejections = true;
-    summary = GenerateDemoDatabase(database, options);
-    CTWSettFile file;
-    WriteInstallationSettings(file, database, summary);
-    halcyra::connector::CSettings settings;
-    settings.SetServerName(sim.Host());
-    settings.SetSSL(true);
-    settings.SetUserName(kUser);
-    settings.SetPassword(kPassword);
-    settings.SetLAN(true);
-  }
-
-  database::Connection Db() { return database::Connection(ConnectionStringFor(database)); }
-  std::string Scalar(const std::string& sql, const std::vector<database::Value>& values = {}) {
-    return Db().OpenRecordset(sql, values).Field(0);
+  SendReceiveFixture() : DemoInstallation(kTwelveClaimsWithRejections) {
+    WriteAccountSettings(sim, {.lan = true});
   }
 
   void GenerateAll() {
@@ -80,33 +43,10 @@ struct SendReceiveFixture : ::testing::Test {
   }
   bool SendAndReceive() { return std::make_shared<CUtils>()->SendAndReceive(false); }
 
-  // "batch status: claim statuses" per batch.
-  std::string Statuses() {
-    std::string text;
-    database::Connection db = Db();
-    for (auto batches =
-             db.OpenRecordset("SELECT BatchID, Status FROM ClaimBatches ORDER BY BatchID");
-         !batches.IsEOF(); batches.MoveNext()) {
-      text += batches.Field("BatchID") + " " + batches.Field("Status") + ":";
-      for (auto claims =
-               db.OpenRecordset("SELECT Status FROM Claims WHERE BatchID = ? ORDER BY ClaimID",
-                                {std::stoll(batches.Field("BatchID"))});
-           !claims.IsEOF(); claims.MoveNext())
-        text += " " + claims.Field("Status");
-      text += "\n";
-    }
-    return text;
-  }
   // Every status acknowledgement handling writes, with its date.
   std::string Snapshot() {
-    std::string text;
-    for (const char* sql : {"SELECT BatchID, Status, StatusDate FROM ClaimBatches ORDER BY BatchID",
-                            "SELECT ClaimID, Status, StatusDate FROM Claims ORDER BY ClaimID"})
-      for (auto rows = Db().OpenRecordset(sql); !rows.IsEOF(); rows.MoveNext()) {
-        for (int i = 0; i < rows.FieldCount(); ++i) text += rows.Field(i) + "|";
-        text += "\n";
-      }
-    return text;
+    return Rows(Db(), "SELECT BatchID, Status, StatusDate FROM ClaimBatches ORDER BY BatchID") +
+           Rows(Db(), "SELECT ClaimID, Status, StatusDate FROM Claims ORDER BY ClaimID");
   }
   std::string ControlNumber(int batch) {
     return Scalar("SELECT InterchangeControlNumber FROM ClaimBatches WHERE BatchID = ?", {batch});
@@ -121,7 +61,7 @@ TEST_F(SendReceiveFixture, TheMainJobPostsEveryBatchAndAppliesItsResults) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Message WHERE StatusID = 2 AND IncMsg = 0 AND DocID = 1 "
                    "AND MsgDate IS NOT NULL"),
             "3");
-  EXPECT_EQ(Statuses(), kFinal);
+  EXPECT_EQ(Statuses(), kTwelveClaimsResults);
   // The reasons reach ErrorLog; the file report reaches every batch.
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ErrorLog WHERE ErrorCode = 2 AND Message LIKE "
                    "'%Duplicate Claim%'"),
@@ -167,7 +107,7 @@ TEST_F(SendReceiveFixture, TheSameAcknowledgementsAgainChangeNothing) {
                  "\" ErrorCode=\"0\" ErrorMessage=\"Total claim charge amount\" Name=\"CLM\" "
                  "DataElement=\"CLM02\" ErrorData=\"1\" ErrorLevel=\"3\"/></Notification>");
   EXPECT_TRUE(SendAndReceive());
-  EXPECT_EQ(Statuses(), kFinal);
+  EXPECT_EQ(Statuses(), kTwelveClaimsResults);
   EXPECT_EQ(Snapshot(), after_first);
 }
 
@@ -188,7 +128,7 @@ TEST_F(SendReceiveFixture, ARepostedInterchangeIsAnsweredOnceAndBilledOnce) {
     ASSERT_TRUE(broker.SendRequest(0, reply, err_no)) << reply;
   }
   EXPECT_TRUE(SendAndReceive());
-  EXPECT_EQ(Statuses(), kFinal);
+  EXPECT_EQ(Statuses(), kTwelveClaimsResults);
   // One set of results per interchange: 12 claim items, no more.
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ErrorLog WHERE ReferenceNumber <> ''"), "12");
   EXPECT_EQ(std::distance(
@@ -216,6 +156,18 @@ TEST_F(SendReceiveFixture, ARejectedDocumentStaysQueuedAndTheOthersGo) {
             "1 P: D P P P\n"
             "2 X: X P P P\n"
             "3 P: P P P P\n");
+}
+
+// EC is a number: "00" is the clearinghouse's "0", not a rejection.
+TEST_F(SendReceiveFixture, AnAcceptanceWrittenAsTwoZerosMovesTheDocument) {
+  GenerateAll();
+  sim.SetFaults({{"Page", "/QvlHIPAAEng/QvlDocFormSubmit.asp"},
+                 {"Count", "1"},
+                 {"EC", "00"},
+                 {"ED", "Document accepted"}});
+  EXPECT_TRUE(SendAndReceive());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Outbox"), "0");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Message WHERE IncMsg = 0"), "3");
 }
 
 TEST_F(SendReceiveFixture, ARefusedAccountStopsAtTheFirstDocument) {

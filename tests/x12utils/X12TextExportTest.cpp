@@ -3,10 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "ScopedEnv.h"
-#include "TempFolder.h"
-#include "demodata/ClaimsSchema.h"
-#include "demodata/DemoData.h"
+#include "DemoInstallation.h"
 #include "platform/AutomationError.h"
 #include "x12utils/ProfileSettings.h"
 #include "x12utils/X12TextExport.h"
@@ -70,28 +67,13 @@ TEST(X12TextExport, SeparatorsNestingAndComponents) {
 // A generated batch of 200 claims, built through the profile settings as the
 // transmission builds it, keeps every envelope count and control number consistent.
 TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
-  TempFolder home;
-  ScopedEnv homeEnv{"HALCYRA_HOME", home.path()};
-  ScopedEnv appDataEnv{"LocalAppData", home.path()};
-  const std::string database = home.File("claims.db");
-  DemoDataOptions options;
-  options.seed = 7;
-  options.claims = 200;
-  options.claims_per_batch = 200;
-  const auto summary = GenerateDemoDatabase(database, options);
+  const DemoInstallation installation({.seed = 7, .claims = 200, .claims_per_batch = 200});
+  const DemoDataSummary& summary = installation.summary;
   ASSERT_EQ(summary.batch_ids.size(), 1u);
 
   ReleaseSettingsFile();
   EnsureSettingsFile();
-  {
-    const auto settings = SettingsFile();
-    settings->SetTWSetting("ConnectionString", ConnectionStringFor(database));
-    settings->SetTWSetting("DefaultIdentifier", summary.practice_identifier);
-    settings->SetTWSetting("DefaultIdentifierType", summary.practice_identifier_type);
-    settings->SetTWSetting("DefaultApplicationID", summary.application_id);
-    settings->SetTWSetting("CHIdentifier", summary.clearinghouse_identifier);
-    settings->SetTWSetting("InterchageControlNoIndex", "41");
-  }
+  SettingsFile()->SetTWSetting("InterchageControlNoIndex", "41");
 
   mX12Utils::LoadFieldCatalogue();
   m837Data::InterchangeContext context;

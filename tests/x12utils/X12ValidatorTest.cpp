@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "DemoProfile.h"
+#include "PlantedFaults.h"
 #include "TempFolder.h"
 #include "demodata/ClaimsSchema.h"
 #include "demodata/DemoData.h"
@@ -16,54 +18,12 @@ using namespace halcyra::x12utils;
 
 namespace {
 
-// A small interchange that passes: one claim of two lines billed to the secondary
-// payer, with the primary payer's adjudication. SE01 is counted here.
+using halcyra::testing::FrontEndFaults;
+using halcyra::testing::PlantedFault;
+using halcyra::testing::Replace;
+
 std::string Interchange() {
-  const std::string transaction =
-      "ST*837*0001~\n"
-      "BHT*0019*00*0001*20261216*0905*CH~\n"
-      "REF*87*004010X098A1~\n"
-      "NM1*41*2*HARBOR CLINIC*****46*12345~\n"
-      "PER*IC*JANE SMITH*TE*2075550100~\n"
-      "NM1*40*2*CLEARINGHOUSE*****46*870123456~\n"
-      "HL*1**20*1~\n"
-      "NM1*85*2*HARBOR CLINIC*****XX*1234567893~\n"
-      "N3*1 MAIN ST~\n"
-      "N4*PORTLAND*ME*04101~\n"
-      "REF*EI*123456789~\n"
-      "HL*2*1*22*0~\n"
-      "SBR*S*18*GRP-9******CI~\n"
-      "NM1*IL*1*BROWN*ALICE****MI*ACM500~\n"
-      "N3*5 OCEAN AVE~\n"
-      "N4*PORTLAND*ME*04102~\n"
-      "DMG*D8*19700304*F~\n"
-      "NM1*PR*2*ACME HEALTH*****PI*60054~\n"
-      "CLM*PCN1*150***11::1*Y*A*Y*Y*B~\n"
-      "DTP*431*D8*20261101~\n"
-      "HI*BK:4019*BF:25000~\n"
-      "SBR*P*01*GRP-1******CI~\n"
-      "AMT*D*80~\n"
-      "OI***Y*B**Y~\n"
-      "NM1*IL*1*BROWN*ALICE****MI*ACM500~\n"
-      "NM1*PR*2*OTHER PAYER*****PI*99999~\n"
-      "LX*1~\n"
-      "SV1*HC:99213*100*UN*1***1:2~\n"
-      "DTP*472*D8*20261102~\n"
-      "SVD*99999*80*HC:99213**1~\n"
-      "CAS*CO*45*20~\n"
-      "DTP*573*D8*20261110~\n"
-      "LX*2~\n"
-      "SV1*HC:99214*50*UN*1***2~\n"
-      "DTP*472*D8*20261102~\n"
-      "SVD*99999*0*HC:99214**1~\n"
-      "CAS*CO*45*50~\n"
-      "DTP*573*D8*20261110~\n";
-  std::size_t segments = 1;  // SE
-  for (const char c : transaction) segments += c == '~';
-  return "ISA*00*          *00*          *ZZ*12345          *ZZ*870123456      "
-         "*261216*0905*U*00401*000000123*1*P*:~\n"
-         "GS*HC*HARBORAPP*870123456*20261216*0905*123*X*004010X098A1~\n" +
-         transaction + "SE*" + std::to_string(segments) + "*0001~\nGE*1*123~\nIEA*1*000000123~\n";
+  return halcyra::testing::SoundInterchange();
 }
 
 std::string Lines(const std::vector<X12Problem>& problems) {
@@ -78,53 +38,80 @@ TEST(X12Validator, SoundInterchangePasses) {
   EXPECT_EQ(Lines(ValidateX12(Interchange())), "");
 }
 
-// One planted fault per rule family: the text replaced, and what the problem line says.
+// One planted fault per rule family: what the one problem line says.
 TEST(X12Validator, FindsEachPlantedFault) {
-  const struct {
-    const char* family;
-    const char* from;
-    const char* to;
-    const char* reported;
-  } cases[] = {
-      {"ISA width", "*ZZ*12345          *", "*ZZ*12345 *", "loop ISA, ISA (1), ISA06"},
-      {"number", "CLM*PCN1*150*", "CLM*PCN1*1X0*", "claim PCN1, loop 2300, CLM (21), CLM02"},
-      {"date", "DTP*431*D8*20261101", "DTP*431*D8*20261131", "DTP03: '20261131' is not a date"},
-      {"code list", "SBR*S*18", "SBR*Q*18", "loop 2000B, SBR (15), SBR01: 'Q' is not one of"},
-      {"code list of a loop", "SBR*P*01*GRP-1******CI", "SBR*P*01*GRP-1**12****CI",
-       "loop 2320, SBR (24), SBR05"},
-      {"element length", "N4*PORTLAND*ME*04102", "N4*PORTLAND*MEE*04102", "N402: 'MEE' is 3"},
-      {"character set", "BROWN*ALICE****MI*ACM500~\nN3", "BROWN*ALI^CE****MI*ACM500~\nN3",
+  std::vector<PlantedFault> cases = {
+      {"ISA width", Replace("*ZZ*12345          *", "*ZZ*12345 *"), "loop ISA, ISA (1), ISA06"},
+      {"number", Replace("CLM*PCN1*150*", "CLM*PCN1*1X0*"),
+       "claim PCN1, loop 2300, CLM (21), CLM02: '1X0' is not a number"},
+      {"date", Replace("DTP*431*D8*20261101", "DTP*431*D8*20261131"),
+       "DTP03: '20261131' is not a date"},
+      {"code list", Replace("SBR*S*18", "SBR*Q*18"),
+       "loop 2000B, SBR (15), SBR01: 'Q' is not one of the codes P, S or T"},
+      {"code list of a loop", Replace("SBR*P*01*GRP-1**C1", "SBR*P*01*GRP-1**12"),
+       "loop 2320, SBR (25), SBR05: '12' is not one of"},
+      {"element length", Replace("N4*PORTLAND*ME*04102", "N4*PORTLAND*MEE*04102"),
+       "N402: 'MEE' is 3 characters long, not 2"},
+      {"character set", Replace("BROWN*ALICE****MI*ACM500~\nN3", "BROWN*ALI^CE****MI*ACM500~\nN3"),
        "NM104: holds a character outside"},
-      {"required element", "NM1*PR*2*ACME", "NM1**2*ACME", "NM101: is required"},
-      {"required segment", "N3*1 MAIN ST~\n", "", "loop 2010AA"},
-      {"required segment of a line", "DTP*472*D8*20261102~\nSVD*99999*80", "SVD*99999*80",
-       "loop 2400"},
-      {"HL number", "HL*2*1*22*0", "HL*3*1*22*0", "HL01: is 3, not 2"},
-      {"HL parent", "HL*2*1*22*0", "HL*2*5*22*0", "HL02: '5' names no earlier HL"},
-      {"HL child code", "HL*1**20*1", "HL*1**20*0", "HL04 says 0"},
-      {"LX number", "LX*2~", "LX*3~", "LX01: is 3, not 2"},
-      {"diagnosis pointer", "***2~", "***3~", "SV107-1: diagnosis pointer 3"},
-      {"claim balance", "CLM*PCN1*150", "CLM*PCN1*160", "CLM02 is not the sum"},
-      {"other payer's paid amount", "AMT*D*80", "AMT*D*90", "AMT*D"},
-      {"line adjudication balance", "CAS*CO*45*20", "CAS*CO*45*25", "SVD02"},
-      {"segment count", "REF*EI*123456789~\n", "",
-       "SE01: says 39 segments, the transaction set has 38"},
-      {"control numbers", "IEA*1*000000123", "IEA*1*000000124", "IEA02: is not ISA13"},
-      {"NPI check digit", "XX*1234567893", "XX*1234567890", "not an NPI"},
-      {"phone digits", "TE*2075550100", "TE*555-0100", "not a ten-digit phone number"},
-      {"accident date", "Y*A*Y*Y*B~", "Y*A*Y*Y*B*AA~", "needs the accident date"},
-      {"future service date", "DTP*472*D8*20261102~\nSVD*99999*0",
-       "DTP*472*D8*20270102~\nSVD*99999*0", "after the interchange date"},
-      {"pairing", "DMG*D8*19700304*F", "DMG*D8**F", "DMG01: the date qualifier"},
+      {"required element", Replace("CLM*PCN1*150***11::1*Y*A", "CLM*PCN1*150***11::1*Y*"),
+       "CLM07: is required but missing"},
+      {"element not used", Replace("ACME HEALTH*****PI", "ACME HEALTH*JOE****PI"),
+       "NM104: 'JOE' is sent, but Payer Name does not use the element"},
+      {"key element empty", Replace("NM1*PR*2*ACME", "NM1**2*ACME"),
+       "its NM101, which tells what the segment is, is empty"},
+      {"required segment", Replace("N3*1 MAIN ST~\n", ""),
+       "loop 2010AA, N3: Billing Provider Address is required but missing"},
+      {"required segment of a line", Replace("DTP*472*D8*20261102~\nSVD*99999*80", "SVD*99999*80"),
+       "claim PCN1, loop 2400, DTP: Service Date is required but missing"},
+      {"repeats", Replace("DTP*431*D8*20261101~", "DTP*431*D8*20261101~\nDTP*431*D8*20261101~"),
+       "DTP (23): repeats; loop 2300 allows Onset of Current Illness/Symptom once"},
+      {"syntax note", Replace("NM1*PR*2*ACME HEALTH*****PI*60054", "NM1*PR*2*ACME HEALTH*****PI"),
+       "NM109: is required but missing"},
+      {"HL number", Replace("HL*2*1*22*0", "HL*3*1*22*0"), "HL01: is 3, not 2"},
+      {"HL parent", Replace("HL*2*1*22*0", "HL*2*5*22*0"), "HL02: '5' names no earlier HL"},
+      {"HL child code", Replace("HL*1**20*1", "HL*1**20*0"), "HL04: '0' is not one of the codes 1"},
+      {"LX number", Replace("LX*2~", "LX*3~"), "LX01: is 3, not 2"},
+      {"diagnosis pointer", Replace("***2~", "***3~"), "SV107-1: diagnosis pointer 3"},
+      {"claim balance", Replace("CLM*PCN1*150", "CLM*PCN1*160"),
+       "CLM02: is 160.00, but the lines' charges (SV102) add up to 150.00"},
+      {"other payer's paid amount", Replace("AMT*D*80", "AMT*D*90"),
+       "AMT02: other payer 99999 paid 90.00 (AMT*D), but its line adjudications (SVD02) add up "
+       "to 80.00"},
+      {"line adjudication balance", Replace("CAS*CO*45*20", "CAS*CO*45*25"),
+       "SVD02: the line's charge 100.00 less its adjustments (CAS) 25.00 is not the paid "
+       "amount 80.00"},
+      {"segment count", Replace("SE*41", "SE*40"),
+       "SE01: says 40 segments, the transaction set has 41", false},
+      {"control numbers", Replace("IEA*1*000000123", "IEA*1*000000124"), "IEA02: is not ISA13"},
+      {"NPI check digit", Replace("XX*1234567893", "XX*1234567890"), "not an NPI"},
+      {"phone digits", Replace("TE*2075550100", "TE*555-0100"), "not a ten-digit phone number"},
+      {"accident date", Replace("Y*A*Y*Y*B~", "Y*A*Y*Y*B*OA~"),
+       "loop 2300, DTP: Accident is required when the claim is related to an accident (CLM11 AA "
+       "or OA) but missing"},
+      {"auto accident state", Replace("Y*A*Y*Y*B~", "Y*A*Y*Y*B*AA~\nDTP*439*D8*20261101~"),
+       "CLM11-4: is required when the claim is related to an auto accident (CLM11 AA) but "
+       "missing"},
+      {"future service date", Replace("DTP*472*D8*20261102~\nPS1", "DTP*472*D8*20270102~\nPS1"),
+       "after the interchange date"},
+      {"date by its format", Replace("DTP*431*D8*20261101", "DTP*431*D8*20261101-20261102"),
+       "DTP03: '20261101-20261102' is not a date of format D8"},
+      {"unknown segment", Replace("AMT*NE*50~", "AMT*NE*50~\nZZZ*1~"), "'ZZZ' is not a segment"},
+      {"ambulance", Replace("***11::1*", "***41::1*"),
+       "CR1: Ambulance Transport Information is required when the claim is for ambulance "
+       "services (CLM05-1 41 or 42) but missing"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.family);
-    std::string text = Interchange();
-    const auto at = text.find(c.from);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, std::string(c.from).size(), c.to);
-    const std::string lines = Lines(ValidateX12(text));
-    EXPECT_NE(lines.find(c.reported), std::string::npos) << lines;
+  for (const PlantedFault& fault : cases) {
+    SCOPED_TRACE(fault.family);
+    const std::string lines = Lines(ValidateX12(halcyra::testing::Planted(fault)));
+    EXPECT_NE(lines.find(fault.reported), std::string::npos) << lines;
+  }
+  // The faults a front end rejects that used to pass: each is one clear line.
+  for (const PlantedFault& fault : FrontEndFaults()) {
+    SCOPED_TRACE(fault.family);
+    const std::string lines = Lines(ValidateX12(halcyra::testing::Planted(fault)));
+    EXPECT_NE(lines.find(fault.reported), std::string::npos) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
   }
 }
 
@@ -136,9 +123,11 @@ TEST(X12Validator, TextThatIsNoInterchange) {
   }
   // Cut off after the claim: no SE, GE or IEA.
   const std::string text = Interchange();
-  const std::string lines = Lines(ValidateX12(text.substr(0, text.find("SE*"))));
-  EXPECT_NE(lines.find("no SE"), std::string::npos) << lines;
-  EXPECT_NE(lines.find("does not end with IEA"), std::string::npos) << lines;
+  const std::string lines = Lines(ValidateX12(text.substr(0, text.find("\nSE*") + 1)));
+  EXPECT_EQ(lines,
+            "loop ST, SE: Transaction Set Trailer is required but missing\n"
+            "loop GS, GE: Functional Group Trailer is required but missing\n"
+            "loop ISA, IEA: Interchange Control Trailer is required but missing\n");
 }
 
 namespace {

@@ -40,16 +40,13 @@ std::optional<long long> ParseInteger(std::string_view text);
 // automation error rather than used.
 std::string SocketFolder();
 
-// Whether this process has somewhere to show a window: DISPLAY, WAYLAND_DISPLAY, or a
-// platform chosen for it in QT_QPA_PLATFORM (tests choose "offscreen" as their
-// screen). Without any, a server draws offscreen, where nobody can see or close it.
-bool HasDisplay();
 // What a client asks for in Hello, and what a server serves.
 inline constexpr const char* kVisible = "visible";
 inline constexpr const char* kOffscreen = "offscreen";
-// The socket of the server this process uses: TWMsgBox.sock with a display,
+// The socket of the server this process uses: TWMsgBox.sock with a display
+// (platform::HasDisplay; tests choose QT_QPA_PLATFORM=offscreen as their screen),
 // TWMsgBox-offscreen.sock without, so a client that wants a window on the screen
-// never reaches a server that draws offscreen.
+// never reaches a server that draws offscreen, where nobody can see or close it.
 std::string SocketPath();
 // The lock a server holds for its whole life, so only one serves the socket.
 std::string LockPath(const std::string& socket_path);

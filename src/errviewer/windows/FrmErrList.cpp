@@ -9,10 +9,12 @@
 #include "errviewer/ReportPage.h"
 #include "errviewer/windows/ButtonPictures.h"
 #include "errviewer/windows/FrmReport.h"
-#include "errviewer/windows/Twips.h"
+#include "gui/Twips.h"
 #include "platform/AutomationError.h"
 
 namespace halcyra::errviewer::windows {
+
+using gui::Px;
 
 FrmErrList::FrmErrList(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -5,10 +5,12 @@
 #include <QShortcut>
 
 #include "errviewer/windows/ButtonPictures.h"
-#include "errviewer/windows/Twips.h"
+#include "gui/Twips.h"
 
 namespace halcyra::errviewer::windows {
 namespace {
+
+using gui::Px;
 
 QPushButton* PictureButton(const QString& caption, const QIcon& picture, QWidget* parent) {
   auto* button = new QPushButton(picture, caption, parent);

@@ -5,7 +5,7 @@
 namespace halcyra::errviewer::windows {
 
 // ReportWindows with Qt Widgets: each call shows a new window modally (inside a
-// GuiSession) and releases it when it closes. GUI thread only.
+// gui::GuiSession) and releases it when it closes. GUI thread only.
 class QtReportWindows : public ReportWindows {
  public:
   void ShowList() override;

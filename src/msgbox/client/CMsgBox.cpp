@@ -12,6 +12,7 @@
 
 #include "msgbox/client/ServerConnection.h"
 #include "msgbox/protocol/MsgBoxProtocol.h"
+#include "platform/Display.h"
 #include "platform/Wait.h"
 
 namespace halcyra::msgbox::client {
@@ -145,7 +146,7 @@ std::string Value(const std::vector<std::string>& reply) {
 
 CMsgBox::CMsgBox() {
   std::string socket_path = protocol::SocketPath();
-  const bool visible = protocol::HasDisplay();
+  const bool visible = platform::HasDisplay();
   // A server that is just ending may accept the connection and then close it; the
   // next attempt starts a fresh one.
   for (int attempt = 1;; ++attempt) {

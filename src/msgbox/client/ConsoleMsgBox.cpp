@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/OsServices.h"
+#include "platform/Display.h"
 #include "platform/Wait.h"
 
 namespace halcyra::msgbox::client {
@@ -384,9 +384,7 @@ void RegisterConsoleMsgBox(const ConsoleMsgBox::Options& options) {
 
 bool ConsoleMsgBoxSuits() {
   bool terminal = isatty(STDERR_FILENO) != 0;
-  bool display = !platform::GetEnvironment("DISPLAY").empty() ||
-                 !platform::GetEnvironment("WAYLAND_DISPLAY").empty();
-  return terminal && !display;
+  return terminal && !platform::HasDisplay();
 }
 
 }  // namespace halcyra::msgbox::client

@@ -12,6 +12,7 @@
 
 #include "msgbox/MsgBoxInterface.h"
 #include "platform/AutomationError.h"
+#include "platform/Display.h"
 
 namespace halcyra::msgbox::protocol {
 
@@ -150,16 +151,8 @@ std::string SocketFolder() {
   return folder;
 }
 
-bool HasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
-}
-
 std::string SocketPath() {
-  return SocketFolder() + (HasDisplay() ? "/TWMsgBox.sock" : "/TWMsgBox-offscreen.sock");
+  return SocketFolder() + (platform::HasDisplay() ? "/TWMsgBox.sock" : "/TWMsgBox-offscreen.sock");
 }
 
 std::string LockPath(const std::string& socket_path) {

@@ -7,11 +7,16 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "gui/Twips.h"
 #include "msgbox/server/MsgBoxIcons.h"
-#include "msgbox/server/Twips.h"
 
 namespace halcyra::msgbox::server {
 namespace {
+
+using gui::ClientSize;
+using gui::OuterHeightTwips;
+using gui::OuterWidthTwips;
+using gui::Px;
 
 const QColor kBackColor(236, 236, 236);
 const QColor kButtonColor(199, 209, 222);

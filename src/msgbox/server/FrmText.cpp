@@ -4,9 +4,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "msgbox/server/Twips.h"
+#include "gui/Twips.h"
 
 namespace halcyra::msgbox::server {
+
+using gui::ClientSize;
 
 FrmText::FrmText(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -14,6 +14,7 @@
 #include "msgbox/server/MsgBoxServer.h"
 #include "msgbox/server/ServerLock.h"
 #include "platform/AutomationError.h"
+#include "platform/Display.h"
 
 int main(int argc, char** argv) {
   std::string socket_path;
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
 
   // Without a display the window still exists, offscreen, so callers keep working;
   // such a server ends with its last client, as nobody can see or close its window.
-  if (!halcyra::msgbox::protocol::HasDisplay()) offscreen = true;
+  if (!halcyra::platform::HasDisplay()) offscreen = true;
   if (offscreen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
   QApplication app(argc, argv);

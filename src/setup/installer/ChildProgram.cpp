@@ -9,7 +9,7 @@
 
 extern char** environ;  // NOLINT(readability-identifier-naming): the C library's
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 namespace {
 
 class SpawnActions {
@@ -61,4 +61,4 @@ ChildResult RunChildProgram(const std::vector<std::string>& arguments) {
   return result;
 }
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

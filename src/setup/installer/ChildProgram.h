@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 // What a program run to its end printed and how it ended.
 struct ChildResult {
@@ -14,4 +14,4 @@ struct ChildResult {
 // Runs a program found on PATH with its arguments (no shell) and waits for it.
 ChildResult RunChildProgram(const std::vector<std::string>& arguments);
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

@@ -1,8 +1,8 @@
-#include "setup/DeliverableFiles.h"
+#include "setup/installer/DeliverableFiles.h"
 
 #include <array>
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 namespace {
 
 using Unregister = DeliverableFile::Unregister;
@@ -45,4 +45,4 @@ std::span<const DeliverableFile> DeliverableFiles() {
   return kFiles;
 }
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

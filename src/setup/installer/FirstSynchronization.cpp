@@ -1,4 +1,4 @@
-#include "setup/FirstSynchronization.h"
+#include "setup/installer/FirstSynchronization.h"
 
 #include <memory>
 #include <string>
@@ -10,7 +10,7 @@
 #include "sync/CSyncDataInt.h"
 #include "x12utils/EnsureInternetConnection.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 void RunFirstSynchronization(long owner) {
   // The statement under way, for the error's description.
@@ -44,4 +44,4 @@ void RunFirstSynchronization(long owner) {
   }
 }
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

@@ -9,7 +9,7 @@
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 FolderLock::FolderLock(const std::string& folder)
     : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
@@ -29,4 +29,4 @@ FolderLock::~FolderLock() {
   if (fd_ >= 0) close(fd_);
 }
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 // Keeps a second installer off an installation while one upgrades it: an advisory
 // lock on the installation's folder itself (no file is made, so a read-only
@@ -19,4 +19,4 @@ class FolderLock {
   int fd_ = -1;
 };
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

@@ -1,4 +1,4 @@
-#include "setup/InstallUtility.h"
+#include "setup/installer/InstallUtility.h"
 
 #include <elf.h>
 
@@ -9,7 +9,7 @@
 #include "platform/FileIo.h"
 #include "platform/OsServices.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 namespace {
 
 namespace fs = std::filesystem;
@@ -114,4 +114,4 @@ long InstallUtility::UnregisterFile(const std::string& Path) {
   return 0;
 }
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

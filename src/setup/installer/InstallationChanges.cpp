@@ -1,4 +1,4 @@
-#include "setup/InstallationChanges.h"
+#include "setup/installer/InstallationChanges.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 namespace fs = std::filesystem;
 
@@ -106,4 +106,4 @@ void InstallationChanges::Rollback() {
   unlink(journal_.c_str());
 }
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

@@ -1,4 +1,4 @@
-#include "setup/InstallationSequence.h"
+#include "setup/installer/InstallationSequence.h"
 
 #include <stdlib.h>
 
@@ -10,18 +10,18 @@
 #include "platform/FileIo.h"
 #include "platform/OsServices.h"
 #include "platform/Wait.h"
-#include "setup/DatabaseUpgrade.h"
-#include "setup/DeliverableFiles.h"
-#include "setup/FirstSynchronization.h"
-#include "setup/InstallUtility.h"
-#include "setup/InstallationChanges.h"
-#include "setup/PrintingComponents.h"
-#include "setup/ProcessControl.h"
-#include "setup/SettingsMigration.h"
-#include "setup/SetupFolders.h"
+#include "setup/installer/DeliverableFiles.h"
+#include "setup/installer/FirstSynchronization.h"
 #include "setup/installer/FolderLock.h"
+#include "setup/installer/InstallUtility.h"
+#include "setup/installer/InstallationChanges.h"
+#include "setup/installer/PrintingComponents.h"
+#include "setup/installer/SettingsMigration.h"
+#include "setup/installer/SetupFolders.h"
+#include "setup/process/ProcessControl.h"
+#include "setup/upgrade/DatabaseUpgrade.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 namespace {
 
 constexpr long kStepPauseMs = 500;
@@ -45,7 +45,7 @@ class ComponentReplacement {
     if (platform::GetEnvironment("HALCYRA_HOME").empty())
       setenv("HALCYRA_HOME", folders.LibraryFolder().c_str(), 1);
 
-    StopProcesses(folders.product);
+    process::StopProcesses(folders.product);
 
     // A run that was killed before it finished is undone first.
     const std::string journal = folders.product + kJournalFile;
@@ -127,7 +127,7 @@ InstallationOutcome InstallationSequence::Run() {
 
   const MigratedSettings settings = MigrateSettings();
 
-  DatabaseUpgrade upgrade;
+  upgrade::DatabaseUpgrade upgrade;
   upgrade.OpenDatabase(settings.connection_string, settings.settings_path);
   view_.ShowStatus("Updating Database...");
   view_.ShowProgress(60);
@@ -165,4 +165,4 @@ InstallationOutcome InstallationSequence::Run() {
   return InstallationOutcome::kInstalled;
 }
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

@@ -1,12 +1,12 @@
-#include "setup/PrintingComponents.h"
+#include "setup/installer/PrintingComponents.h"
 
 #include "platform/AutomationError.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/FileIo.h"
-#include "setup/ReportRuntime.h"
-#include "setup/SystemInstaller.h"
+#include "setup/installer/ReportRuntime.h"
+#include "setup/installer/SystemInstaller.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 namespace {
 
 bool RuntimePresent() {
@@ -35,4 +35,4 @@ void InstallPrintingComponents(const std::string& service_pack_folder) {
   }
 }
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

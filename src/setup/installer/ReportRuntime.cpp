@@ -1,13 +1,13 @@
-#include "setup/ReportRuntime.h"
+#include "setup/installer/ReportRuntime.h"
 
 #include <dlfcn.h>
 
 #include <fstream>
 
 #include "platform/FileIo.h"
-#include "setup/InstallUtility.h"
+#include "setup/installer/InstallUtility.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 namespace {
 
 constexpr const char* kPrintSupportLibrary = "libQt6PrintSupport.so.6";
@@ -38,4 +38,4 @@ std::string ReportRuntime::MissingReason(const std::string& library_folder) {
   return {};
 }
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

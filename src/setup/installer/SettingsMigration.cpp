@@ -1,4 +1,4 @@
-#include "setup/SettingsMigration.h"
+#include "setup/installer/SettingsMigration.h"
 
 #include <exception>
 
@@ -6,7 +6,7 @@
 #include "settings/CTWSettFile.h"
 #include "settings/SettingText.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 MigratedSettings MigrateSettings() {
   MigratedSettings migrated;
@@ -23,4 +23,4 @@ MigratedSettings MigrateSettings() {
   return migrated;
 }
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

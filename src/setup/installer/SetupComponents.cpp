@@ -1,10 +1,10 @@
 #include "platform/ComponentRegistry.h"
-#include "setup/InstallUtility.h"
-#include "setup/ReportRuntime.h"
-#include "setup/SetupFolders.h"
-#include "setup/SystemInstaller.h"
+#include "setup/installer/InstallUtility.h"
+#include "setup/installer/ReportRuntime.h"
+#include "setup/installer/SetupFolders.h"
+#include "setup/installer/SystemInstaller.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 namespace {
 
 // The runtime is there when the object can be made: creation itself is the test.
@@ -18,10 +18,10 @@ std::shared_ptr<platform::AutomationObject> CreateReportRuntime() {
 }
 
 }  // namespace
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer
 
 HALCYRA_COMPONENT_LIBRARY(
-    halcyra::platform::RegisterLibraryClass<halcyra::setup::InstallUtility>();
-    halcyra::platform::RegisterLibraryClass<halcyra::setup::SystemInstaller>();
-    halcyra::platform::RegisterLibraryClass(halcyra::setup::ReportRuntime::kProgId,
-                                            &halcyra::setup::CreateReportRuntime);)
+    halcyra::platform::RegisterLibraryClass<halcyra::setup::installer::InstallUtility>();
+    halcyra::platform::RegisterLibraryClass<halcyra::setup::installer::SystemInstaller>();
+    halcyra::platform::RegisterLibraryClass(halcyra::setup::installer::ReportRuntime::kProgId,
+                                            &halcyra::setup::installer::CreateReportRuntime);)

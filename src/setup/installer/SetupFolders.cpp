@@ -1,4 +1,4 @@
-#include "setup/SetupFolders.h"
+#include "setup/installer/SetupFolders.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/FileIo.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 namespace fs = std::filesystem;
 
@@ -35,4 +35,4 @@ std::string RunningServicePack() {
   return program.parent_path().parent_path().string();
 }
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

@@ -1,14 +1,14 @@
-#include "setup/SystemInstaller.h"
+#include "setup/installer/SystemInstaller.h"
 
 #include <sstream>
 
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
-#include "setup/InstallUtility.h"
-#include "setup/SetupFolders.h"
 #include "setup/installer/ChildProgram.h"
+#include "setup/installer/InstallUtility.h"
+#include "setup/installer/SetupFolders.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::installer {
 
 void SystemInstaller::InstallProduct(const std::string& PackagePath) {
   const std::string source = "WindowsInstaller.InstallProduct";
@@ -38,4 +38,4 @@ void SystemInstaller::InstallProduct(const std::string& PackagePath) {
   }
 }
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::installer

@@ -1,4 +1,4 @@
-#include "setup/ProcessControl.h"
+#include "setup/process/ProcessControl.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/Wait.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::process {
 namespace {
 
 namespace fs = std::filesystem;
@@ -148,4 +148,4 @@ long PlatformID() {
   return 2;
 }
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::process

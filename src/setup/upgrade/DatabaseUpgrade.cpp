@@ -1,4 +1,4 @@
-#include "setup/DatabaseUpgrade.h"
+#include "setup/upgrade/DatabaseUpgrade.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include "setup/upgrade/DMERCFormsImport.h"
 #include "setup/upgrade/SchemaSteps.h"
 
-namespace halcyra::setup {
+namespace halcyra::setup::upgrade {
 namespace {
 
 using platform::AutomationError;
@@ -149,4 +149,4 @@ platform::database::Connection& DatabaseUpgrade::Database() {
   return connection_;
 }
 
-}  // namespace halcyra::setup
+}  // namespace halcyra::setup::upgrade

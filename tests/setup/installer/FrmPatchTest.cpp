@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "FrmPatch.h"
-#include "setup/InstallationSequence.h"
+#include "setup/installer/InstallationSequence.h"
 
-using halcyra::setup::InstallationOutcome;
+using halcyra::setup::installer::InstallationOutcome;
 using setup::FrmPatch;
 
 namespace {
@@ -19,6 +19,14 @@ struct Message {
   QString title;
   QString text;
 };
+
+// The form's message boxes go to `messages` instead of the screen.
+void KeepMessages(FrmPatch& form, std::vector<Message>& messages) {
+  form.SetMessagePresenter(
+      [&messages](QMessageBox::Icon icon, const QString& title, const QString& text) {
+        messages.push_back({icon, title, text});
+      });
+}
 
 }  // namespace
 
@@ -62,14 +70,11 @@ class FrmPatchTest : public QObject {
       seen.emplace_back(view.lblPercent()->text(), 0);
       view.ShowProgress(100);
       view.ShowStatus("Done!");
-      view.ShowSuccess(halcyra::setup::InstallerTitle() + " Installed Successfully!");
+      view.ShowSuccess(halcyra::setup::installer::InstallerTitle() + " Installed Successfully!");
       return InstallationOutcome::kInstalled;
     });
     std::vector<Message> messages;
-    form.SetMessagePresenter(
-        [&](QMessageBox::Icon icon, const QString& title, const QString& text) {
-          messages.push_back({icon, title, text});
-        });
+    KeepMessages(form, messages);
     QSignalSpy finished(&form, &FrmPatch::Finished);
     form.show();
     QVERIFY(form.tmrPatch()->isActive());
@@ -100,13 +105,10 @@ class FrmPatchTest : public QObject {
   void aFailureBeforeTheNewComponentsAreInPlaceKeepsTheWindowOpen() {
     qputenv("HALCYRA_INSTALL_ROOT", "/nonexistent/halcyra-root");
     FrmPatch form([](FrmPatch& view) {
-      return halcyra::setup::InstallationSequence("/nonexistent/pack", view).Run();
+      return halcyra::setup::installer::InstallationSequence("/nonexistent/pack", view).Run();
     });
     std::vector<Message> messages;
-    form.SetMessagePresenter(
-        [&](QMessageBox::Icon icon, const QString& title, const QString& text) {
-          messages.push_back({icon, title, text});
-        });
+    KeepMessages(form, messages);
     QSignalSpy finished(&form, &FrmPatch::Finished);
     form.show();
     form.TmrPatchTimer();

@@ -1,4 +1,4 @@
-#include "setup/InstallUtility.h"
+#include "setup/installer/InstallUtility.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ErrorOf.h"
+#include "FileText.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "platform/ComponentRegistry.h"
@@ -16,14 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using halcyra::setup::InstallUtility;
-
-std::string Read(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using halcyra::setup::installer::InstallUtility;
 
 void Write(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
@@ -54,22 +48,22 @@ TEST_F(InstallUtilityTest, RegistersTheIdentifiersOfALibraryBesideIt) {
   const std::string expected = "QvlClteEng.CSettings\t" + lib + "/libQvlClteEng.so\n" +
                                "TWSettFile.CTWSettFile\t" + library + "\n" +
                                "TWSettFile.CTWCodes\t" + library + "\n";
-  EXPECT_EQ(Read(registry), expected);
+  EXPECT_EQ(ReadWholeFile(registry), expected);
 
   utility.UnregisterFile(library);
-  EXPECT_EQ(Read(registry), "QvlClteEng.CSettings\t" + lib + "/libQvlClteEng.so\n");
+  EXPECT_EQ(ReadWholeFile(registry), "QvlClteEng.CSettings\t" + lib + "/libQvlClteEng.so\n");
 }
 
 TEST_F(InstallUtilityTest, AnIdentifierMovesToTheLibraryRegisteredLast) {
   Write(registry, "TWSettFile.CTWSettFile\t/old/place/libTWSettFile.so\n");
   InstallUtility(folder.path()).RegisterFile(lib + "/libTWSettFile.so");
-  const std::string text = Read(registry);
+  const std::string text = ReadWholeFile(registry);
   EXPECT_EQ(text.find("/old/place"), std::string::npos) << text;
   EXPECT_NE(text.find("TWSettFile.CTWSettFile\t" + lib), std::string::npos) << text;
 }
 
 TEST_F(InstallUtilityTest, RefusesWhatCannotBeRegisteredAndLeavesTheRegistryAlone) {
-  const std::string before = Read(registry);
+  const std::string before = ReadWholeFile(registry);
   InstallUtility utility(folder.path());
   struct Case {
     const char* file;
@@ -87,7 +81,7 @@ TEST_F(InstallUtilityTest, RefusesWhatCannotBeRegisteredAndLeavesTheRegistryAlon
     const auto error = ErrorOf([&] { utility.RegisterFile(path); });
     EXPECT_EQ(error.number(), c.number) << c.file;
     EXPECT_NE(error.description().find(path), std::string::npos) << error.description();
-    EXPECT_EQ(Read(registry), before) << c.file;
+    EXPECT_EQ(ReadWholeFile(registry), before) << c.file;
   }
   EXPECT_EQ(ErrorOf([&] { utility.UnregisterFile(lib + "/libGone.so"); }).number(),
             halcyra::platform::kFileNotFound);

@@ -1,4 +1,4 @@
-#include "setup/InstallationChanges.h"
+#include "setup/installer/InstallationChanges.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "ErrorOf.h"
+#include "FileText.h"
 #include "TempFolder.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/FileIo.h"
@@ -17,14 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using halcyra::setup::InstallationChanges;
-
-std::string Read(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using halcyra::setup::installer::InstallationChanges;
 
 void Write(const std::string& path, const std::string& text, fs::perms perms) {
   fs::create_directories(fs::path(path).parent_path());
@@ -55,9 +49,9 @@ TEST_F(InstallationChangesTest, CommittedFilesAreTheNewOnesWithTheirPermissions)
     changes.Replace(Pack("lib/data"), Root("lib/data"));
     changes.Commit();
   }
-  EXPECT_EQ(Read(Root("bin/tool")), "new tool");
+  EXPECT_EQ(ReadWholeFile(Root("bin/tool")), "new tool");
   EXPECT_EQ(fs::status(Root("bin/tool")).permissions(), fs::perms(0755));
-  EXPECT_EQ(Read(Root("lib/data")), "new data");
+  EXPECT_EQ(ReadWholeFile(Root("lib/data")), "new data");
   EXPECT_FALSE(fs::exists(InstallationChanges::BackupName(Root("bin/tool"))));
   // Nothing else is left beside the files.
   EXPECT_EQ(std::distance(fs::directory_iterator(Root("bin")), fs::directory_iterator()), 1);
@@ -73,7 +67,7 @@ TEST_F(InstallationChangesTest, AnUncommittedRunPutsEveryFileBack) {
     const auto error = ErrorOf([&] { changes.Replace(Pack("bin/missing"), Root("bin/x")); });
     EXPECT_EQ(error.number(), halcyra::platform::kFileNotFound);
   }
-  EXPECT_EQ(Read(Root("bin/tool")), "old tool");
+  EXPECT_EQ(ReadWholeFile(Root("bin/tool")), "old tool");
   EXPECT_EQ(fs::status(Root("bin/tool")).permissions(), fs::perms(0700));
   EXPECT_FALSE(fs::exists(Root("lib/data")));
   EXPECT_FALSE(fs::exists(Root("bin/x")));
@@ -88,7 +82,7 @@ TEST_F(InstallationChangesTest, KeptFileIsRestoredAfterAnotherWriterChangedIt) {
     changes.Keep(registry);
     std::ofstream(registry, std::ios::trunc) << "B\ty\n";  // written in place
   }
-  EXPECT_EQ(Read(registry), "A\tx\n");
+  EXPECT_EQ(ReadWholeFile(registry), "A\tx\n");
 }
 
 TEST_F(InstallationChangesTest, ARunKilledBeforeItsCommitIsUndoneByTheNextOne) {
@@ -117,12 +111,12 @@ TEST_F(InstallationChangesTest, ARunKilledBeforeItsCommitIsUndoneByTheNextOne) {
     EXPECT_EQ(InstallationChanges::RecoverInterrupted(Journal()), !c.commit);
     EXPECT_FALSE(fs::exists(Journal()));
     if (c.commit) {
-      EXPECT_EQ(Read(Root("bin/tool")), "new tool");
-      EXPECT_EQ(Read(registry), "B\ty\n");
-      EXPECT_EQ(Read(Root("lib/data")), "new data");
+      EXPECT_EQ(ReadWholeFile(Root("bin/tool")), "new tool");
+      EXPECT_EQ(ReadWholeFile(registry), "B\ty\n");
+      EXPECT_EQ(ReadWholeFile(Root("lib/data")), "new data");
     } else {
-      EXPECT_EQ(Read(Root("bin/tool")), "old tool");
-      EXPECT_EQ(Read(registry), "A\tx\n");
+      EXPECT_EQ(ReadWholeFile(Root("bin/tool")), "old tool");
+      EXPECT_EQ(ReadWholeFile(registry), "A\tx\n");
       EXPECT_FALSE(fs::exists(Root("lib/data")));
     }
     EXPECT_FALSE(fs::exists(InstallationChanges::BackupName(Root("bin/tool"))));

@@ -16,23 +16,20 @@
 #include <memory>
 #include <set>
 
+#include "AccountSettings.h"
+#include "InstallationHome.h"
 #include "InstalledRoot.h"
+#include "PracticeSimulator.h"
 #include "RunningCopy.h"
-#include "ScopedEnv.h"
-#include "SimulatorProcess.h"
-#include "TempFolder.h"
-#include "connector/CSettings.h"
 #include "demodata/ClaimsSchema.h"
 #include "settings/CTWSettFile.h"
-#include "setup/DeliverableFiles.h"
-#include "setup/InstallationSequence.h"
+#include "setup/installer/DeliverableFiles.h"
+#include "setup/installer/InstallationSequence.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUser = "practice1";
-constexpr const char* kPassword = "Bayside#2026";
 constexpr const char* kErrorStart =
     "Halcyra - Medora Professional: Error Installing Upgrade. Please contact \n"
     "Halcyra Support Service with the following information:\n";
@@ -70,7 +67,7 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     if (entry.is_regular_file())
-      files[fs::relative(entry.path(), folder).string()] = ReadAll(entry.path().string());
+      files[fs::relative(entry.path(), folder).string()] = ReadWholeFile(entry.path().string());
   return files;
 }
 
@@ -99,18 +96,13 @@ class InstallationTest : public ::testing::Test {
     // An older installation: other programs and data, an older registration.
     fs::remove(root + "/lib/Servers.qvl");
     std::ofstream(root + "/lib/Servers.qvl") << "old server list";
-    std::string registry = ReadAll(root + "/lib/components.reg");
+    std::string registry = ReadWholeFile(root + "/lib/components.reg");
     std::string older;
     for (const std::string& line : Lines(registry))
       if (line.find("libHalcyraSetup.so") == std::string::npos) older += line + "\n";
     std::ofstream(root + "/lib/components.reg", std::ios::trunc) << older;
 
-    halcyra::connector::CSettings settings;
-    settings.SetServerName(sim.Host());
-    settings.SetSSL(true);
-    settings.SetUserName(kUser);
-    settings.SetPassword(kPassword);
-    settings.SetLAN(true);
+    WriteAccountSettings(sim, {.lan = true});
     halcyra::settings::CTWSettFile file;
     file.SetTWSetting("ConnectionString", halcyra::demodata::ConnectionStringFor(database));
     file.SetTWSetting("LastBatchStatusUpd", "2026-11-30");
@@ -119,7 +111,8 @@ class InstallationTest : public ::testing::Test {
     file.SetTWSetting("sLastSyncDate", "2026-11-01");
     ASSERT_TRUE(Execute(
         database,
-        ReadAll(std::string(HALCYRA_SOURCE_DIR) + "/data/schema/claims-before-upgrade.sql"), true));
+        ReadWholeFile(std::string(HALCYRA_SOURCE_DIR) + "/data/schema/claims-before-upgrade.sql"),
+        true));
     ASSERT_FALSE(HasColumn(database, "ClaimsDetails", "DMERCEquipSide"));
   }
 
@@ -141,26 +134,26 @@ class InstallationTest : public ::testing::Test {
 
   // The installation's files are the service pack's.
   void ExpectNewComponents() {
-    for (const auto& file : halcyra::setup::DeliverableFiles())
-      EXPECT_EQ(ReadAll(root + "/" + file.path), ReadAll(pack + "/" + file.path)) << file.path;
-    std::string expected = ReadAll(pack + "/lib/components.reg");
+    for (const auto& file : halcyra::setup::installer::DeliverableFiles())
+      EXPECT_EQ(ReadWholeFile(root + "/" + file.path), ReadWholeFile(pack + "/" + file.path))
+          << file.path;
+    std::string expected = ReadWholeFile(pack + "/lib/components.reg");
     for (std::string::size_type at = 0; (at = expected.find(pack, at)) != std::string::npos;)
       expected.replace(at, pack.size(), root);
-    EXPECT_EQ(Lines(ReadAll(root + "/lib/components.reg")), Lines(expected));
+    EXPECT_EQ(Lines(ReadWholeFile(root + "/lib/components.reg")), Lines(expected));
   }
 
   void ExpectNoKeptFilesLeft() {
     for (const auto& entry : fs::recursive_directory_iterator(root))
       EXPECT_FALSE(entry.path().filename().string().ends_with(".halcyra-old")) << entry.path();
-    EXPECT_FALSE(fs::exists(root + "/" + halcyra::setup::kJournalFile));
+    EXPECT_FALSE(fs::exists(root + "/" + halcyra::setup::installer::kJournalFile));
   }
 
   static std::unique_ptr<TempFolder> pack_folder;
   std::string pack = Pack();
-  SimulatorProcess sim{SimulatorProcess::Accounts{{kUser, kPassword}}};
+  PracticeSimulator sim;
   TempFolder folder;
-  TempFolder home;
-  ScopedEnv home_env{"HALCYRA_HOME", home.path()};
+  InstallationHome home;
   std::string root = folder.File("root");
   std::string database = home.File("claims.mdb");
 };
@@ -193,7 +186,7 @@ TEST_F(InstallationTest, UpgradesARunningInstallationAndLeavesOtherInstallations
                                           "[100%]",
                                           "Done!",
                                           std::string("Halcyra - Medora Professional: ") +
-                                              halcyra::setup::InstallerTitle() +
+                                              halcyra::setup::installer::InstallerTitle() +
                                               " Installed Successfully!"};
   std::string::size_type at = 0;
   for (const std::string& text : expected) {

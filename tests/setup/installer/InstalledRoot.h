@@ -6,22 +6,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "ChildProcess.h"
+#include "FileText.h"
 
 // Installations made by `cmake --install` of this build, and runs of the installer.
-
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // Installs the build into prefix (stripped: smaller and quicker to copy).
 inline void InstallBuildInto(const std::string& prefix) {
@@ -30,7 +21,7 @@ inline void InstallBuildInto(const std::string& prefix) {
                               ".install.log' 2>&1";
   std::filesystem::create_directories(prefix);
   if (std::system(command.c_str()) != 0)
-    throw std::runtime_error("cmake --install failed: " + ReadAll(prefix + ".install.log"));
+    throw std::runtime_error("cmake --install failed: " + ReadWholeFile(prefix + ".install.log"));
 }
 
 struct SetupRun {
@@ -38,8 +29,6 @@ struct SetupRun {
   std::string out;
   std::string err;
 };
-
-using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 // Runs setup --unattended --root ROOT from a service pack and waits for it; as_user
 // (a uid other than 0) runs it as that user.
@@ -51,12 +40,7 @@ inline SetupRun RunSetup(const std::string& pack, const std::string& root,
   const std::string program = pack + "/bin/setup";
   pid_t pid = fork();
   if (pid == 0) {
-    for (const auto& [name, value] : env) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
+    ApplyEnvChanges(env);
     int out = open((folder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     int err = open((folder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (out < 0 || err < 0) _exit(127);
@@ -68,11 +52,9 @@ inline SetupRun RunSetup(const std::string& pack, const std::string& root,
     _exit(127);
   }
   SetupRun run;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = ReadAll(folder + "/out");
-  run.err = ReadAll(folder + "/err");
+  run.status = WaitFor(pid);
+  run.out = ReadWholeFile(folder + "/out");
+  run.err = ReadWholeFile(folder + "/err");
   std::filesystem::remove_all(folder);
   return run;
 }

@@ -1,4 +1,4 @@
-#include "setup/ProcessControl.h"
+#include "setup/process/ProcessControl.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,10 +15,10 @@
 
 namespace {
 
-using halcyra::setup::KillProcess;
-using halcyra::setup::ListProcesses;
-using halcyra::setup::MatchesInstallationProgram;
-using halcyra::setup::StopProcesses;
+using halcyra::setup::process::KillProcess;
+using halcyra::setup::process::ListProcesses;
+using halcyra::setup::process::MatchesInstallationProgram;
+using halcyra::setup::process::StopProcesses;
 
 TEST(ProcessControlTest, MatchesOnlyTheInstallationsProgramsByWholeFileName) {
   struct Case {
@@ -59,7 +59,7 @@ TEST(ProcessControlTest, ListsRunningProcessesWithTheirExecutables) {
   auto child = find(std::to_string(program.pid()));
   ASSERT_NE(child, processes.end());
   EXPECT_EQ(child->executable, program.path());
-  EXPECT_EQ(halcyra::setup::PlatformID(), 2);
+  EXPECT_EQ(halcyra::setup::process::PlatformID(), 2);
 }
 
 TEST(ProcessControlTest, StopsTheInstallationsProgramsAndLeavesOthersRunning) {

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "ErrorOf.h"
+#include "FileText.h"
+#include "InstallationHome.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "msgbox/MsgBoxInterface.h"
@@ -14,29 +16,22 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/ProgramFolder.h"
 #include "settings/CTWSettFile.h"
-#include "setup/FirstSynchronization.h"
-#include "setup/InstallUtility.h"
-#include "setup/PrintingComponents.h"
-#include "setup/ReportRuntime.h"
-#include "setup/SettingsMigration.h"
+#include "setup/installer/FirstSynchronization.h"
+#include "setup/installer/InstallUtility.h"
+#include "setup/installer/PrintingComponents.h"
+#include "setup/installer/ReportRuntime.h"
+#include "setup/installer/SettingsMigration.h"
 #include "sync/CSyncDataInt.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace installer = halcyra::setup::installer;
 using halcyra::platform::AutomationError;
 using halcyra::platform::ScopedHostClass;
 
-std::string Read(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 TEST(SettingsMigrationTest, AdjustsTheSettingsAndForgetsTheLastSynchronization) {
-  TempFolder home;
-  ScopedEnv home_env("HALCYRA_HOME", home.path());
+  InstallationHome home;
   {
     halcyra::settings::CTWSettFile file;
     file.SetTWSetting("ConnectionString", "Data Source=/x/claims.mdb");
@@ -45,7 +40,7 @@ TEST(SettingsMigrationTest, AdjustsTheSettingsAndForgetsTheLastSynchronization) 
     file.SetTWSetting("sLastSyncDate", "2026-12-02");
     file.SetTWSetting("ServerName", "kept.example");
   }
-  const auto migrated = halcyra::setup::MigrateSettings();
+  const auto migrated = installer::MigrateSettings();
   EXPECT_EQ(migrated.connection_string, "Data Source=/x/claims.mdb");
   EXPECT_EQ(migrated.settings_path, home.File("Settings.tws"));
   halcyra::settings::CTWSettFile file;
@@ -58,13 +53,12 @@ TEST(SettingsMigrationTest, AdjustsTheSettingsAndForgetsTheLastSynchronization) 
 }
 
 TEST(SettingsMigrationTest, ASettingsFileWithoutConnectionIsLeftAsItWas) {
-  TempFolder home;
-  ScopedEnv home_env("HALCYRA_HOME", home.path());
+  InstallationHome home;
   halcyra::settings::CTWSettFile().SetTWSetting("sLastSyncDate", "2026-12-02");
-  const std::string before = Read(home.File("Settings.tws"));
-  const auto migrated = halcyra::setup::MigrateSettings();  // no error escapes
+  const std::string before = ReadWholeFile(home.File("Settings.tws"));
+  const auto migrated = installer::MigrateSettings();  // no error escapes
   EXPECT_EQ(migrated.connection_string, "");
-  EXPECT_EQ(Read(home.File("Settings.tws")), before);
+  EXPECT_EQ(ReadWholeFile(home.File("Settings.tws")), before);
 }
 
 // An installation root whose library folder may hold the report windows library, and
@@ -77,20 +71,19 @@ class PrintingComponentsTest : public ::testing::Test {
     fs::create_directories(staging + "/lib");
   }
   void InstallReportWindows() {
-    fs::copy_file(Built(), lib + "/" + halcyra::setup::kReportWindowsLibrary);
-    halcyra::setup::InstallUtility().RegisterFile(lib + "/" +
-                                                  halcyra::setup::kReportWindowsLibrary);
+    fs::copy_file(Built(), lib + "/" + installer::kReportWindowsLibrary);
+    installer::InstallUtility().RegisterFile(lib + "/" + installer::kReportWindowsLibrary);
   }
   static std::string Built() {
-    return halcyra::platform::PlatformLibraryFolder() + "/" + halcyra::setup::kReportWindowsLibrary;
+    return halcyra::platform::PlatformLibraryFolder() + "/" + installer::kReportWindowsLibrary;
   }
   // The package: the files staged under staging/, as a tar archive.
   void Package(const std::string& member) {
-    const std::string command = "tar -cf '" + pack + "/" + halcyra::setup::kPrintingPackage +
-                                "' -C '" + staging + "' " + member;
+    const std::string command =
+        "tar -cf '" + pack + "/" + installer::kPrintingPackage + "' -C '" + staging + "' " + member;
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
-  bool RuntimePresent() const { return halcyra::setup::ReportRuntime::MissingReason(lib).empty(); }
+  bool RuntimePresent() const { return installer::ReportRuntime::MissingReason(lib).empty(); }
 
   TempFolder folder;
   ScopedEnv root_env{"HALCYRA_INSTALL_ROOT", folder.File("root")};
@@ -100,10 +93,10 @@ class PrintingComponentsTest : public ::testing::Test {
 };
 
 TEST_F(PrintingComponentsTest, WithoutAPackageNothingHappens) {
-  halcyra::setup::InstallPrintingComponents(pack);
+  installer::InstallPrintingComponents(pack);
   EXPECT_FALSE(RuntimePresent());
   InstallReportWindows();
-  halcyra::setup::InstallPrintingComponents(pack);
+  installer::InstallPrintingComponents(pack);
   EXPECT_TRUE(RuntimePresent());
 }
 
@@ -111,19 +104,19 @@ TEST_F(PrintingComponentsTest, APresentRuntimeIsNotReinstalled) {
   InstallReportWindows();
   std::ofstream(staging + "/lib/marker") << "from the package";
   Package("lib/marker");
-  halcyra::setup::InstallPrintingComponents(pack);
+  installer::InstallPrintingComponents(pack);
   EXPECT_FALSE(fs::exists(lib + "/marker"));
 }
 
 TEST_F(PrintingComponentsTest, AMissingRuntimeIsInstalledFromThePackageAndRegistered) {
-  fs::copy_file(Built(), staging + "/lib/" + halcyra::setup::kReportWindowsLibrary);
-  Package(std::string("lib/") + halcyra::setup::kReportWindowsLibrary);
+  fs::copy_file(Built(), staging + "/lib/" + installer::kReportWindowsLibrary);
+  Package(std::string("lib/") + installer::kReportWindowsLibrary);
   ASSERT_FALSE(RuntimePresent());
-  halcyra::setup::InstallPrintingComponents(pack);
-  EXPECT_TRUE(RuntimePresent()) << halcyra::setup::ReportRuntime::MissingReason(lib);
-  EXPECT_NE(Read(lib + "/components.reg").find(halcyra::setup::kReportWindowsProgId),
+  installer::InstallPrintingComponents(pack);
+  EXPECT_TRUE(RuntimePresent()) << installer::ReportRuntime::MissingReason(lib);
+  EXPECT_NE(ReadWholeFile(lib + "/components.reg").find(installer::kReportWindowsProgId),
             std::string::npos);
-  halcyra::platform::CreateObject(halcyra::setup::ReportRuntime::kProgId);  // no error
+  halcyra::platform::CreateObject(installer::ReportRuntime::kProgId);  // no error
 }
 
 TEST_F(PrintingComponentsTest, APackageThatDoesNotBringTheRuntimeIsAnError) {
@@ -147,10 +140,9 @@ TEST_F(PrintingComponentsTest, APackageThatDoesNotBringTheRuntimeIsAnError) {
       std::ofstream(staging + "/lib/readme.txt") << "no runtime here";
       Package("lib/readme.txt");
     } else {
-      std::ofstream(pack + "/" + halcyra::setup::kPrintingPackage, std::ios::trunc)
-          << "not an archive";
+      std::ofstream(pack + "/" + installer::kPrintingPackage, std::ios::trunc) << "not an archive";
     }
-    const AutomationError error = ErrorOf([&] { halcyra::setup::InstallPrintingComponents(pack); });
+    const AutomationError error = ErrorOf([&] { installer::InstallPrintingComponents(pack); });
     EXPECT_EQ(error.source(), c.source);
     EXPECT_EQ(error.description().find(c.description), 0u) << error.description();
     if (c.archive) {
@@ -168,12 +160,12 @@ ScopedHostClass Failing(const std::string& progid, const halcyra::platform::Erro
 
 TEST(FirstSynchronizationTest, AComponentThatCannotBeCreatedCountsAsDone) {
   auto sync = Failing(halcyra::sync::CSyncDataInt::kProgId, halcyra::platform::kCannotCreateObject);
-  halcyra::setup::RunFirstSynchronization(0);  // no error
+  installer::RunFirstSynchronization(0);  // no error
 }
 
 TEST(FirstSynchronizationTest, OtherErrorsNameTheSynchronizationAndTheFailingStatement) {
   auto window = Failing(halcyra::msgbox::_CMsgBox::kProgId, halcyra::platform::kServerUnavailable);
-  const AutomationError error = ErrorOf([] { halcyra::setup::RunFirstSynchronization(0); });
+  const AutomationError error = ErrorOf([] { installer::RunFirstSynchronization(0); });
   EXPECT_EQ(error.number(), halcyra::platform::kServerUnavailable);
   EXPECT_EQ(error.source(), "Sync");
   EXPECT_EQ(error.description(), "The message window is not available, Line: 2");

@@ -5,7 +5,7 @@
 #include "UpgradeFixture.h"
 
 using namespace upgrade_test;
-using halcyra::setup::DatabaseUpgrade;
+using halcyra::setup::upgrade::DatabaseUpgrade;
 
 namespace {
 

@@ -10,7 +10,7 @@
 using namespace upgrade_test;
 using halcyra::platform::AutomationError;
 using halcyra::platform::database::Connection;
-using halcyra::setup::DatabaseUpgrade;
+using halcyra::setup::upgrade::DatabaseUpgrade;
 
 namespace {
 

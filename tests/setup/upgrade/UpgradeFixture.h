@@ -15,7 +15,7 @@
 #include "TempFolder.h"
 #include "demodata/ClaimsSchema.h"
 #include "platform/database/Connection.h"
-#include "setup/DatabaseUpgrade.h"
+#include "setup/upgrade/DatabaseUpgrade.h"
 
 namespace upgrade_test {
 
@@ -176,7 +176,7 @@ inline std::string Dump(const std::string& path, bool loose_layout = false) {
 // The installer's sequence of the upgrade; the error it leaves pending.
 inline std::optional<halcyra::platform::AutomationError> RunUpgrade(
     const std::string& path, const std::string& forms_file = "") {
-  halcyra::setup::DatabaseUpgrade upgrade;
+  halcyra::setup::upgrade::DatabaseUpgrade upgrade;
   upgrade.OpenDatabase("Data Source=" + path, "/opt/halcyra/Settings.tws");
   upgrade.UpgradeSchema();
   if (!upgrade.ErrorPending()) {

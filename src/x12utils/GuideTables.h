@@ -1,0 +1,62 @@
+#pragma once
+
+#include <climits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "x12utils/X12Guide.h"
+
+// The vocabulary guide tables are written in: compact texts for a segment's dictionary
+// entry and for the elements a segment use sends, and the shapes that recur in health
+// care guides (names, references, dates, amounts, addresses). A mistake in a table's
+// text raises std::invalid_argument when the table is built. Free functions: thread-safe.
+namespace halcyra::x12utils::guide {
+
+inline constexpr Usage kR = Usage::kRequired;
+inline constexpr Usage kS = Usage::kSituational;
+inline constexpr int kMany = INT_MAX;
+
+// A dictionary entry: `elements` lists each position's type and lengths ("AN1-35",
+// "ID2", "$1-18" for an amount, "N01-9", "R1-15", "DT8", "TM4-8"), a composite as its
+// components in brackets ("[AN1-2 ID1-2 ID1]"); `notes` the syntax notes ("P0809 C1110").
+SegmentSpec Spec(std::string id, std::string_view elements, std::string_view notes = "");
+
+// A segment use: `elements` lists what it sends, each as position, ".component" for a
+// component, R or S, and "=" with comma-separated codes: "!1R=IL 2R=1,2 3R 5R 5.1R".
+// "!" marks the key element. A composite's own usage is its entry without component.
+SegmentUse Seg(std::string id, std::string name, Usage usage, int max_use,
+               std::string_view elements);
+
+Loop MakeLoop(std::string id, std::string name, Usage usage, int max_repeat,
+              std::vector<Item> items);
+
+// A condition on an element of the nearest enclosing loop `loop`'s first segment
+// `segment` (loop "" for the segment being checked); component 0 reads any component
+// of a composite. `codes` comma-separated.
+Condition When(std::string loop, std::string segment, int element, int component,
+               std::string_view codes, std::string says);
+
+// The same item, required when `condition` holds.
+SegmentUse RequiredWhen(SegmentUse use, Condition condition);
+Loop RequiredWhen(Loop loop, Condition condition);
+// The segment use with its element (component) required when `condition` holds.
+SegmentUse RequiredWhen(SegmentUse use, int element, int component, Condition condition);
+
+// Recurring shapes. `entities` and `codes` are comma-separated code lists.
+SegmentUse Name(std::string name, Usage usage, std::string_view entities,
+                std::string_view elements);
+SegmentUse MoreName(std::string name);
+SegmentUse Address(std::string name, Usage usage);
+SegmentUse City(std::string name, Usage usage, std::string_view elements = "1R 2R 3R 4S");
+SegmentUse Ref(std::string name, Usage usage, int max_use, std::string_view codes);
+SegmentUse Date(std::string name, Usage usage, int max_use, std::string_view qualifiers,
+                std::string_view formats = "D8");
+SegmentUse Amount(std::string name, std::string_view qualifier);
+SegmentUse Contact(std::string name, Usage usage, int max_use, std::string_view first_codes,
+                   std::string_view other_codes);
+
+// The X12 004010 dictionary entries of the segments health care guides use.
+Dictionary Dictionary004010();
+
+}  // namespace halcyra::x12utils::guide
