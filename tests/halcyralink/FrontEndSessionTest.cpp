@@ -95,8 +95,8 @@ TerminalRun RunOnTerminal(const std::string& arguments, unsigned short columns,
 
 // What a terminal shows of a piece of output: without escape sequences.
 std::string Visible(const std::string& text) {
-  static const std::regex escape("\x1b\\[[0-9;]*[A-Za-z]");
-  return std::regex_replace(text, escape, "");
+  static const std::regex kEscape("\x1b\\[[0-9;]*[A-Za-z]");
+  return std::regex_replace(text, kEscape, "");
 }
 
 std::size_t Width(const std::string& text) {
