@@ -13,6 +13,7 @@
 #include "connector/CSettings.h"
 #include "platform/AutomationError.h"
 #include "settings/CTWSettFile.h"
+#include "settings/SettingKeys.h"
 #include "settings/SettingText.h"
 
 namespace halcyralink {
@@ -81,10 +82,10 @@ void Configure(const ConfigureOptions& options) {
     // Only shown: read straight from the file, which the connector's settings object
     // would write its version into.
     RequireInstallation();
-    const std::string ssl = ReadSetting("bSSL");
-    std::cout << "server " << ReadSetting("sServer")
-              << (!ssl.empty() && SettingToBool(ssl, "bSSL") ? " (HTTPS)" : " (HTTP)") << ", user "
-              << ReadSetting("sUserName") << "\n";
+    const std::string ssl = ReadSetting(key::kSSL);
+    std::cout << "server " << ReadSetting(key::kServer)
+              << (!ssl.empty() && SettingToBool(ssl, key::kSSL) ? " (HTTPS)" : " (HTTP)")
+              << ", user " << ReadSetting(key::kUserName) << "\n";
     return;
   }
   PrepareHome();
@@ -93,7 +94,7 @@ void Configure(const ConfigureOptions& options) {
   auto file = std::make_shared<CTWSettFile>();
   bool ssl_stored = true;
   try {
-    file->GetTWSetting("bSSL");
+    file->GetTWSetting(key::kSSL);
   } catch (const AutomationError& error) {
     if (error.number() != halcyra::platform::kSettingNotFound) throw;
     ssl_stored = false;

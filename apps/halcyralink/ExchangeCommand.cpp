@@ -10,8 +10,11 @@
 #include "Installation.h"
 #include "Output.h"
 #include "Transfers.h"
+#include "settings/SettingKeys.h"
 
 namespace halcyralink {
+
+namespace key = halcyra::settings::key;
 
 namespace fs = std::filesystem;
 
@@ -35,8 +38,8 @@ long StoredNumber(const std::string& key, long fallback) {
 
 // lInterval in the unit of lIntervalQual: 2 minutes, 3 hours, 4 days.
 long long IntervalSeconds() {
-  const long interval = StoredNumber("lInterval", 5);
-  switch (StoredNumber("lIntervalQual", 2)) {
+  const long interval = StoredNumber(key::kInterval, 5);
+  switch (StoredNumber(key::kIntervalQual, 2)) {
     case 3:
       return interval * 3600LL;
     case 4:

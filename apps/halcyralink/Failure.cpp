@@ -11,8 +11,11 @@
 #include "RunLog.h"
 #include "platform/AutomationError.h"
 #include "platform/ErrorNumbers.h"
+#include "settings/SettingKeys.h"
 
 namespace halcyralink {
+
+namespace key = halcyra::settings::key;
 
 using namespace halcyra::platform;
 
@@ -28,8 +31,8 @@ Account AccountInUse() {
   Account account;
   if (!HasInstallation()) return account;
   try {
-    account.server = ReadSetting("sServer");
-    account.user = ReadSetting("sUserName");
+    account.server = ReadSetting(key::kServer);
+    account.user = ReadSetting(key::kUserName);
   } catch (const std::exception&) {
     // An unreadable settings file leaves the account unnamed.
   }

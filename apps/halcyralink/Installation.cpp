@@ -13,6 +13,7 @@
 #include "platform/OsServices.h"
 #include "platform/ProgramFolder.h"
 #include "settings/CTWSettFile.h"
+#include "settings/SettingKeys.h"
 
 namespace halcyralink {
 
@@ -113,7 +114,7 @@ std::string ClaimsConnectionString() {
   RequireInstallation();
   CTWSettFile settings;
   try {
-    return settings.GetTWSetting("ConnectionString");
+    return settings.GetTWSetting(key::kConnectionString);
   } catch (const AutomationError& error) {
     if (error.number() != halcyra::platform::kSettingNotFound) throw;
     throw UserError("no claims database in " + Home() +

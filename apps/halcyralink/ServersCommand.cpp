@@ -11,8 +11,11 @@
 #include "platform/Cp1252.h"
 #include "platform/FileIo.h"
 #include "platform/ScrambledXml.h"
+#include "settings/SettingKeys.h"
 
 namespace halcyralink {
+
+namespace key = halcyra::settings::key;
 
 using namespace halcyra::platform;
 
@@ -81,7 +84,7 @@ void PrintServerList(bool as_json) {
   pugi::xml_document document;
   if (!LoadScrambledXml(path, document) || !document.document_element())
     throw UserError(path + " is not a valid server list");
-  ServerListing listing(as_json, HasInstallation() ? ReadSetting("sServer") : std::string());
+  ServerListing listing(as_json, HasInstallation() ? ReadSetting(key::kServer) : std::string());
   for (pugi::xml_node server : document.document_element().children())
     if (server.type() == pugi::node_element)
       listing.Add(server.attribute("Address").value(), server.attribute("Name").value(), true);

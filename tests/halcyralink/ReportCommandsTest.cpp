@@ -12,6 +12,7 @@
 #include "errviewer/CErrViewer.h"
 #include "errviewer/NotifIndex.h"
 #include "platform/FileIo.h"
+#include "platform/Text.h"
 #include "settings/CTWSettFile.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST(ReportCommands, ListAndWriteStoredReports) {
   halcyra::errviewer::NotifIndex index(home.path() + "/ErrorReport/");
   std::string token = index.Entries()[1].File;
   token = token.substr(token.rfind('/') + 1, 36);
-  for (char& c : token) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  token = halcyra::platform::AsciiLowerCase(token);
   run = RunInHome(home.path(),
                   "report --show " + token + " --text '" + home.File("errors.txt") + "'");
   ASSERT_EQ(run.status, 0) << run.output;
