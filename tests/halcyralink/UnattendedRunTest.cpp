@@ -281,8 +281,14 @@ TEST(Unattended, AReadOnlyInstallationCanBeRead) {
   }
   EXPECT_FALSE(fs::exists(installation.home.File("claims.db-shm")));
   // Writing commands fail with one line saying why.
-  ProgramRun run = RunProgram(at_home + "generate --all-ready", {}, Headless(), reader);
-  EXPECT_NE(run.status, 0);
+  for (const char* command : {"generate --all-ready", "configure --user practice2"}) {
+    ProgramRun run = RunProgram(at_home + command, {}, Headless(), reader);
+    EXPECT_EQ(run.status, 1) << command << ": " << run.output;
+    static const std::regex kOneLine("halcyralink: [^\n]+\n");
+    EXPECT_TRUE(std::regex_match(run.err, kOneLine)) << command << ": " << run.err;
+    static const std::regex kRaw("error [0-9]|0x[0-9A-Fa-f]{8}|source ");
+    EXPECT_FALSE(std::regex_search(run.err, kRaw)) << command << ": " << run.err;
+  }
   fs::permissions(installation.home.path(), fs::perms::owner_all);
 }
 
