@@ -11,6 +11,18 @@ function(halcyra_install_installation)
     HalcyraProcessControl HalcyraDatabaseUpgrade HalcyraSetup)
   install(TARGETS ${libraries} LIBRARY DESTINATION lib)
   install(FILES ${PROJECT_SOURCE_DIR}/data/Servers.qvl DESTINATION lib)
+  # The manual page and bash completion, written from --help at build time.
+  install(FILES ${CMAKE_BINARY_DIR}/share/man/man1/halcyralink.1 DESTINATION share/man/man1)
+  install(FILES ${CMAKE_BINARY_DIR}/share/bash-completion/completions/halcyralink
+          DESTINATION share/bash-completion/completions)
+  # The systemd units of the scheduled runs; they name the installed program.
+  foreach(unit halcyralink@.service halcyralink@.timer)
+    install(CODE "
+      file(READ \"${PROJECT_SOURCE_DIR}/data/systemd/${unit}\" text)
+      string(REPLACE \"@HALCYRA_PREFIX@\" \"\${CMAKE_INSTALL_PREFIX}\" text \"\${text}\")
+      file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system/${unit}\" \"\${text}\")
+      message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system/${unit}\")")
+  endforeach()
   # The forms the installer imports into the claims database.
   install(FILES ${PROJECT_SOURCE_DIR}/data/MedoraDMERCForms.xml DESTINATION .)
 

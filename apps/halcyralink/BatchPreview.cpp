@@ -18,6 +18,13 @@ using namespace halcyra::x12utils;
 const X12SegmentDocument& PreviewBatch(m837Data::InterchangeContext& context,
                                        const std::string& connection_string, long batch,
                                        const std::string& user) {
+  {
+    database::Connection connection(connection_string);
+    if (connection.OpenRecordset("SELECT BatchID FROM ClaimBatches WHERE BatchID = ?", {batch})
+            .IsEOF())
+      throw UserError("there is no batch " + std::to_string(batch) +
+                      ": `halcyralink batches` lists them");
+  }
   EnsureSettingsFile();
   m837Data::InterchangeProfile settings;
   settings.ConnectionString = connection_string;

@@ -22,5 +22,8 @@ void AddSyncCommand(CLI::App& app);
 void AddValidateCommand(CLI::App& app);
 void AddSendReceiveCommands(CLI::App& app);
 void AddTransferCommands(CLI::App& app);
+void AddStatusCommand(CLI::App& app);
+void AddFoldersCommand(CLI::App& app);
+void AddExchangeCommand(CLI::App& app);
 
 }  // namespace halcyralink

@@ -8,6 +8,8 @@
 #include "Commands.h"
 #include "ExitCodes.h"
 #include "Installation.h"
+#include "Output.h"
+#include "ServerAddress.h"
 #include "connector/CSettings.h"
 #include "platform/AutomationError.h"
 #include "settings/CTWSettFile.h"
@@ -80,22 +82,14 @@ void Configure(const ConfigureOptions& options) {
     // Only shown: read straight from the file, which the connector's settings object
     // would write its version into.
     RequireInstallation();
-    CTWSettFile file;
-    auto read = [&file](const std::string& key) {
-      try {
-        return file.GetTWSetting(key);
-      } catch (const AutomationError& error) {
-        if (error.number() != halcyra::platform::kSettingNotFound) throw;
-        return std::string();
-      }
-    };
-    const std::string ssl = read(key::kSSL);
-    std::cout << "server " << read(key::kServer)
+    const std::string ssl = ReadSetting(key::kSSL);
+    std::cout << "server " << ReadSetting(key::kServer)
               << (!ssl.empty() && SettingToBool(ssl, key::kSSL) ? " (HTTPS)" : " (HTTP)")
-              << ", user " << read(key::kUserName) << "\n";
+              << ", user " << ReadSetting(key::kUserName) << "\n";
     return;
   }
   PrepareHome();
+  ReportWhatIsDone();
 
   auto file = std::make_shared<CTWSettFile>();
   bool ssl_stored = true;
@@ -115,7 +109,7 @@ void Configure(const ConfigureOptions& options) {
   else if (!ssl_stored && changes)
     settings.SetSSL(true);
   if (options.ssl && !*options.ssl)
-    std::cerr << "warning: without SSL the account password travels in clear over plain HTTP\n";
+    Note("warning: without SSL the account password travels in clear over plain HTTP");
   if (password) settings.SetPassword(*password);
   std::cout << "server " << settings.ServerName() << (settings.SSL() ? " (HTTPS)" : " (HTTP)")
             << ", user " << settings.UserName() << "\n";
@@ -127,7 +121,12 @@ void AddConfigureCommand(CLI::App& app) {
   auto options = std::make_shared<ConfigureOptions>();
   auto* command =
       app.add_subcommand("configure", "Set the clearinghouse account (only what is given changes)");
-  command->add_option("--server", options->server, "Clearinghouse host[:port]");
+  command
+      ->add_option("--server", options->server,
+                   "Clearinghouse HOST[:PORT]: a host name, an IPv4 address or [IPv6], "
+                   "port 1-65535 (443 with SSL, else 80, when not given)")
+      ->check(CLI::Validator([](const std::string& text) { return ServerAddressProblem(text); },
+                             "HOST[:PORT]"));
   command->add_option("--user", options->user, "Account user name");
   command->add_flag_function(
       "--ssl,!--no-ssl", [options](std::int64_t count) { options->ssl = count > 0; },

@@ -7,10 +7,12 @@
 #include <iostream>
 #include <pugixml.hpp>
 
+#include "ClaimStatuses.h"
 #include "Commands.h"
 #include "ExitCodes.h"
 #include "Installation.h"
 #include "Json.h"
+#include "Output.h"
 #include "demodata/ClaimsSchema.h"
 #include "demodata/DemoData.h"
 #include "demodata/DemoSettings.h"
@@ -80,7 +82,7 @@ void CreateDatabase(const CreateOptions& options) {
 
 // Read-only commands open the database only when the installation names one.
 database::Connection OpenInstallationDatabase() {
-  return database::Connection(ClaimsConnectionString());
+  return database::Connection(ReadingConnectionString());
 }
 
 struct StatusCode {
@@ -101,6 +103,34 @@ struct ListOptions {
   bool json = false;
 };
 
+std::string BatchObject(const BatchState& batch) {
+  std::vector<json::Member> counts;
+  std::vector<std::string> claims;
+  int total = 0;
+  for (const auto& [status, count] : batch.claim_counts) {
+    counts.push_back(json::Number(status, std::to_string(count)));
+    total += count;
+  }
+  for (const ClaimState& claim : batch.claims)
+    claims.push_back(
+        json::Object({json::Number("claimId", claim.id), json::Text("claimNumber", claim.number),
+                      json::Text("status", claim.status)}));
+  return json::Object(
+      {json::Number("batchId", batch.id), json::Text("batchNumber", batch.number),
+       json::Text("status", batch.status), json::Number("claims", std::to_string(total)),
+       json::Text("controlNumber", batch.control_number),
+       json::Raw("claimCounts", json::Object(counts)), json::Text("summary", ClaimSummary(batch)),
+       json::Raw("claimStatuses", json::InlineArray(claims))});
+}
+
+void PrintBatchRow(const BatchState& batch) {
+  int total = 0;
+  for (const auto& [status, count] : batch.claim_counts) total += count;
+  std::cout << std::setw(8) << batch.id << std::setw(14) << batch.number << std::setw(8)
+            << batch.status << std::setw(8) << total << std::setw(16) << batch.control_number
+            << ClaimSummary(batch) << "\n";
+}
+
 void ListBatches(const ListOptions& options) {
   for (const std::string& status : options.statuses) {
     bool known = false;
@@ -110,31 +140,19 @@ void ListBatches(const ListOptions& options) {
                                  "unknown status '" + status + "': use S, W, V, X, P or D");
   }
   database::Connection connection = OpenInstallationDatabase();
-  database::Recordset batches = connection.OpenRecordset(
-      "SELECT B.BatchID, B.BatchNumber, B.Status, B.InterchangeControlNumber, "
-      "(SELECT COUNT(*) FROM Claims C WHERE C.BatchID = B.BatchID) AS ClaimCount "
-      "FROM ClaimBatches B ORDER BY B.BatchID");
   std::vector<std::string> objects;
   if (!options.json)
     std::cout << std::left << std::setw(8) << "BatchID" << std::setw(14) << "Number" << std::setw(8)
-              << "Status" << std::setw(8) << "Claims"
-              << "Control number\n";
-  for (; !batches.IsEOF(); batches.MoveNext()) {
-    const std::string status = batches.Field("Status");
+              << "Status" << std::setw(8) << "Claims" << std::setw(16) << "Control number"
+              << "Claims by status\n";
+  for (const BatchState& batch : ReadBatchStates(connection, options.json)) {
     if (!options.statuses.empty() && std::find(options.statuses.begin(), options.statuses.end(),
-                                               status) == options.statuses.end())
+                                               batch.status) == options.statuses.end())
       continue;
-    if (options.json) {
-      objects.push_back(json::Object(
-          {json::Number("batchId", batches.Field("BatchID")),
-           json::Text("batchNumber", batches.Field("BatchNumber")), json::Text("status", status),
-           json::Number("claims", batches.Field("ClaimCount")),
-           json::Text("controlNumber", batches.Field("InterchangeControlNumber"))}));
-      continue;
-    }
-    std::cout << std::setw(8) << batches.Field("BatchID") << std::setw(14)
-              << batches.Field("BatchNumber") << std::setw(8) << status << std::setw(8)
-              << batches.Field("ClaimCount") << batches.Field("InterchangeControlNumber") << "\n";
+    if (options.json)
+      objects.push_back(BatchObject(batch));
+    else
+      PrintBatchRow(batch);
   }
   if (options.json) {
     std::cout << json::Array(objects);
@@ -228,6 +246,7 @@ void AddDatabaseCommands(CLI::App& app) {
   create->add_flag("--rejections", options->data.rejections,
                    "Include claims the clearinghouse rejects: wrong totals and a claim number "
                    "used twice");
+  ReportsWhatItDid(*create);
   create->callback([options] { CreateDatabase(*options); });
 
   auto list = std::make_shared<ListOptions>();

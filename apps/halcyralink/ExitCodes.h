@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // The exit statuses of halcyralink, as the README lists them, and how failures are
 // printed.
@@ -16,10 +17,12 @@ inline constexpr int kExitCancelled = 3;
 inline constexpr int kExitInterrupted = 130;
 
 // Ends a command with this status once its own lines are printed; a non-empty
-// message is printed as the last line, like any other failure.
+// message is printed as the last line, like any other failure, and its details go to
+// the log (and follow it with --verbose).
 struct CommandExit {
   int status;
   std::string message;
+  std::vector<std::string> details = {};
 };
 
 // A failure the user can act on; printed as it is, on one line.

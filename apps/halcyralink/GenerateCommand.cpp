@@ -4,9 +4,11 @@
 
 #include "Commands.h"
 #include "ExitCodes.h"
+#include "Failure.h"
 #include "Installation.h"
 #include "InterruptGuard.h"
 #include "MessageWindowChoice.h"
+#include "Output.h"
 #include "platform/AutomationError.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Wait.h"
@@ -117,7 +119,7 @@ void Generate(const GenerateOptions& options) {
   database::Connection lookups(ClaimsConnectionString());
   const std::vector<Batch> batches = SelectBatches(lookups, options);
   if (batches.empty()) {
-    std::cerr << "halcyralink: no batch to generate\n";
+    Note("no batch to generate");
     return;
   }
 
@@ -183,12 +185,10 @@ void Generate(const GenerateOptions& options) {
       std::cout << "queued " << Name(batches[i]) << ": control number " << outcome.control_number
                 << ", " << outcome.claims << " claim(s)\n";
     } else if (outcome.state == Outcome::kFailed) {
-      std::cerr << "halcyralink: " << Name(batches[i]) << " failed: " << OneLine(outcome.error)
-                << "\n";
+      ReportFailure(Name(batches[i]) + " failed: " + outcome.error);
       failed += (failed.empty() ? "" : ", ") + Name(batches[i]);
     } else if (outcome.state == Outcome::kSkipped) {
-      std::cerr << "halcyralink: " << Name(batches[i]) << " skipped: " << OneLine(outcome.error)
-                << "\n";
+      Note(Name(batches[i]) + " skipped: " + OneLine(outcome.error));
       skipped += (skipped.empty() ? "" : ", ") + Name(batches[i]);
     } else {
       not_generated += (not_generated.empty() ? "" : ", ") + Name(batches[i]);
@@ -203,7 +203,7 @@ void Generate(const GenerateOptions& options) {
                                           "; not generated: " + not_generated +
                                           (failed.empty() ? "" : "; failed: " + failed)};
   if (!failed.empty()) throw CommandExit{kExitFailed, summary + "; failed: " + failed};
-  std::cerr << "halcyralink: " << summary << "\n";
+  Note(summary);
 }
 
 }  // namespace
@@ -221,6 +221,7 @@ void AddGenerateCommand(CLI::App& app) {
       "Prints one line per queued batch on standard output; progress and failures go to "
       "standard error. Ctrl+C stops after the batch in hand (a second one at once).\n"
       "Exit status: 0 all queued, 1 a batch failed, 2 bad usage, 3 cancelled.");
+  ReportsWhatItDid(*command);
   command->callback([options] { Generate(*options); });
 }
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-// Just enough JSON for the listing commands: arrays of flat objects whose values are
-// strings or numbers.
+// Just enough JSON for the listing commands: arrays of objects whose values are
+// strings, numbers, booleans or arrays and objects written with these functions.
 namespace halcyralink::json {
 
 inline std::string Quote(std::string_view text) {
@@ -59,11 +59,33 @@ inline Member Number(std::string name, const std::string& value) {
   return {std::move(name), digits ? value : "null"};
 }
 
+inline Member Boolean(std::string name, bool value) {
+  return {std::move(name), value ? "true" : "false"};
+}
+
+// A value already written as JSON (an object or an array).
+inline Member Raw(std::string name, std::string json) {
+  return {std::move(name), std::move(json)};
+}
+
 inline std::string Object(const std::vector<Member>& members) {
   std::string out = "{";
   for (std::size_t i = 0; i < members.size(); ++i)
     out += (i ? ", " : "") + Quote(members[i].first) + ": " + members[i].second;
   return out + "}";
+}
+
+// Values already written as JSON, as an array on one line.
+inline std::string InlineArray(const std::vector<std::string>& values) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + values[i];
+  return out + "]";
+}
+
+inline std::string TextArray(const std::vector<std::string>& texts) {
+  std::vector<std::string> quoted;
+  for (const std::string& text : texts) quoted.push_back(Quote(text));
+  return InlineArray(quoted);
 }
 
 // The objects as an array, one per line.

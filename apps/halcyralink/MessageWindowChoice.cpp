@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "msgbox/client/ConsoleMsgBox.h"
+#include "TerminalMsgBox.h"
 #include "platform/AutomationError.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Display.h"
@@ -14,15 +14,7 @@ namespace halcyralink {
 namespace {
 
 void UseTerminal() {
-  halcyra::msgbox::client::ConsoleMsgBox::Options console;
-  // Standard output carries the results only.
-  console.out = &std::cerr;
-  const bool terminal = isatty(STDERR_FILENO) != 0;
-  console.ansi = terminal;
-  console.terminal_fd = terminal ? STDERR_FILENO : -1;
-  // Ctrl+C is the command's own (InterruptGuard).
-  console.catch_interrupt = false;
-  halcyra::msgbox::client::RegisterConsoleMsgBox(console);
+  UseTerminalMsgBox();
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include "Commands.h"
 #include "ExitCodes.h"
+#include "Installation.h"
 #include "InterruptGuard.h"
+#include "Output.h"
+#include "Transfers.h"
 #include "connector/CFileTransfer.h"
 
 namespace halcyralink {
@@ -20,8 +23,8 @@ class ReceiveProgress : public CFileTransferEvents {
   void OnStartReceiving(bool& Cancel) override { Cancel = InterruptGuard::Requested(); }
   void OnDownloadData(long FileCount, bool MoreFiles, bool& Cancel) override {
     if (FileCount > 0 || MoreFiles)
-      std::cerr << "message list: " << FileCount << " message(s)"
-                << (MoreFiles ? ", more waiting" : "") << "\n";
+      Progress() << "message list: " << FileCount << " message(s)"
+                 << (MoreFiles ? ", more waiting" : "") << "\n";
     Cancel = InterruptGuard::Requested();
   }
   void OnErrorReceived(const std::string&, const std::string&, const std::string&,
@@ -30,8 +33,8 @@ class ReceiveProgress : public CFileTransferEvents {
     ++errors_;
   }
   void OnReportFileSaved(const std::string& OrigFileName, const std::string& ReportFile) override {
-    std::cerr << "  report on " << (OrigFileName.empty() ? "(unnamed file)" : OrigFileName) << ": "
-              << ReportFile << "\n";
+    Progress() << "  report on " << (OrigFileName.empty() ? "(unnamed file)" : OrigFileName) << ": "
+               << ReportFile << "\n";
   }
   void OnSaveFile(const std::string& DocumentName, const std::string& Path,
                   const std::string& FileName, bool, bool, bool&) override {
@@ -50,7 +53,10 @@ class ReceiveProgress : public CFileTransferEvents {
   long saved_ = 0;
 };
 
+}  // namespace
+
 void ReceiveFiles() {
+  RequireFolderList();
   InterruptGuard interrupts;
   auto progress = std::make_shared<ReceiveProgress>();
   CFileTransfer transfer;
@@ -62,16 +68,15 @@ void ReceiveFiles() {
   if (!received)
     throw CommandExit{kExitCancelled,
                       "cancelled: " + summary + "; the rest waits at the clearinghouse"};
-  std::cerr << "halcyralink: " << summary << "\n";
+  Progress() << "halcyralink: " << summary << "\n";
 }
-
-}  // namespace
 
 void AddReceiveFilesCommand(CLI::App& app) {
   auto* command = app.add_subcommand(
       "receive-files",
       "Receives the messages waiting at the clearinghouse into the inbound folders of "
       "Folders.qvl");
+  ReportsWhatItDid(*command);
   command->callback([] { ReceiveFiles(); });
 }
 

@@ -79,6 +79,7 @@ void ListBatchReports() {
 }
 
 void ListReports() {
+  RequireInstallation();
   const errviewer::NotifIndex index(errviewer::ErrorReportFolder());
   const auto entries = index.Entries();
   std::cout << std::left << std::setw(5) << "No." << std::setw(21) << "Stored" << std::setw(24)
@@ -94,13 +95,14 @@ void ListReports() {
 
 // ID is the number `reports` shows (1 is the newest) or the report's token.
 std::string StoredReport(const std::string& id) {
+  RequireInstallation();
   const errviewer::NotifIndex index(errviewer::ErrorReportFolder());
   const auto entries = index.Entries();
   const bool numeric = !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (numeric ? id.size() < 10 && std::stoul(id) == i + 1 : SameToken(Token(entries[i]), id))
       return index.StoredReportPath(entries[i]);
-  throw std::runtime_error("there is no stored report " + id);
+  throw UserError("there is no stored report " + id + ": `halcyralink reports` lists them");
 }
 
 void ShowReport(const ShowOptions& options) {
@@ -153,6 +155,7 @@ void AddReportCommands(CLI::App& app) {
       ListReports();
       return;
     }
+    RequireInstallation();
     RequireDisplay();
     errviewer::CErrViewer().ViewErrors();
   });

@@ -3,6 +3,8 @@
 
 #include "Commands.h"
 #include "ExitCodes.h"
+#include "Installation.h"
+#include "Output.h"
 #include "connector/CFileTransfer.h"
 #include "platform/AutomationError.h"
 
@@ -18,13 +20,13 @@ class SendProgress : public CFileTransferEvents {
  public:
   void OnFolderBeginScan(const std::string& Folder, long, long FileCount,
                          const std::string& DocumentName, bool&) override {
-    std::cerr << DocumentName << ": " << FileCount << " file(s) in " << Folder << "\n";
+    Progress() << DocumentName << ": " << FileCount << " file(s) in " << Folder << "\n";
   }
   void OnSendFile(const std::string& FileName, long, std::int64_t Size, bool&) override {
-    std::cerr << "  sending " << FileName << " (" << Size << " bytes)\n";
+    Progress() << "  sending " << FileName << " (" << Size << " bytes)\n";
   }
   void OnPartSent(const std::string&, long PartNumber, long PartTotal) override {
-    if (PartTotal > 1) std::cerr << "    part " << PartNumber << " of " << PartTotal << "\n";
+    if (PartTotal > 1) Progress() << "    part " << PartNumber << " of " << PartTotal << "\n";
   }
   void OnLastPartResent(const std::string& FileName) override {
     std::cerr << "    " << FileName
@@ -55,6 +57,7 @@ struct SendFilesOptions {
 };
 
 int SendFiles(const SendFilesOptions& options) {
+  RequireFolderList();
   auto progress = std::make_shared<SendProgress>();
   CFileTransfer transfer;
   transfer.SetEventHandler(progress);
@@ -73,8 +76,8 @@ int SendFiles(const SendFilesOptions& options) {
     std::cout << "\n";
     return failures > 0 ? kExitFailed : kExitDone;
   } catch (const AutomationError& error) {
-    if (!progress->Failed().empty())
-      std::cout << "FAILED " << progress->Failed() << ": " << error.description() << "\n";
+    // Why it failed is the failure line's (and, in whole, the log's).
+    if (!progress->Failed().empty()) std::cout << "FAILED " << progress->Failed() << "\n";
     throw;
   }
 }
@@ -87,6 +90,7 @@ void AddSendFilesCommand(CLI::App& app) {
       "send-files", "Sends the files waiting in the outbound folders of Folders.qvl");
   command->add_option("--document", options->document,
                       "Only the document type with this code (for example X12)");
+  ReportsWhatItDid(*command);
   command->callback([options] {
     int status = SendFiles(*options);
     if (status != kExitDone) throw CommandExit{status, ""};

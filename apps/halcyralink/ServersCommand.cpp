@@ -1,15 +1,21 @@
 #include <filesystem>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 #include "Commands.h"
 #include "ExitCodes.h"
 #include "Installation.h"
 #include "Json.h"
+#include "Output.h"
 #include "platform/Cp1252.h"
 #include "platform/FileIo.h"
 #include "platform/ScrambledXml.h"
+#include "settings/SettingKeys.h"
 
 namespace halcyralink {
+
+namespace key = halcyra::settings::key;
 
 using namespace halcyra::platform;
 
@@ -34,12 +40,43 @@ void WriteServerList(const std::string& from, const std::string& to) {
   std::cout << "wrote " << servers << " server(s) to " << to << "\n";
 }
 
+// One line or object per server; the account's server is marked, and listed after
+// the others when the list does not hold it.
+class ServerListing {
+ public:
+  ServerListing(bool as_json, std::string in_use) : json_(as_json), in_use_(std::move(in_use)) {}
+
+  void Add(const std::string& address, const std::string& name, bool listed) {
+    const bool used = !in_use_.empty() && address == in_use_;
+    found_ = found_ || used;
+    if (json_) {
+      objects_.push_back(
+          json::Object({json::Text("address", address), json::Text("name", name),
+                        json::Boolean("inUse", used), json::Boolean("listed", listed)}));
+      return;
+    }
+    std::cout << address << "\t" << name;
+    if (used) std::cout << "\tin use by the account";
+    std::cout << "\n";
+  }
+
+  void Finish() {
+    if (!found_ && !in_use_.empty()) Add(in_use_, "(not in Servers.qvl)", false);
+    if (json_) std::cout << json::Array(objects_);
+  }
+
+ private:
+  bool json_;
+  std::string in_use_;
+  bool found_ = false;
+  std::vector<std::string> objects_;
+};
+
 // Read as the connector reads it, without the connector's settings object, which
 // would write its version into the settings file.
 void PrintServerList(bool as_json) {
+  RequireHomeFolder();
   std::error_code error;
-  if (!std::filesystem::is_directory(Home(), error))
-    throw UserError("no installation in " + Home() + ": the folder does not exist");
   const std::string path = Home() + "/Servers.qvl";
   if (!std::filesystem::exists(path, error))
     throw UserError("no server list in " + Home() +
@@ -47,17 +84,11 @@ void PrintServerList(bool as_json) {
   pugi::xml_document document;
   if (!LoadScrambledXml(path, document) || !document.document_element())
     throw UserError(path + " is not a valid server list");
-  std::vector<std::string> objects;
-  for (pugi::xml_node server : document.document_element().children()) {
-    if (server.type() != pugi::node_element) continue;
-    const std::string address = server.attribute("Address").value();
-    const std::string name = server.attribute("Name").value();
-    if (as_json)
-      objects.push_back(json::Object({json::Text("address", address), json::Text("name", name)}));
-    else
-      std::cout << address << "\t" << name << "\n";
-  }
-  if (as_json) std::cout << json::Array(objects);
+  ServerListing listing(as_json, HasInstallation() ? ReadSetting(key::kServer) : std::string());
+  for (pugi::xml_node server : document.document_element().children())
+    if (server.type() == pugi::node_element)
+      listing.Add(server.attribute("Address").value(), server.attribute("Name").value(), true);
+  listing.Finish();
 }
 
 }  // namespace
@@ -71,9 +102,12 @@ void AddServersCommands(CLI::App& app) {
       ->required()
       ->check(CLI::ExistingFile);
   write->add_option("--to", *to, "Scrambled file to write (Servers.qvl)")->required();
+  ReportsWhatItDid(*write);
   write->callback([from, to] { WriteServerList(*from, *to); });
 
-  auto* list = app.add_subcommand("servers", "List the servers of the installation's Servers.qvl");
+  auto* list = app.add_subcommand(
+      "servers",
+      "List the servers of the installation's Servers.qvl, marking the one the account uses");
   auto as_json = std::make_shared<bool>(false);
   list->add_flag("--json", *as_json, "Print a JSON array instead of lines");
   list->callback([as_json] { PrintServerList(*as_json); });

@@ -23,7 +23,7 @@ struct ShowBatchOptions {
 void ShowBatch(const ShowBatchOptions& options) {
   RequireInstallation();
   const std::string connection_string =
-      options.database.empty() ? ClaimsConnectionString() : "Data Source=" + options.database;
+      options.database.empty() ? ReadingConnectionString() : "Data Source=" + options.database;
   m837Data::InterchangeContext context;
   const X12SegmentDocument& document =
       PreviewBatch(context, connection_string, options.batch, options.user);

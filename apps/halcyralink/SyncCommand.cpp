@@ -4,7 +4,11 @@
 
 #include "Commands.h"
 #include "ExitCodes.h"
+#include "Failure.h"
+#include "Installation.h"
 #include "MessageWindowChoice.h"
+#include "Output.h"
+#include "TerminalMsgBox.h"
 #include "sync/CSyncDataInt.h"
 
 namespace halcyralink {
@@ -26,20 +30,35 @@ struct SyncOptions {
   MessageWindowOptions window;
 };
 
-int Sync(const SyncOptions& options) {
-  auto window = UseMessageWindow(options.window);
-  auto sync = CreateObjectAs<CSyncDataInt>(CSyncDataInt::kProgId);
-  sync->SetLanguage(options.language == "es" ? LNG_SPANISH : LNG_ENGLISH);
+// Quiet on success unless progress shows; a failure ends with one line naming the
+// first cause the window showed.
+void Sync(const SyncOptions& options) {
+  RequireInstallation();
+  ClaimsConnectionString();
   bool done = false;
-  if (options.tasks.empty()) {
-    done = sync->SyncAllData(true);
-  } else {
-    std::vector<SYNC_TASKS> tasks;
-    for (const std::string& name : options.tasks) tasks.push_back(kTaskNames.at(name));
-    done = sync->SyncTasks(tasks);
+  bool cancelled = false;
+  {
+    auto window = UseMessageWindow(options.window);
+    auto sync = CreateObjectAs<CSyncDataInt>(CSyncDataInt::kProgId);
+    sync->SetLanguage(options.language == "es" ? LNG_SPANISH : LNG_ENGLISH);
+    if (options.tasks.empty()) {
+      done = sync->SyncAllData(true);
+    } else {
+      std::vector<SYNC_TASKS> tasks;
+      for (const std::string& name : options.tasks) tasks.push_back(kTaskNames.at(name));
+      done = sync->SyncTasks(tasks);
+    }
+    cancelled = sync->Cancelled();
   }
-  std::cout << (done ? "synchronized\n" : sync->Cancelled() ? "cancelled\n" : "not synchronized\n");
-  return done ? kExitDone : sync->Cancelled() ? kExitCancelled : kExitFailed;
+  if (done) {
+    if (ShowProgress()) std::cout << "synchronized\n";
+    return;
+  }
+  if (cancelled) throw CommandExit{kExitCancelled, "sync cancelled"};
+  const std::string shown = ShownFailures();
+  if (shown.empty())
+    throw CommandExit{kExitFailed, "sync failed: see the status window for the cause"};
+  throw CommandExit{kExitFailed, FailureLine("sync", Explain(0, "", shown)), SplitLines(shown)};
 }
 
 }  // namespace
@@ -55,9 +74,8 @@ void AddSyncCommand(CLI::App& app) {
   command->add_option("--language", options->language, "Texts of the window: en or es")
       ->check(CLI::IsMember({"en", "es"}));
   AddMessageWindowOptions(*command, options->window);
-  command->callback([options] {
-    if (const int code = Sync(*options); code != kExitDone) throw CommandExit{code, ""};
-  });
+  ReportsWhatItDid(*command);
+  command->callback([options] { Sync(*options); });
 }
 
 }  // namespace halcyralink

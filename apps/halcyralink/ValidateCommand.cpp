@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "ExitCodes.h"
 #include "Installation.h"
+#include "Output.h"
 #include "platform/database/Connection.h"
 #include "x12utils/X12TextExport.h"
 #include "x12utils/X12Validator.h"
@@ -60,7 +61,7 @@ void Validate(const ValidateOptions& options) {
     ++interchanges;
   } else {
     RequireInstallation();
-    database::Connection connection(ClaimsConnectionString());
+    database::Connection connection(ReadingConnectionString());
     if (options.outbox > 0) {
       database::Recordset row =
           connection.OpenRecordset("SELECT Body FROM Outbox WHERE MsgID = ?", {options.outbox});
@@ -80,14 +81,14 @@ void Validate(const ValidateOptions& options) {
       for (const long batch : batches) {
         m837Data::InterchangeContext context;
         const X12SegmentDocument& document =
-            PreviewBatch(context, ClaimsConnectionString(), batch, options.user);
+            PreviewBatch(context, ReadingConnectionString(), batch, options.user);
         problems += Report("batch " + std::to_string(batch), ValidateX12(document));
         ++interchanges;
       }
     }
   }
-  std::cerr << "halcyralink: " << problems << " problem(s) in " << interchanges
-            << " interchange(s)\n";
+  Note(std::to_string(problems) + " problem(s) in " + std::to_string(interchanges) +
+       " interchange(s)");
   if (problems > 0) throw CommandExit{kExitFailed, ""};
 }
 

@@ -14,44 +14,9 @@
 #include <random>
 
 #include "platform/AutomationError.h"
+#include "platform/FileDescriptor.h"
 
 namespace halcyra::platform {
-namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports the error a deferred write may surface at close.
-  int Close() {
-    int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-// Returns 0 or the errno of the failed write.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
-
-}  // namespace
 
 void RaiseFileError(int error_number, const std::string& source, const std::string& path) {
   switch (error_number) {
@@ -87,11 +52,11 @@ bool FolderExists(const std::string& path) {
 
 std::string ReadFileBytes(const std::string& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) RaiseFileError(errno, "ReadFile", path);
+  if (fd.Get() < 0) RaiseFileError(errno, "ReadFile", path);
   std::string content;
   char buffer[65536];
   for (;;) {
-    ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
       RaiseFileError(errno, "ReadFile", path);
@@ -110,8 +75,8 @@ void WriteFileBytes(const std::string& path, std::string_view bytes, SymlinkPoli
   int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
   if (policy == SymlinkPolicy::kNoFollow) flags |= O_NOFOLLOW;
   FileDescriptor fd(::open(path.c_str(), flags, 0644));
-  if (fd.get() < 0) RaiseFileError(errno == ELOOP ? EACCES : errno, "WriteFile", path);
-  if (int error = WriteAll(fd.get(), bytes)) RaiseFileError(error, "WriteFile", path);
+  if (fd.Get() < 0) RaiseFileError(errno == ELOOP ? EACCES : errno, "WriteFile", path);
+  if (int error = WriteAll(fd.Get(), bytes)) RaiseFileError(error, "WriteFile", path);
   if (int error = fd.Close()) RaiseFileError(error, "WriteFile", path);
 }
 
@@ -172,9 +137,9 @@ std::string RandomSuffix() {
 // with other threads creating files).
 mode_t CurrentUmask() {
   FileDescriptor fd(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
-  if (fd.get() >= 0) {
+  if (fd.Get() >= 0) {
     char buffer[4096];
-    ssize_t got = ::read(fd.get(), buffer, sizeof buffer - 1);
+    ssize_t got = ::read(fd.Get(), buffer, sizeof buffer - 1);
     if (got > 0) {
       buffer[got] = '\0';
       if (const char* line = std::strstr(buffer, "Umask:"))
@@ -217,19 +182,19 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsi
     if (raw_fd < 0 && errno != EEXIST) break;
   }
   FileDescriptor fd(raw_fd);
-  if (fd.get() < 0) RaiseFileError(errno, "WriteFile", path);
+  if (fd.Get() < 0) RaiseFileError(errno, "WriteFile", path);
   auto fail = [&](int error) {
     ::unlink(temp.c_str());
     RaiseFileError(error, "WriteFile", path);
   };
-  if (int error = WriteAll(fd.get(), bytes)) fail(error);
-  TakeAttributes(fd.get(), target, mode);
-  if (::fsync(fd.get()) != 0) fail(errno);
+  if (int error = WriteAll(fd.Get(), bytes)) fail(error);
+  TakeAttributes(fd.Get(), target, mode);
+  if (::fsync(fd.Get()) != 0) fail(errno);
   if (int error = fd.Close()) fail(error);
   if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
   // The rename itself survives a power loss only once the folder is on disk.
   FileDescriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder_fd.get() >= 0) ::fsync(folder_fd.get());
+  if (folder_fd.Get() >= 0) ::fsync(folder_fd.Get());
 }
 
 std::string ReadTextFile(const std::string& path) {

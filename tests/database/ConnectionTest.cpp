@@ -62,6 +62,36 @@ TEST_F(DatabaseFixture, PasswordsInTheConnectionStringAreNotRepeatedInErrors) {
   EXPECT_FALSE(Contains(error.description(), "Secret123")) << error.description();
 }
 
+// Mode=Read: for reading only, whatever characters the path holds, and never a write.
+TEST_F(DatabaseFixture, AReadModeConnectionReadsAndNeverWrites) {
+  connection.Execute("INSERT INTO People (ID, [Name]) VALUES (1, 'Ann')");
+  const std::string odd = folder.File("claims 100%?#1.db");
+  // The last connection's close writes everything into the file itself.
+  connection.Close();
+  std::filesystem::copy_file(path, odd);
+  connection.Open("Data Source=" + path);
+  for (const std::string& file : {path, odd}) {
+    Connection reader("Data Source=" + file + ";Mode=Read");
+    EXPECT_EQ(reader.OpenRecordset("SELECT [Name] FROM People").Field(0), "Ann") << file;
+    const AutomationError error =
+        ErrorOf([&] { reader.Execute("INSERT INTO People (ID) VALUES (2)"); });
+    EXPECT_EQ(error.number(), kDatabaseError);
+    EXPECT_TRUE(Contains(error.description(), "readonly")) << error.description();
+  }
+  // What the writer commits meanwhile, a new read sees.
+  Connection reader("Data Source=" + path + "; mode = read");
+  connection.Execute("UPDATE People SET [Name] = 'Bo'");
+  EXPECT_EQ(reader.OpenRecordset("SELECT [Name] FROM People").Field(0), "Bo");
+  EXPECT_EQ(connection.OpenRecordset("SELECT COUNT(*) FROM People").Field(0), "1");
+  const std::string not_a_database = folder.File("notes.txt");
+  std::FILE* file = std::fopen(not_a_database.c_str(), "w");
+  std::fputs("this is not a database file, just some text that is long enough", file);
+  std::fclose(file);
+  EXPECT_EQ(
+      ErrorOf([&] { Connection bad("Data Source=" + not_a_database + ";Mode=Read"); }).number(),
+      kDatabaseError);
+}
+
 TEST_F(DatabaseFixture, FilesOpenInWalMode) {
   EXPECT_EQ(connection.OpenRecordset("PRAGMA journal_mode").Field(0), "wal");
 }

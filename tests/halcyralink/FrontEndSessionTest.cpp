@@ -22,15 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs use a home of their own and never see a display, unless a test says otherwise.
-EnvChanges Headless(EnvChanges more = {}) {
-  EnvChanges env = {{"DISPLAY", std::nullopt},
-                    {"WAYLAND_DISPLAY", std::nullopt},
-                    {"QT_QPA_PLATFORM", std::nullopt}};
-  env.insert(env.end(), more.begin(), more.end());
-  return env;
-}
-
 ProgramRun RunFrontEnd(const TempFolder& home, const std::string& arguments,
                        const std::string& input = {}, const EnvChanges& env = {}) {
   return RunInHome(home.path(), arguments, input, Headless(env));
@@ -105,8 +96,8 @@ TerminalRun RunOnTerminal(const std::string& arguments, unsigned short columns,
 
 // What a terminal shows of a piece of output: without escape sequences.
 std::string Visible(const std::string& text) {
-  static const std::regex escape("\x1b\\[[0-9;]*[A-Za-z]");
-  return std::regex_replace(text, escape, "");
+  static const std::regex kEscape("\x1b\\[[0-9;]*[A-Za-z]");
+  return std::regex_replace(text, kEscape, "");
 }
 
 std::size_t Width(const std::string& text) {
@@ -132,15 +123,18 @@ TEST(FrontEndSession, CreateConfigureGenerateAndListAsTablesAndJson) {
       << "the password is not stored in plain text";
 
   run = RunFrontEnd(home, "batches --status S --json");
-  EXPECT_EQ(run.out.rfind("[\n  {\"batchId\": 1, \"batchNumber\": \"B0001\", \"status\": \"S\", "
-                          "\"claims\": 3, \"controlNumber\": \"\"},\n",
-                          0),
-            0u)
+  EXPECT_EQ(
+      run.out.rfind("[\n  {\"batchId\": 1, \"batchNumber\": \"B0001\", \"status\": \"S\", "
+                    "\"claims\": 3, \"controlNumber\": \"\", \"claimCounts\": {\"S\": 3}, "
+                    "\"summary\": \"3 of 3 claims ready\", \"claimStatuses\": [{\"claimId\": 1, "
+                    "\"claimNumber\": ",
+                    0),
+      0u)
       << run.out;
 
-  // Standard output: one line per queued batch. Standard error: the progress, every
-  // line of it ended.
-  run = RunFrontEnd(home, "generate --all-ready");
+  // Standard output: one line per queued batch. Standard error: the progress (asked
+  // for: it is no terminal), every line of it ended.
+  run = RunFrontEnd(home, "generate --all-ready --progress");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(Lines(run.out), (std::vector<std::string>{
                                 "queued batch B0001 (ID 1): control number 000000001, 3 claim(s)",
@@ -255,7 +249,7 @@ TEST(FrontEndSession, MissingInstallationsSayWhatToDo) {
            ": run `halcyralink create-database` or `configure` first\n"},
       {home.path(), "outbox --show 1", "no installation in " + home.path() + ": run"},
       {gone, "batches",
-       "halcyralink: no installation in " + gone + ": the folder does not exist\n"},
+       "halcyralink: no installation in " + gone + ": the folder does not exist ("},
       {gone, "servers", "no installation in " + gone + ": the folder does not exist"},
   };
   for (const Case& c : cases) {
@@ -345,12 +339,19 @@ TEST(FrontEndSession, CreateDatabaseLeavesNothingBehindWhenItFails) {
   EXPECT_TRUE(fs::is_empty(home.path())) << "neither the home nor a database file";
 
   ASSERT_NO_FATAL_FAILURE(CreateInstallation(home, 2, 2));
-  const auto before = Snapshot(home.path());
+  // Everything but the log, which records the failure.
+  const auto installation = [&home] {
+    auto files = Snapshot(home.path());
+    std::erase_if(files,
+                  [](const auto& file) { return file.first.find("/logs") != std::string::npos; });
+    return files;
+  };
+  const auto before = installation();
   run = RunFrontEnd(home, "create-database --database " + Quoted(home.File("claims.db")));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("already exists: add --replace to overwrite it"), std::string::npos)
       << run.err;
-  EXPECT_EQ(Snapshot(home.path()), before);
+  EXPECT_EQ(installation(), before);
 
   run = RunFrontEnd(home,
                     "create-database --replace --claims 5 --claims-per-batch 5 "
@@ -362,7 +363,7 @@ TEST(FrontEndSession, CreateDatabaseLeavesNothingBehindWhenItFails) {
   for (const auto& entry : fs::directory_iterator(home.path()))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Settings.tws", "claims.db"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Settings.tws", "claims.db", "logs"}));
 }
 
 TEST(FrontEndSession, FailedBatchIsNamedAndTheBatchesAfterItAreStillGenerated) {
@@ -426,7 +427,8 @@ TEST(FrontEndSession, BadUsageExitsTwoWithOneLine) {
 TEST(FrontEndSession, FirstCtrlCCancelsAfterTheBatchInHandAndSaysWhatWasLeft) {
   TempFolder home;
   ASSERT_NO_FATAL_FAILURE(CreateInstallation(home, 80, 2));
-  StartedProgram program("--home " + Quoted(home.path()) + " generate --all-ready", {}, Headless());
+  StartedProgram program("--home " + Quoted(home.path()) + " generate --all-ready --progress", {},
+                         Headless());
   ASSERT_TRUE(program.WaitForErr("Preparing Batch: 1 / 40")) << program.Err();
   // Stopped, so the interrupt lands while the run is in its first batches.
   kill(program.pid(), SIGSTOP);
@@ -453,7 +455,8 @@ TEST(FrontEndSession, SecondCtrlCStopsAtOnce) {
   TempFolder home;
   // One batch large enough to be still in hand when the second Ctrl+C comes.
   ASSERT_NO_FATAL_FAILURE(CreateInstallation(home, 1500, 1500));
-  StartedProgram program("--home " + Quoted(home.path()) + " generate --all-ready", {}, Headless());
+  StartedProgram program("--home " + Quoted(home.path()) + " generate --all-ready --progress", {},
+                         Headless());
   ASSERT_TRUE(program.WaitForErr("Preparing Batch: 1 / 1")) << program.Err();
   kill(program.pid(), SIGINT);
   // Acknowledged while the batch is still being built.
@@ -494,7 +497,7 @@ TEST(FrontEndSession, UnreachableDisplayFallsBackToTheTerminalWithOneWarning) {
   TempFolder runtime;
   fs::permissions(runtime.path(), fs::perms::owner_all);
   ASSERT_NO_FATAL_FAILURE(CreateInstallation(home, 4, 2));
-  ProgramRun run = RunFrontEnd(home, "generate --all-ready", {},
+  ProgramRun run = RunFrontEnd(home, "generate --all-ready --progress", {},
                                {{"DISPLAY", ":4242"},
                                 {"QT_QPA_PLATFORM", std::nullopt},
                                 {"XDG_RUNTIME_DIR", runtime.path()}});

@@ -172,7 +172,7 @@ TEST_F(Installation, DuplicateMissingAndNotReadyBatchesAreRefusedClearly) {
       {"generate --console --batch " + a, "is not ready to generate: its status is 'W', not 'S'"},
       {"generate --console --batch " + b + " --batch " + a, "its status is 'W', not 'S'"},
       {"generate --console --batch 999", "there is no batch 999"},
-      {"show-batch --batch 999", "There is no claim batch with BatchID 999"},
+      {"show-batch --batch 999", "there is no batch 999"},
       {"show-batch --x12 --batch " + a, "is not ready to be generated: its status is 'W'"},
   };
   for (const auto& c : cases) {

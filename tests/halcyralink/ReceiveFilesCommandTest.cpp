@@ -26,7 +26,7 @@ struct ReceiveCommandFixture : TransferFixture {
 TEST_F(ReceiveCommandFixture, ReceiveFilesPrintsOneLinePerSavedFile) {
   sim.PutMessage(kUser, Envelope997("000000001"));
   sim.PutMessage(kUser, Envelope997("000000002"));
-  ProgramRun run = RunProgram(at_home + "receive-files");
+  ProgramRun run = RunProgram(at_home + "receive-files --progress");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.out, "saved  " + inbound + "/997_000000001.TXT (X12 Interchange)\nsaved  " +
                          inbound + "/997_000000002.TXT (X12 Interchange)\n");
@@ -35,9 +35,13 @@ TEST_F(ReceiveCommandFixture, ReceiveFilesPrintsOneLinePerSavedFile) {
   EXPECT_TRUE(sim.WaitingMessages(kUser).empty());
 
   sim.SetFaults({{"Status", "500"}});
-  ProgramRun failed = RunProgram(at_home + "receive-files");
+  ProgramRun failed = RunProgram(at_home + "receive-files --verbose");
   EXPECT_EQ(failed.status, 1);
-  EXPECT_NE(failed.err.find("Error Connecting to Server!"), std::string::npos) << failed.err;
+  EXPECT_NE(failed.err.find("receive-files failed: the clearinghouse at " + sim.Host() +
+                            " answered with an error (HTTP 500)"),
+            std::string::npos)
+      << failed.err;
+  EXPECT_NE(failed.err.find("text: Error Connecting to Server!"), std::string::npos) << failed.err;
   EXPECT_EQ(failed.output.find(kPassword), std::string::npos);
 }
 

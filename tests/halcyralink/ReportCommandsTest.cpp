@@ -12,11 +12,21 @@
 #include "errviewer/CErrViewer.h"
 #include "errviewer/NotifIndex.h"
 #include "platform/FileIo.h"
+#include "platform/Text.h"
+#include "settings/CTWSettFile.h"
 
 namespace {
 
-// Stores a flat error list for FLAT.TXT, then a file report for REPORT.TXT.
+// A folder with a settings file is an installation.
+void MakeInstallation(const TempFolder& home) {
+  ScopedEnv env("HALCYRA_HOME", home.path());
+  halcyra::settings::CTWSettFile().SetTWSetting("sUserName", "practice1");
+}
+
+// Stores a flat error list for FLAT.TXT, then a file report for REPORT.TXT, in an
+// installation.
 void StoreTwoReports(const TempFolder& home) {
+  MakeInstallation(home);
   ScopedEnv env("HALCYRA_HOME", home.path());
   halcyra::errviewer::CErrViewer viewer;
   halcyra::connector::envelope::QvlEnvelope flat;
@@ -43,6 +53,10 @@ void StoreTwoReports(const TempFolder& home) {
 TEST(ReportCommands, ListAndWriteStoredReports) {
   TempFolder home;
   ProgramRun run = RunInHome(home.path(), "reports");
+  EXPECT_EQ(run.status, 1) << "not an installation";
+  EXPECT_NE(run.err.find("no installation in " + home.path()), std::string::npos) << run.err;
+  MakeInstallation(home);
+  run = RunInHome(home.path(), "reports");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("0 report(s) stored"), std::string::npos) << run.output;
 
@@ -69,7 +83,7 @@ TEST(ReportCommands, ListAndWriteStoredReports) {
   halcyra::errviewer::NotifIndex index(home.path() + "/ErrorReport/");
   std::string token = index.Entries()[1].File;
   token = token.substr(token.rfind('/') + 1, 36);
-  for (char& c : token) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  token = halcyra::platform::AsciiLowerCase(token);
   run = RunInHome(home.path(),
                   "report --show " + token + " --text '" + home.File("errors.txt") + "'");
   ASSERT_EQ(run.status, 0) << run.output;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,12 +25,23 @@ struct ProgramRun {
   std::string err;
 };
 
+// Changes that make a run see no display (nor a Qt platform named outright), plus the
+// given ones.
+inline EnvChanges Headless(EnvChanges more = {}) {
+  EnvChanges env = {{"DISPLAY", std::nullopt},
+                    {"WAYLAND_DISPLAY", std::nullopt},
+                    {"QT_QPA_PLATFORM", std::nullopt}};
+  env.insert(env.end(), more.begin(), more.end());
+  return env;
+}
+
 // halcyralink running in the background with the arguments (already quoted for the
-// shell), `input` on standard input and its two output streams in files.
+// shell), `input` on standard input and its two output streams in files; as another
+// user (its id doubles as the group's) when `as_user` says so.
 class StartedProgram {
  public:
   StartedProgram(const std::string& arguments, const std::string& input = {},
-                 const EnvChanges& env = {}) {
+                 const EnvChanges& env = {}, std::optional<uid_t> as_user = std::nullopt) {
     char pattern[] = "/tmp/halcyralink-run-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
     folder_ = pattern;
@@ -43,6 +56,8 @@ class StartedProgram {
       int out = open((folder_ + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int err = open((folder_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (in < 0 || out < 0 || err < 0) _exit(127);
+      if (as_user && (setgroups(0, nullptr) != 0 || setgid(*as_user) != 0 || setuid(*as_user) != 0))
+        _exit(126);
       dup2(in, 0);
       dup2(out, 1);
       dup2(err, 2);
@@ -97,8 +112,9 @@ class StartedProgram {
 
 // Runs halcyralink to its end.
 inline ProgramRun RunProgram(const std::string& arguments, const std::string& input = {},
-                             const EnvChanges& env = {}) {
-  return StartedProgram(arguments, input, env).Wait();
+                             const EnvChanges& env = {},
+                             std::optional<uid_t> as_user = std::nullopt) {
+  return StartedProgram(arguments, input, env, as_user).Wait();
 }
 
 // Runs halcyralink to its end in the installation folder `home` (--home).

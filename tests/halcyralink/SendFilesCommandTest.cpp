@@ -13,7 +13,7 @@ TEST_F(TransferFixture, SendFilesCommandReportsEachFile) {
   Write(text_out + "/rows.txt", TextRows(3000));
   const std::string at_home = "--home '" + home.path() + "' ";
 
-  ProgramRun only_text = RunProgram(at_home + "send-files --document TEXT");
+  ProgramRun only_text = RunProgram(at_home + "send-files --document TEXT --progress");
   EXPECT_EQ(only_text.status, 0) << only_text.output;
   EXPECT_NE(only_text.output.find("sent   rows.txt (306000 bytes)"), std::string::npos)
       << only_text.output;
@@ -21,13 +21,20 @@ TEST_F(TransferFixture, SendFilesCommandReportsEachFile) {
   EXPECT_NE(only_text.output.find("1 file(s) sent"), std::string::npos);
   EXPECT_TRUE(Exists(x12_out + "/a b.x12"));
 
+  // The file's result on standard output; why, on one line, then (--verbose) the
+  // component's own text and source.
   sim.SetFaults({{"Status", "500"}});
-  ProgramRun failed = RunProgram(at_home + "send-files");
+  ProgramRun failed = RunProgram(at_home + "send-files --verbose");
   EXPECT_NE(failed.status, 0);
-  EXPECT_NE(failed.output.find("FAILED a b.x12: Error Connecting to Server. Error: "),
-            std::string::npos)
-      << failed.output;
-  EXPECT_NE(failed.output.find("->SendFiles"), std::string::npos);
+  EXPECT_NE(failed.out.find("FAILED a b.x12\n"), std::string::npos) << failed.output;
+  EXPECT_EQ(failed.err.rfind("halcyralink: send-files failed: the clearinghouse at " + sim.Host() +
+                                 " answered with an error (HTTP 500); ",
+                             0),
+            0u)
+      << failed.err;
+  EXPECT_NE(failed.err.find("text: Error Connecting to Server. Error: "), std::string::npos)
+      << failed.err;
+  EXPECT_NE(failed.err.find("->SendFiles"), std::string::npos);
   EXPECT_EQ(failed.output.find(kPassword), std::string::npos);
   EXPECT_TRUE(Exists(x12_out + "/a b.x12"));
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -59,10 +60,34 @@ TEST(SendReceiveCommand, TheMainJobEndsWithEveryClaimInItsFinalStatus) {
                        "Duplicate Claim"))
       << run.out;
   EXPECT_TRUE(Contains(run.out, "P accepted, by the notification: Claim accepted")) << run.out;
-  EXPECT_TRUE(Contains(run.out,
-                       "batch 2 (B0002): X rejected, interchange 000000002, by the "
-                       "notification; report: halcyralink report --batch 2\n"))
+  // A clerk sees how many claims of a batch were rejected, and which claim came before.
+  EXPECT_TRUE(Contains(
+      run.out,
+      "batch 2 (B0002): X rejected, interchange 000000002, by the "
+      "notification; 1 of 4 claims rejected, 3 accepted; report: halcyralink report --batch 2\n"))
       << run.out;
+  EXPECT_TRUE(Contains(run.out, "; 1 of 4 claims rejected as a duplicate, 3 accepted\n"))
+      << run.out;
+  const std::string original = t.Scalar("SELECT ClaimNumber FROM Claims WHERE Status = 'D'");
+  EXPECT_TRUE(Contains(run.out, "  claim " + original +
+                                    ": D duplicate, by the notification: "
+                                    "Claim is Rejected as a Duplicate Claim (duplicate of " +
+                                    original + " sent in batch 1)\n"))
+      << run.out;
+
+  // The same as JSON: every claim with its status and reasons.
+  run = t.Run("status --json");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string json = t.home.File("status.json");
+  { std::ofstream(json) << run.out; }
+  const std::string check =
+      "import json, sys\n"
+      "claims = [c for b in json.load(open(sys.argv[1])) for c in b['claims']]\n"
+      "assert len(claims) == 12, claims\n"
+      "assert all(c['status'] in 'PXD' and c['reasons'] and c['setBy'] for c in claims), claims\n"
+      "assert [c['duplicateOf']['batchId'] for c in claims if c['status'] == 'D'] == [1]\n";
+  EXPECT_EQ(std::system(("python3 -c \"" + check + "\" '" + json + "'").c_str()), 0) << run.out;
+  EXPECT_EQ(std::system(("python3 -m json.tool '" + json + "' >/dev/null").c_str()), 0);
 
   // What the clearinghouse said about the rejected batch: its file report, as a page,
   // as text, and listed among the reports.

@@ -1,6 +1,8 @@
 // The sync command against the simulated clearinghouse, in the terminal window.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "PracticeSimulator.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
@@ -30,7 +32,7 @@ TEST_F(SyncCommand, SynchronizesInSpanishThenSelectedTasks) {
                 std::string(kPassword) + "\n")
                 .status,
             0);
-  ProgramRun run = Run("sync --console --language es");
+  ProgramRun run = Run("sync --console --language es --progress");
   ASSERT_EQ(run.status, 0) << run.output;
   for (const char* text : {"Descargando Datos... 5%", "Códigos ICD9", "Códigos de Procedimientos",
                            "Actualizando Base de datos... 100%", "synchronized"})
@@ -39,9 +41,19 @@ TEST_F(SyncCommand, SynchronizesInSpanishThenSelectedTasks) {
 
   run = Run("sync --console --task icd9 --task bogus");
   EXPECT_NE(run.status, 0);
+
+  // Without a terminal: nothing on success, one line on failure naming the first cause.
+  run = Run("sync --console --task icd9");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "");
   sim.SetFaults({{"Status", "500"}});
   run = Run("sync --console --task providers");
-  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(std::regex_match(
+      run.err, std::regex("halcyralink: sync failed: the clearinghouse at " + sim.Host() +
+                          " answered with an error \\(HTTP 500\\); [^\n]+\n")))
+      << run.err;
+  run = Run("sync --console --task providers --progress");
   EXPECT_NE(run.output.find("Error during Synchronization:"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("not synchronized"), std::string::npos) << run.output;
 }

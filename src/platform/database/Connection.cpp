@@ -95,6 +95,55 @@ std::shared_ptr<detail::Session> OpenFile(const std::string& path, int flags, in
   return session;
 }
 
+// A file URI for the path: the characters a URI gives a meaning are escaped.
+std::string FileUri(const std::string& path, const char* parameters) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+      uri += kHex[static_cast<unsigned char>(c) & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?" + parameters;
+}
+
+// Reads the schema, so a file that is no database, or one that cannot be read this
+// way, fails here; returns the engine's code.
+int ProbeSchema(sqlite3* handle) {
+  sqlite3_stmt* probe = nullptr;
+  int result =
+      sqlite3_prepare_v2(handle, "SELECT COUNT(*) FROM sqlite_master", -1, &probe, nullptr);
+  if (result == SQLITE_OK) result = sqlite3_step(probe);
+  sqlite3_finalize(probe);
+  return result == SQLITE_ROW ? SQLITE_OK : result;
+}
+
+// For reading only. A WAL database whose shared-memory file is missing and cannot be
+// made (a read-only mount) is opened as immutable: nothing can change it meanwhile.
+std::shared_ptr<detail::Session> OpenFileForReading(const std::string& path, int busy_timeout_ms) {
+  const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+  int code = SQLITE_OK;
+  for (const char* parameters : {"mode=ro", "mode=ro&immutable=1"}) {
+    sqlite3* raw = nullptr;
+    code = sqlite3_open_v2(FileUri(path, parameters).c_str(), &raw, flags, nullptr);
+    auto session = std::make_shared<detail::Session>(raw);
+    if (code == SQLITE_OK) {
+      sqlite3_extended_result_codes(raw, 1);
+      sqlite3_busy_timeout(raw, busy_timeout_ms);
+      RegisterJetFunctions(raw);
+      code = ProbeSchema(raw);
+      if (code == SQLITE_OK) return session;
+    }
+    if ((code & 0xFF) != SQLITE_CANTOPEN && (code & 0xFF) != SQLITE_READONLY)
+      RaiseEngineError(raw, code, "Could not open the database '" + path + "'");
+  }
+  RaiseDatabaseError("Could not open the database '" + path + "' for reading");
+}
+
 }  // namespace
 
 Connection::Connection() = default;
@@ -118,7 +167,9 @@ void Connection::Open(const std::string& connection_string) {
     RaiseDatabaseError("Could not find file '" + parsed.data_source + "'");
   if (std::filesystem::is_directory(parsed.data_source, error))
     RaiseDatabaseError("The database '" + parsed.data_source + "' is a folder, not a file");
-  session_ = OpenFile(parsed.data_source, SQLITE_OPEN_READWRITE, parsed.busy_timeout_ms);
+  session_ = parsed.read_only
+                 ? OpenFileForReading(parsed.data_source, parsed.busy_timeout_ms)
+                 : OpenFile(parsed.data_source, SQLITE_OPEN_READWRITE, parsed.busy_timeout_ms);
   data_source_ = parsed.data_source;
 }
 

@@ -64,6 +64,8 @@ ConnectionString ConnectionString::Parse(const std::string& text) {
       if (ec != std::errc() || end != value.data() + value.size() || ms < 0)
         RaiseDatabaseError("Invalid connection string: Busy Timeout is not a number");
       result.busy_timeout_ms = ms;
+    } else if (key == "mode") {
+      result.read_only = NormalKey(value) == "read";
     }
     pos = next == std::string::npos ? text.size() : next + 1;
   }

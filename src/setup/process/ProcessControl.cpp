@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "platform/FileDescriptor.h"
 #include "platform/Text.h"
 #include "platform/Wait.h"
 
@@ -29,21 +30,6 @@ constexpr int kPromptEndMs = 200;
 constexpr int kKilledWaitMs = 2000;
 
 constexpr std::string_view kDeletedSuffix = " (deleted)";
-
-// A file descriptor that closes itself.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // True once the process has exited (a zombie counts: it runs no more).
 bool HasEnded(int pidfd) {
@@ -105,7 +91,7 @@ std::vector<ProcessEntry> ListProcesses() {
 
 bool KillProcess(long ProcessID) {
   if (ProcessID <= 0) return false;
-  Descriptor pidfd(OpenProcess(ProcessID));
+  platform::FileDescriptor pidfd(OpenProcess(ProcessID));
   return pidfd.Get() >= 0 && EndProcess(pidfd.Get());
 }
 
@@ -142,7 +128,7 @@ int StopProcesses(const std::string& installation_folder, const std::string& nam
     if (process.id == own_id) continue;
     // Hold the process first, then look at it again: an identifier recycled since the
     // listing is never signalled.
-    Descriptor pidfd(OpenProcess(std::stol(process.id)));
+    platform::FileDescriptor pidfd(OpenProcess(std::stol(process.id)));
     if (pidfd.Get() < 0) continue;
     std::error_code link_error;
     const std::string executable =
