@@ -100,6 +100,14 @@ std::string FirstLine(const std::string& text) {
   return line;
 }
 
+// The viewer's page of the fixture file report, written without a window.
+std::string RichReportPage() {
+  pugi::xml_document report;
+  if (!report.load_file(FixturePath("rich-report.xml").c_str()))
+    throw std::runtime_error("cannot read rich-report.xml");
+  return CErrViewer().ViewErrorFile(report, false);
+}
+
 // The head every report page starts with: the style sheet, the character set declared.
 std::string DeclaredHead() {
   return halcyra::errviewer::PageFileBytes(mReportHtml::ReportHead());
@@ -319,9 +327,7 @@ class ReportWindowsTest : public QObject {
   // The banners (named relative to the page) and the style sheet's backgrounds (file
   // addresses) load in the browser from the report folder.
   void reportPageImagesLoad() {
-    pugi::xml_document report;
-    QVERIFY(report.load_file(FixturePath("rich-report.xml").c_str()));
-    const std::string page = CErrViewer().ViewErrorFile(report, false);
+    const std::string page = RichReportPage();
     FrmReport window;
     window.ViewReport(QString::fromStdString(page));
     QVERIFY(window.Browser()->toPlainText().contains("BATCH0001.TXT"));
@@ -459,9 +465,7 @@ class ReportWindowsTest : public QObject {
   // Values and headings wrap between words, as a browser shows them, however narrow
   // their columns are given.
   void reportWindowWrapsBetweenWords() {
-    pugi::xml_document report;
-    QVERIFY(report.load_file(FixturePath("rich-report.xml").c_str()));
-    const std::string page = CErrViewer().ViewErrorFile(report, false);
+    const std::string page = RichReportPage();
     FrmReport window;
     window.ViewReport(QString::fromStdString(page));
     window.show();

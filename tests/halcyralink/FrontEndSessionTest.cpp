@@ -55,6 +55,12 @@ void CreateInstallation(const TempFolder& home, int claims, int perBatch) {
   ASSERT_EQ(run.status, 0) << run.output;
 }
 
+// Plants faults in the installation's claims database.
+void ChangeClaims(const TempFolder& home, std::initializer_list<const char*> statements) {
+  halcyra::platform::database::Connection claims("Data Source=" + home.File("claims.db"));
+  for (const char* statement : statements) claims.Execute(statement);
+}
+
 // Every file under a folder: its size, time and content.
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
   std::map<std::string, std::string> files;
@@ -353,13 +359,9 @@ TEST(FrontEndSession, CreateDatabaseLeavesNothingBehindWhenItFails) {
 TEST(FrontEndSession, FailedBatchIsNamedAndTheBatchesAfterItAreStillGenerated) {
   TempFolder home;
   ASSERT_NO_FATAL_FAILURE(CreateInstallation(home, 9, 3));
-  {
-    // A claim of batch 2 whose rendering provider is gone no longer joins.
-    halcyra::platform::database::Connection connection("Data Source=" + home.File("claims.db"));
-    connection.Execute(
-        "UPDATE Claims SET RenderingProviderID = 999999 WHERE ClaimID = "
-        "(SELECT MIN(ClaimID) FROM Claims WHERE BatchID = 2)");
-  }
+  // A claim of batch 2 whose rendering provider is gone no longer joins.
+  ChangeClaims(home, {"UPDATE Claims SET RenderingProviderID = 999999 WHERE ClaimID = "
+                      "(SELECT MIN(ClaimID) FROM Claims WHERE BatchID = 2)"});
   const std::string claim =
       Count(home.File("claims.db"), "SELECT MIN(ClaimID) FROM Claims WHERE BatchID = 2");
 
@@ -501,17 +503,13 @@ TEST(FrontEndSession, UnreachableDisplayFallsBackToTheTerminalWithOneWarning) {
 TEST(FrontEndSession, ConsoleKeepsWarningsAndEndsTheCountingLineDoneOrFailed) {
   TempFolder home;
   ASSERT_NO_FATAL_FAILURE(CreateInstallation(home, 8, 2));
-  {
-    // Batches 1 and 3 hold a claim whose total is not its lines' sum; batch 2 a claim
-    // whose payer responsibility has no payer, which fails it.
-    halcyra::platform::database::Connection claims("Data Source=" + home.File("claims.db"));
-    claims.Execute(
-        "UPDATE Claims SET ClaimTotal = ClaimTotal + 10 WHERE ClaimID IN (SELECT MIN(ClaimID) "
-        "FROM Claims WHERE BatchID IN (1, 3) GROUP BY BatchID)");
-    claims.Execute(
-        "UPDATE Claims SET PriPayerIDResp = 4 WHERE ClaimID = (SELECT MIN(ClaimID) FROM Claims "
-        "WHERE BatchID = 2)");
-  }
+  // Batches 1 and 3 hold a claim whose total is not its lines' sum; batch 2 a claim
+  // whose payer responsibility has no payer, which fails it.
+  ChangeClaims(home,
+               {"UPDATE Claims SET ClaimTotal = ClaimTotal + 10 WHERE ClaimID IN (SELECT "
+                "MIN(ClaimID) FROM Claims WHERE BatchID IN (1, 3) GROUP BY BatchID)",
+                "UPDATE Claims SET PriPayerIDResp = 4 WHERE ClaimID = (SELECT MIN(ClaimID) FROM "
+                "Claims WHERE BatchID = 2)"});
   const ProgramRun run = RunFrontEnd(home, "generate --all-ready --console");
   ASSERT_EQ(run.status, 1) << run.output;
   std::vector<std::string> warnings, counting;
