@@ -37,8 +37,8 @@ TEST_F(SyncFixture, EveryCallerReadsTheReplyStatusAlike) {
        [](std::int32_t) { return kSettingsReplyError.number; }},
       {"ChangePassword",
        [] {
-         const bool changed = CSettings().ChangePassword(kSyncPassword, "New$pass1", "New$pass1");
-         CSettings().SetPassword(kSyncPassword);  // the fault answered: the server kept it
+         const bool changed = CSettings().ChangePassword(kPassword, "New$pass1", "New$pass1");
+         CSettings().SetPassword(kPassword);  // the fault answered: the server kept it
          return changed;
        },
        [](std::int32_t ec) { return ec == 0 ? kInvalidPasswordReply.number : ec; }},
@@ -96,8 +96,8 @@ TEST_F(SyncFixture, ASessionPostsWithTheAccountAsItIsNow) {
   reply = "<Req RequestID=\"5\"/>";
   EXPECT_FALSE(session.Post(CSyncData::kPagePath, reply));
   EXPECT_EQ(reply.rfind("ErrNo: 401", 0), 0u) << reply;
-  EXPECT_EQ(reply.find(kSyncPassword), std::string::npos);
-  settings.SetPassword(kSyncPassword);
+  EXPECT_EQ(reply.find(kPassword), std::string::npos);
+  settings.SetPassword(kPassword);
   reply = "<Req RequestID=\"5\"/>";
   EXPECT_TRUE(session.Post(CSyncData::kPagePath, reply)) << reply;
   EXPECT_EQ(sim.Received(CSyncData::kPagePath).size(), 2u) << "the refused post was no request";

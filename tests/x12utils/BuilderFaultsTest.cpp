@@ -227,7 +227,7 @@ TEST(BuilderFaults, ClaimsWhoseLoopsCannotBeWrittenWholeAreRefused) {
       const auto mark = setup.find('?');
       setup.replace(mark, 1, "'" + std::string(name) + "'");
       fixture.Db().ExecuteScript(setup);
-      const AutomationError error = BuildError(fixture);
+      const AutomationError error = ErrorOf([&] { fixture.Build(); });
       EXPECT_EQ(error.number(), kInconsistentBatch.number) << error.what();
       const std::string refused = m837Data::RefusedClaim(error);
       EXPECT_TRUE(refused.starts_with(std::string("claim 1 (PCN1): ") + c.named)) << refused;
@@ -255,7 +255,7 @@ TEST(BuilderFaults, ClaimsWhoseLoopsCannotBeWrittenWholeAreRefused) {
     ClaimsFixture fixture;
     fixture.InsertClaim(1, c.claim);
     fixture.Sql(c.setup);
-    const AutomationError error = BuildError(fixture);
+    const AutomationError error = ErrorOf([&] { fixture.Build(); });
     EXPECT_EQ(m837Data::RefusedClaim(error), std::string("claim 1 (PCN1): ") + c.named)
         << error.description();
   }
