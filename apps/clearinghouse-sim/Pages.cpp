@@ -5,7 +5,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -18,6 +17,7 @@
 #include "connector/envelope/QvlEnvelope.h"
 #include "platform/Cp1252.h"
 #include "platform/FileIo.h"
+#include "platform/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -26,12 +26,6 @@ namespace {
 
 // Keeps CR characters in values: envelopes carry them in segment texts.
 constexpr unsigned kParseOptions = pugi::parse_default & ~pugi::parse_eol;
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 std::string Serialize(const pugi::xml_document& document) {
   std::ostringstream out;
@@ -57,7 +51,7 @@ bool Parse(pugi::xml_document& document, const std::string& text, std::string& e
 // The request's user name must be the authenticated account's when it is given.
 bool SameUser(const pugi::xml_node& node, const std::string& account) {
   pugi::xml_attribute user = node.attribute("UN");
-  return !user || Lower(user.as_string()) == Lower(account);
+  return !user || halcyra::platform::EqualsIgnoreCase(user.as_string(), account);
 }
 
 const char* kWrongUser = "The user name does not match the account";
@@ -79,7 +73,7 @@ Pages::Pages(AccountStore& accounts, MessageStore& messages, std::string data_fo
 
 std::optional<std::string> Pages::Handle(const std::string& account, const std::string& path,
                                          const std::string& body) {
-  const std::string page = Lower(path);
+  const std::string page = halcyra::platform::AsciiLowerCase(path);
   // The formatted-body page answers in text: its failures too, never as HTTP 500.
   if (page == "/qvlhipaaeng/submitformattedbody.asp") {
     try {
@@ -131,7 +125,7 @@ std::string Pages::DocumentSubmit(const std::string& account, const std::string&
       if (claim.number.empty() || rejected_sets.count(claim.set_control)) continue;
       const bool seen = submissions_.ClaimAccepted(account, claim.number) ||
                         std::any_of(numbers.begin(), numbers.end(), [&](const std::string& n) {
-                          return Lower(n) == Lower(claim.number);
+                          return halcyra::platform::EqualsIgnoreCase(n, claim.number);
                         });
       if (seen)
         duplicates[i] = true;

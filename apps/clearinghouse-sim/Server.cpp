@@ -14,15 +14,10 @@
 #include "PrivateFile.h"
 #include "TestMessages.h"
 #include "platform/Cp1252.h"
+#include "platform/Text.h"
 
 namespace clearinghouse_sim {
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 constexpr unsigned kParseOptions = pugi::parse_default & ~pugi::parse_eol;
 
@@ -58,7 +53,7 @@ struct Credentials {
 
 Credentials BasicCredentials(const httplib::Request& request) {
   const std::string header = request.get_header_value("Authorization");
-  if (Lower(header.substr(0, 6)) != "basic ") return {};
+  if (halcyra::platform::AsciiLowerCase(header.substr(0, 6)) != "basic ") return {};
   std::string decoded = Base64Decode(header.substr(6));
   auto colon = decoded.find(':');
   if (colon == std::string::npos) return {};
@@ -172,7 +167,7 @@ void Server::Record(const std::string& page, const std::string& account, const s
 Faults Server::TakeFault(const std::string& page) {
   std::lock_guard lock(faults_mutex_);
   if (!faults_on_ || faults_.remaining == 0) return {};
-  if (!faults_.page.empty() && Lower(faults_.page) != Lower(page)) return {};
+  if (!faults_.page.empty() && !halcyra::platform::EqualsIgnoreCase(faults_.page, page)) return {};
   if (faults_.remaining > 0) --faults_.remaining;
   return faults_;
 }
@@ -358,22 +353,22 @@ void Server::AddTestHooks() {
       });
 
   // <Received><Request Seq Page Account Body/>...</Received>, optionally ?page=PATH.
-  server_->Get("/test/received",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                 std::string page = Lower(request.get_param_value("page"));
-                 pugi::xml_document document;
-                 pugi::xml_node root = document.append_child("Received");
-                 std::lock_guard lock(received_mutex_);
-                 for (const auto& entry : received_) {
-                   if (!page.empty() && Lower(entry.page) != page) continue;
-                   pugi::xml_node node = root.append_child("Request");
-                   node.append_attribute("Seq") = static_cast<long long>(entry.seq);
-                   node.append_attribute("Page") = entry.page.c_str();
-                   node.append_attribute("Account") = entry.account.c_str();
-                   node.append_attribute("Body") = entry.body.c_str();
-                 }
-                 XmlReply(response, Serialize(document));
-               });
+  server_->Get(
+      "/test/received", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string page = halcyra::platform::AsciiLowerCase(request.get_param_value("page"));
+        pugi::xml_document document;
+        pugi::xml_node root = document.append_child("Received");
+        std::lock_guard lock(received_mutex_);
+        for (const auto& entry : received_) {
+          if (!page.empty() && halcyra::platform::AsciiLowerCase(entry.page) != page) continue;
+          pugi::xml_node node = root.append_child("Request");
+          node.append_attribute("Seq") = static_cast<long long>(entry.seq);
+          node.append_attribute("Page") = entry.page.c_str();
+          node.append_attribute("Account") = entry.account.c_str();
+          node.append_attribute("Body") = entry.body.c_str();
+        }
+        XmlReply(response, Serialize(document));
+      });
 
   server_->Delete("/test/received", [this](const httplib::Request&, httplib::Response& response) {
     std::lock_guard lock(received_mutex_);

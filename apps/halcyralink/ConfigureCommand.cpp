@@ -11,6 +11,7 @@
 #include "connector/CSettings.h"
 #include "platform/AutomationError.h"
 #include "settings/CTWSettFile.h"
+#include "settings/SettingKeys.h"
 #include "settings/SettingText.h"
 
 namespace halcyralink {
@@ -88,10 +89,10 @@ void Configure(const ConfigureOptions& options) {
         return std::string();
       }
     };
-    const std::string ssl = read("bSSL");
-    std::cout << "server " << read("sServer")
-              << (!ssl.empty() && SettingToBool(ssl, "bSSL") ? " (HTTPS)" : " (HTTP)") << ", user "
-              << read("sUserName") << "\n";
+    const std::string ssl = read(key::kSSL);
+    std::cout << "server " << read(key::kServer)
+              << (!ssl.empty() && SettingToBool(ssl, key::kSSL) ? " (HTTPS)" : " (HTTP)")
+              << ", user " << read(key::kUserName) << "\n";
     return;
   }
   PrepareHome();
@@ -99,7 +100,7 @@ void Configure(const ConfigureOptions& options) {
   auto file = std::make_shared<CTWSettFile>();
   bool ssl_stored = true;
   try {
-    file->GetTWSetting("bSSL");
+    file->GetTWSetting(key::kSSL);
   } catch (const AutomationError& error) {
     if (error.number() != halcyra::platform::kSettingNotFound) throw;
     ssl_stored = false;

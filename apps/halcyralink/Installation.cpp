@@ -12,6 +12,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 #include "settings/CTWSettFile.h"
+#include "settings/SettingKeys.h"
 
 namespace halcyralink {
 
@@ -71,7 +72,7 @@ std::string ClaimsConnectionString() {
   RequireInstallation();
   CTWSettFile settings;
   try {
-    return settings.GetTWSetting("ConnectionString");
+    return settings.GetTWSetting(key::kConnectionString);
   } catch (const AutomationError& error) {
     if (error.number() != halcyra::platform::kSettingNotFound) throw;
     throw UserError("no claims database in " + Home() +

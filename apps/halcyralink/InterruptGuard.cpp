@@ -3,7 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
+#include <array>
+#include <string>
 
 #include "ExitCodes.h"
 
@@ -14,7 +16,7 @@ volatile sig_atomic_t interrupts = 0;
 struct sigaction previous {};
 // Written from the handler, so prepared before: a terminal first loses the progress
 // bar drawn on the current line.
-char acknowledgement[128];
+std::array<char, 128> acknowledgement;
 std::size_t acknowledgementSize = 0;
 
 constexpr const char kStopped[] = "halcyralink: stopped\n";
@@ -22,7 +24,7 @@ constexpr const char kStopped[] = "halcyralink: stopped\n";
 void OnInterrupt(int) {
   if (interrupts == 0) {
     interrupts = 1;
-    if (write(STDERR_FILENO, acknowledgement, acknowledgementSize) < 0) {
+    if (write(STDERR_FILENO, acknowledgement.data(), acknowledgementSize) < 0) {
     }
     return;
   }
@@ -34,14 +36,11 @@ void OnInterrupt(int) {
 }  // namespace
 
 InterruptGuard::InterruptGuard() {
-  const char* text = "halcyralink: cancelling after this batch… (Ctrl+C again stops at once)\n";
-  const char* prefix = isatty(STDERR_FILENO) ? "\r\033[K" : "";
-  acknowledgementSize = 0;
-  for (const char* part : {prefix, text}) {
-    std::size_t size = std::strlen(part);
-    std::memcpy(acknowledgement + acknowledgementSize, part, size);
-    acknowledgementSize += size;
-  }
+  const std::string message =
+      std::string(isatty(STDERR_FILENO) ? "\r\033[K" : "") +
+      "halcyralink: cancelling after this batch… (Ctrl+C again stops at once)\n";
+  acknowledgementSize = std::min(message.size(), acknowledgement.size());
+  std::copy_n(message.begin(), acknowledgementSize, acknowledgement.begin());
   interrupts = 0;
   struct sigaction action {};
   action.sa_handler = OnInterrupt;

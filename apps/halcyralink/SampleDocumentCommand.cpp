@@ -14,7 +14,7 @@ namespace {
 // A one-claim interchange skeleton, enough to show what a segment document is.
 void PrintSampleDocument(const std::string& user) {
   SetProcessAppName("halcyralink");
-  SetProcessAppVersion("1.0");
+  SetProcessAppVersion(kProgramVersion);
   X12SegmentDocument document;
   CreateX12Document(document, user);
   AddISA(document, {"00", "", "00", "", "ZZ", "SENDER", "ZZ", "RECEIVER", "261216", "0930", "U",

@@ -38,4 +38,8 @@ class AutomationError : public std::exception {
 [[noreturn]] void RaisePlatformError(const ErrorNumber& error, const std::string& source,
                                      const std::string& detail = {});
 
+// Any failure as an automation error: an automation error as it is; any other (the
+// file system's, memory) as a path/file access error from `source` with its message.
+AutomationError AsAutomationError(const std::exception& error, const std::string& source);
+
 }  // namespace halcyra::platform

@@ -21,12 +21,6 @@ long NumberAttribute(const pugi::xml_node& node, const char* name) {
   return std::atol(node.attribute(name).value());
 }
 
-// Errors that are not automation errors (file system, memory) travel as one.
-platform::AutomationError AsAutomationError(const std::exception& error, const char* source) {
-  if (auto automation = dynamic_cast<const platform::AutomationError*>(&error)) return *automation;
-  return platform::AutomationError(platform::kPathFileAccess, source, error.what());
-}
-
 }  // namespace
 
 CFileTransfer::CFileTransfer()
@@ -136,7 +130,7 @@ std::optional<SentFiles> CFileTransfer::SendFiles(long& FileCount) {
     FileCount = static_cast<long>(sent.size());
     return sent;
   } catch (const std::exception& failure) {
-    platform::AutomationError error = AsAutomationError(failure, "CFileTransfer");
+    platform::AutomationError error = platform::AsAutomationError(failure, "CFileTransfer");
     if (handling) {
       bool ignored = false;
       if (auto events = Events())

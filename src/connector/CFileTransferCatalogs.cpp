@@ -12,9 +12,7 @@ namespace halcyra::connector {
 namespace {
 
 std::string Describe(const std::exception& error) {
-  if (auto automation = dynamic_cast<const platform::AutomationError*>(&error))
-    return automation->description();
-  return error.what();
+  return platform::AsAutomationError(error, "CFileTransfer").description();
 }
 
 }  // namespace
@@ -23,11 +21,8 @@ void CFileTransfer::SendCatalogs() {
   if (!catalogs_) catalogs_ = std::make_shared<CatalogTransmission>(*this);
   try {
     catalogs_->Pass();
-  } catch (platform::AutomationError& error) {
-    error.AppendSource("SendCatalogs");
-    throw;
   } catch (const std::exception& failure) {
-    platform::AutomationError error(platform::kPathFileAccess, "CFileTransfer", failure.what());
+    platform::AutomationError error = platform::AsAutomationError(failure, "CFileTransfer");
     error.AppendSource("SendCatalogs");
     throw error;
   }

@@ -8,6 +8,7 @@
 #include "platform/OsServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ScrambledXml.h"
+#include "settings/SettingKeys.h"
 #include "settings/SettingText.h"
 
 namespace halcyra::connector {
@@ -27,23 +28,24 @@ struct Definition {
 };
 
 using S = CSettings::Setting;
+namespace key = settings::key;
 constexpr Definition kDefinitions[] = {
-    {S::kServerName, "sServer", Type::kText, "", 0, false},
-    {S::kSSL, "bSSL", Type::kBool, "", 0, false},
-    {S::kUserName, "sUserName", Type::kText, "", 0, false},
-    {S::kPassword, "sPassword", Type::kText, "", 0, false},
-    {S::kAccountName, "sAccountName", Type::kText, "", 0, false},
-    {S::kLAN, "bLAN", Type::kBool, "", 0, false},
-    {S::kHangUp, "bHangUp", Type::kBool, "", 0, false},
-    {S::kRunQvld, "bRunQvld", Type::kBool, "", 0, false},
-    {S::kCloseOnExit, "bCloseOnExit", Type::kBool, "", 0, false},
-    {S::kInterval, "lInterval", Type::kLong, "", 5, true},
-    {S::kIntervalQual, "lIntervalQual", Type::kInt16, "", 2, true},
-    {S::kSaveLogOnExit, "bSaveLogOnExit", Type::kBool, "", 1, false},
-    {S::kLogSize, "lLogSize", Type::kLong, "", 500, false},
-    {S::kEntityType, "sEntityType", Type::kText, "P", 0, false},
-    {S::kParseLoadFiles, "bParseLoadFiles", Type::kBool, "", 0, false},
-    {S::kErrorReportFmt, "lErrRepFmt", Type::kLong, "", 0, false},
+    {S::kServerName, key::kServer, Type::kText, "", 0, false},
+    {S::kSSL, key::kSSL, Type::kBool, "", 0, false},
+    {S::kUserName, key::kUserName, Type::kText, "", 0, false},
+    {S::kPassword, key::kPassword, Type::kText, "", 0, false},
+    {S::kAccountName, key::kAccountName, Type::kText, "", 0, false},
+    {S::kLAN, key::kLAN, Type::kBool, "", 0, false},
+    {S::kHangUp, key::kHangUp, Type::kBool, "", 0, false},
+    {S::kRunQvld, key::kRunQvld, Type::kBool, "", 0, false},
+    {S::kCloseOnExit, key::kCloseOnExit, Type::kBool, "", 0, false},
+    {S::kInterval, key::kInterval, Type::kLong, "", 5, true},
+    {S::kIntervalQual, key::kIntervalQual, Type::kInt16, "", 2, true},
+    {S::kSaveLogOnExit, key::kSaveLogOnExit, Type::kBool, "", 1, false},
+    {S::kLogSize, key::kLogSize, Type::kLong, "", 500, false},
+    {S::kEntityType, key::kEntityType, Type::kText, "P", 0, false},
+    {S::kParseLoadFiles, key::kParseLoadFiles, Type::kBool, "", 0, false},
+    {S::kErrorReportFmt, key::kErrorReportFmt, Type::kLong, "", 0, false},
 };
 static_assert(std::size(kDefinitions) == static_cast<std::size_t>(S::kCount));
 
@@ -132,23 +134,23 @@ void CSettings::Store(Setting setting, long value) {
 
 void CSettings::LoadVersions() {
   settings::CTWSettFile& file = *settings_file_;
-  component_version_ = ReadQuietly(file, "sVersion");
+  component_version_ = ReadQuietly(file, key::kVersion);
   if (component_version_.empty()) {
     component_version_ = mClteUtils::BuiltComponentVersion();
     try {
-      file.SetTWSetting("sVersion", component_version_);
+      file.SetTWSetting(key::kVersion, component_version_);
     } catch (...) {
       // Storing the version is a courtesy; a read-only file must not stop the engine.
     }
   }
   os_version_ = mClteUtils::GetOSVersion();
-  version_changed_ = component_version_ != ReadQuietly(file, "sPrevVersion");
+  version_changed_ = component_version_ != ReadQuietly(file, key::kPrevVersion);
 }
 
 void CSettings::AcknowledgeVersionChange() {
   version_changed_ = false;
   try {
-    settings_file_->SetTWSetting("sPrevVersion", component_version_);
+    settings_file_->SetTWSetting(key::kPrevVersion, component_version_);
   } catch (...) {
   }
 }

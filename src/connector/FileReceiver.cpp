@@ -11,6 +11,7 @@
 #include "platform/AutomationError.h"
 #include "platform/ProgramFolder.h"
 #include "platform/StopPoint.h"
+#include "platform/Text.h"
 #include "platform/Wait.h"
 
 namespace fs = std::filesystem;
@@ -32,22 +33,13 @@ std::string Text(const pugi::xml_node& node, const char* name) {
   return node.attribute(name).value();
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 // "True"/"False" in any case, or a number (non-zero is true). Anything else is
 // false: a server that cannot say there is more has nothing more for us.
 bool MoreMessages(const std::string& text) {
   char* end = nullptr;
   const long number = std::strtol(text.c_str(), &end, 10);
   if (!text.empty() && *end == '\0') return number != 0;
-  return EqualsIgnoreCase(text, "True");
+  return platform::EqualsIgnoreCase(text, "True");
 }
 
 long ElementCount(const pugi::xml_node& parent) {
@@ -55,11 +47,6 @@ long ElementCount(const pugi::xml_node& parent) {
   for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
     if (child.type() == pugi::node_element) ++count;
   return count;
-}
-
-platform::AutomationError AsAutomationError(const std::exception& error, const char* source) {
-  if (auto automation = dynamic_cast<const platform::AutomationError*>(&error)) return *automation;
-  return platform::AutomationError(platform::kPathFileAccess, source, error.what());
 }
 
 void RemoveQuietly(const std::string& path) {
@@ -85,7 +72,7 @@ std::optional<ReceivedFiles> FileReceiver::Receive(long& FileCount) {
     lock.emplace();
     return Run(FileCount);
   } catch (const std::exception& failure) {
-    platform::AutomationError error = AsAutomationError(failure, "CFileTransfer");
+    platform::AutomationError error = platform::AsAutomationError(failure, "CFileTransfer");
     const std::string source = error.source() + "->ReceiveFiles";
     const std::string description = error.description() + ", Err Line:" + step_ +
                                     ", File Name: " + file_path_ + ", DocID: " + doc_id_;

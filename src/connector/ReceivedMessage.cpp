@@ -6,6 +6,7 @@
 #include "connector/InterchangeHeader.h"
 #include "connector/envelope/QvlEnvelope.h"
 #include "platform/AutomationError.h"
+#include "platform/Text.h"
 
 namespace halcyra::connector {
 namespace {
@@ -14,10 +15,6 @@ constexpr const char* kSource = "CFileTransfer.ReceiveFiles";
 
 std::string Text(const pugi::xml_node& node, const char* name) {
   return node.attribute(name).value();
-}
-
-bool Blank(const std::string& text) {
-  return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 }  // namespace
@@ -51,7 +48,8 @@ ReceivedMessage ReceivedMessage::ForDocument(std::string id, const pugi::xml_nod
 
 void ReceivedMessage::RequireDestination() const {
   if (input_path.empty()) RaiseUnplaceable(platform::kInboundFolderNotFound, name);
-  if (Blank(name_template)) RaiseUnplaceable(platform::kInvalidInboundFileName, name);
+  if (platform::IsBlank(name_template, platform::kWhitespace))
+    RaiseUnplaceable(platform::kInvalidInboundFileName, name);
 }
 
 void ReceivedMessage::ReadEnvelope(const envelope::QvlEnvelope& envelope) {

@@ -7,6 +7,7 @@
 #include "platform/FileIo.h"
 #include "platform/OsServices.h"
 #include "settings/CTWSettFile.h"
+#include "settings/SettingKeys.h"
 
 namespace halcyra::connector::mClteUtils {
 namespace {
@@ -79,7 +80,7 @@ std::string BuiltComponentVersion() {
 
 std::string GetComponentVersion(settings::CTWSettFile& settings) {
   try {
-    std::string version = settings.GetTWSetting("sVersion");
+    std::string version = settings.GetTWSetting(settings::key::kVersion);
     if (!version.empty()) return version;
   } catch (const platform::AutomationError& error) {
     if (error.number() != platform::kSettingNotFound) throw;

@@ -36,4 +36,9 @@ void RaisePlatformError(const ErrorNumber& error, const std::string& source,
   throw AutomationError(error.number, source, description);
 }
 
+AutomationError AsAutomationError(const std::exception& error, const std::string& source) {
+  if (const auto* automation = dynamic_cast<const AutomationError*>(&error)) return *automation;
+  return {kPathFileAccess.number, source, error.what()};
+}
+
 }  // namespace halcyra::platform

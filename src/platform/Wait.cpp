@@ -1,6 +1,7 @@
 #include "platform/Wait.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -14,8 +15,8 @@ double WaitScale() {
   const char* text = std::getenv("HALCYRA_WAIT_SCALE");
   if (!text || !*text) return 1.0;
   char* end = nullptr;
-  double scale = std::strtod(text, &end);
-  return (end != text && scale >= 0) ? scale : 1.0;
+  const double scale = std::strtod(text, &end);
+  return (end != text && *end == '\0' && std::isfinite(scale) && scale >= 0) ? scale : 1.0;
 }
 
 struct Hooks {
@@ -32,8 +33,12 @@ Hooks& TheHooks() {
 }  // namespace
 
 void Wait(long milliseconds) {
-  auto scaled = static_cast<long>(static_cast<double>(milliseconds) * WaitScale());
+  const long scaled = ScaledWaitMs(milliseconds);
   if (scaled > 0) std::this_thread::sleep_for(std::chrono::milliseconds(scaled));
+}
+
+long ScaledWaitMs(long milliseconds) {
+  return static_cast<long>(static_cast<double>(milliseconds) * WaitScale());
 }
 
 void DoEvents() {

@@ -6,6 +6,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileIo.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Text.h"
 
 namespace halcyra::settings {
 namespace {
@@ -56,10 +57,7 @@ void Load(pugi::xml_document& document) {
 // The node's text as the document shows it: all text below it, ends trimmed.
 std::string Text(const pugi::xpath_node& selected) {
   const pugi::xpath_query string_value("string(.)");
-  const std::string text = string_value.evaluate_string(selected);
-  const auto begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return {};
-  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+  return platform::Trim(string_value.evaluate_string(selected), platform::kWhitespace);
 }
 
 // The first node the path selects below the context; none is a mismatch.

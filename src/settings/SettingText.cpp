@@ -1,33 +1,18 @@
 #include "settings/SettingText.h"
 
-#include <cctype>
 #include <cstdint>
 #include <limits>
 
 #include "platform/AutomationError.h"
+#include "platform/Text.h"
 
 namespace halcyra::settings {
 namespace {
 
-std::string Trimmed(const std::string& text) {
-  auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return i == a.size() && !b[i];
-}
-
-// Decimal digits with an optional sign, blanks around allowed; nothing else ("0x10",
-// "1e3" and "5.0" are no stored numbers). Out of range is an overflow.
+// Decimal digits with an optional sign, blanks (line ends too) around allowed; nothing else
+// ("0x10", "1e3" and "5.0" are no stored numbers). Out of range is an overflow.
 bool ParseNumber(const std::string& text, const std::string& key, long long& number) {
-  const std::string trimmed = Trimmed(text);
+  const std::string trimmed = platform::Trim(text, platform::kWhitespace);
   std::size_t pos = 0;
   bool negative = false;
   if (!trimmed.empty() && (trimmed[0] == '-' || trimmed[0] == '+')) {
@@ -54,9 +39,9 @@ bool ParseNumber(const std::string& text, const std::string& key, long long& num
 }  // namespace
 
 bool SettingToBool(const std::string& text, const std::string& key) {
-  const std::string trimmed = Trimmed(text);
-  if (EqualsIgnoringCase(trimmed, "True")) return true;
-  if (EqualsIgnoringCase(trimmed, "False")) return false;
+  const std::string trimmed = platform::Trim(text, platform::kWhitespace);
+  if (platform::EqualsIgnoreCase(trimmed, "True")) return true;
+  if (platform::EqualsIgnoreCase(trimmed, "False")) return false;
   long long number = 0;
   if (!ParseNumber(trimmed, key, number)) RaiseMismatch(key);
   return number != 0;

@@ -8,15 +8,18 @@
 #include <string>
 
 #include "platform/AutomationError.h"
+#include "settings/SettingKeys.h"
 #include "sync/ApplyContext.h"
 #include "sync/RecordValues.h"
 
 namespace halcyra::sync {
 namespace {
 
-constexpr std::array<const char*, 7> kLocalOnly = {"ConnectionString", "sServer",   "bSSL",
-                                                   "sUserName",        "sPassword", "sAccountName",
-                                                   "sLastSyncDate"};
+namespace key = settings::key;
+
+constexpr std::array<const char*, 7> kLocalOnly = {
+    key::kConnectionString, key::kServer,      key::kSSL,         key::kUserName,
+    key::kPassword,         key::kAccountName, key::kLastSyncDate};
 
 bool LocalOnly(const char* name) {
   return std::any_of(kLocalOnly.begin(), kLocalOnly.end(),

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/SettingKeys.h"
 #include "sync/ApplyContext.h"
 #include "sync/ApplyRecords.h"
 #include "sync/KeyedRows.h"
@@ -106,14 +107,16 @@ class EntityWriter {
     if (code == "P") practice = ReadPractice(record, number);
 
     if (code == "C") {
-      context_.settings->SetTWSetting("CHIdentifier", identifier);
-      context_.settings->DelTWSetting("CHIdentifierQual");
+      context_.settings->SetTWSetting(settings::key::kCHIdentifier, identifier);
+      context_.settings->DelTWSetting(settings::key::kCHIdentifierQual);
     } else if (practice) {
-      context_.settings->SetTWSetting("DefaultIdentifier", practice->identifier);
-      context_.settings->SetTWSetting("DefaultIdentifierType", practice->identifier_type);
-      context_.settings->SetTWSetting("DefaultApplicationID", practice->application_id);
-      context_.settings->SetTWSetting("DefaultETIN", practice->etin);
-      context_.settings->SetTWSetting("ExtendedPlan", practice->extended_plan);
+      context_.settings->SetTWSetting(settings::key::kDefaultIdentifier, practice->identifier);
+      context_.settings->SetTWSetting(settings::key::kDefaultIdentifierType,
+                                      practice->identifier_type);
+      context_.settings->SetTWSetting(settings::key::kDefaultApplicationID,
+                                      practice->application_id);
+      context_.settings->SetTWSetting(settings::key::kDefaultETIN, practice->etin);
+      context_.settings->SetTWSetting(settings::key::kExtendedPlan, practice->extended_plan);
       WriteUser(*practice, values.front(), number);
     }
 

@@ -10,6 +10,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/database/JetDate.h"
 #include "settings/CTWSettFile.h"
+#include "settings/SettingKeys.h"
 
 namespace halcyra::sync {
 namespace {
@@ -32,7 +33,7 @@ struct CSyncData::Cycle {
 
 CSyncData::CSyncData() {
   try {
-    last_sync_date_ = settings::CTWSettFile().GetTWSetting("sLastSyncDate");
+    last_sync_date_ = settings::CTWSettFile().GetTWSetting(settings::key::kLastSyncDate);
   } catch (const platform::AutomationError&) {
     last_sync_date_ = kFirstSyncDate;
   }
@@ -68,7 +69,7 @@ std::string CSyncData::SendSyncRequest(long request_id) {
   root.append_attribute("LastUpdate").set_value(last_sync_date_.c_str());
 
   connector::ClearinghouseSession session;
-  const std::string private_brand = settings::CTWSettFile().GetTWSetting("PrivateBrand");
+  const std::string private_brand = settings::CTWSettFile().GetTWSetting(settings::key::kPrivateBrand);
   login_user_ = session.Settings().UserName();
   login_password_ = session.Settings().Password();
   has_requested_ = true;
@@ -161,7 +162,8 @@ bool CSyncData::RunCycle(const Cycle& cycle) {
     }
     if (cycle.complete)
       settings::CTWSettFile().SetTWSetting(
-          "sLastSyncDate", platform::database::StorageText(platform::database::LocalNow()));
+          settings::key::kLastSyncDate,
+          platform::database::StorageText(platform::database::LocalNow()));
     return true;
   } catch (const platform::AutomationError& error) {
     if (!enable_events_) throw;

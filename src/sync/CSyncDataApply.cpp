@@ -6,6 +6,7 @@
 #include "platform/FileIo.h"
 #include "platform/database/JetDate.h"
 #include "settings/CTWSettFile.h"
+#include "settings/SettingKeys.h"
 #include "sync/ApplyContext.h"
 #include "sync/CSyncData.h"
 #include "sync/SyncFile.h"
@@ -33,7 +34,8 @@ const char* OperationName(SYNC_TASKS task) {
 
 platform::database::Connection& CSyncData::Database() {
   if (!connection_.IsOpen()) {
-    const std::string connection_string = settings::CTWSettFile().GetTWSetting("ConnectionString");
+    const std::string connection_string =
+        settings::CTWSettFile().GetTWSetting(settings::key::kConnectionString);
     platform::database::Connection opened(connection_string);
     connection_ = std::move(opened);
   }

@@ -10,9 +10,11 @@
 #include "connector/DocumentSettingsFile.h"
 #include "platform/AutomationError.h"
 #include "platform/FileIo.h"
+#include "platform/Text.h"
 #include "platform/Utf8.h"
 #include "platform/database/Transaction.h"
 #include "settings/CTWSettFile.h"
+#include "settings/SettingKeys.h"
 
 namespace halcyra::sync {
 namespace {
@@ -23,16 +25,9 @@ constexpr const char* kEnvelopeSource = "CFileTransfer";
 // The longest part of a file name taken from a message.
 constexpr std::size_t kNamePartLength = 64;
 
-std::string Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
-
 // A decimal number (sign, fraction and exponent allowed), as the whole text.
 std::optional<double> Number(std::string_view text) {
-  const std::string trimmed = Trimmed(text);
+  const std::string trimmed = platform::Trim(text, platform::kWhitespace);
   if (trimmed.empty()) return std::nullopt;
   errno = 0;
   char* end = nullptr;
@@ -48,7 +43,8 @@ bool ReadMoreMsgs(const pugi::xml_node& root) {
   if (!attribute)
     platform::RaisePlatformError(platform::kInvalidUseOfNull, kReplySource,
                                  "the reply has no MoreMsgs");
-  const std::string text = platform::UpperCase(Trimmed(attribute.value()));
+  const std::string text =
+      platform::UpperCase(platform::Trim(attribute.value(), platform::kWhitespace));
   if (text == "TRUE") return true;
   if (text == "FALSE") return false;
   if (auto number = Number(text)) return *number != 0;
@@ -92,7 +88,8 @@ ReceiveExchange::ReceiveExchange(std::shared_ptr<CReceiveFilesEvents> listener)
 }
 
 platform::database::Connection& ReceiveExchange::Database() {
-  if (!database_) database_.emplace(settings::CTWSettFile().GetTWSetting("ConnectionString"));
+  if (!database_)
+    database_.emplace(settings::CTWSettFile().GetTWSetting(settings::key::kConnectionString));
   return *database_;
 }
 

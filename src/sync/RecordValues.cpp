@@ -1,7 +1,5 @@
 #include "sync/RecordValues.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <string_view>
 
 #include "platform/AutomationError.h"
+#include "platform/Text.h"
 
 namespace halcyra::sync::sync_records {
 namespace {
@@ -17,11 +16,9 @@ std::string RecordText(const char* attribute, std::size_t number) {
   return "attribute '" + std::string(attribute) + "' of record " + std::to_string(number);
 }
 
+// Values are trimmed of spaces and tabs.
 std::string_view Trimmed(const char* text) {
-  std::string_view view(text);
-  while (!view.empty() && (view.front() == ' ' || view.front() == '\t')) view.remove_prefix(1);
-  while (!view.empty() && (view.back() == ' ' || view.back() == '\t')) view.remove_suffix(1);
-  return view;
+  return platform::TrimmedView(text, " \t");
 }
 
 // A decimal number rounded to a whole one, halves to even; false when the text is
@@ -75,10 +72,8 @@ platform::database::Value Convert(const pugi::xml_node& record, const Field& fie
       return platform::database::Value(whole);
     case Kind::kYesNo: {
       const std::string_view value = Trimmed(text);
-      if (value.size() == 4 && strncasecmp(value.data(), "True", 4) == 0)
-        return platform::database::Value(1);
-      if (value.size() == 5 && strncasecmp(value.data(), "False", 5) == 0)
-        return platform::database::Value(0);
+      if (platform::EqualsIgnoreCase(value, "True")) return platform::database::Value(1);
+      if (platform::EqualsIgnoreCase(value, "False")) return platform::database::Value(0);
       if (!WholeNumber(value, whole)) Mismatch(field, number, source, text);
       return platform::database::Value(whole != 0 ? 1 : 0);
     }

@@ -18,6 +18,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/OsServices.h"
 #include "settings/CTWSettFile.h"
+#include "settings/SettingKeys.h"
 
 extern char** environ;
 
@@ -143,7 +144,7 @@ bool EnsureInternetConnection(long hWnd) {  // NOLINT(readability-identifier-nam
   std::string command;
   try {
     // Read afresh: the command may have been configured since the process started.
-    command = settings::CTWSettFile().GetTWSetting("sDialUpCommand");
+    command = settings::CTWSettFile().GetTWSetting(settings::key::kDialUpCommand);
   } catch (const platform::AutomationError&) {
     command.clear();  // no dial-up configured
   }

@@ -7,7 +7,9 @@
 #include "platform/AutomationError.h"
 #include "platform/InstallationLock.h"
 #include "platform/StopPoint.h"
+#include "platform/Text.h"
 #include "platform/database/Connection.h"
+#include "settings/SettingKeys.h"
 
 namespace halcyra::x12utils {
 namespace {
@@ -26,9 +28,8 @@ std::shared_ptr<settings::CTWSettFile>& Instance() {
 // A whole number from text the way the claims application's runtime converts it:
 // spaces around are allowed and a fraction rounds half to even.
 std::optional<long long> WholeNumber(const std::string& text) {
-  const auto begin = text.find_first_not_of(' ');
-  if (begin == std::string::npos) return std::nullopt;
-  const std::string trimmed = text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+  const std::string trimmed = platform::Trim(text);
+  if (trimmed.empty()) return std::nullopt;
   char* end = nullptr;
   const double value = std::strtod(trimmed.c_str(), &end);
   if (end != trimmed.c_str() + trimmed.size() || !std::isfinite(value)) return std::nullopt;
@@ -114,47 +115,47 @@ LockedSettingsFile SettingsFile() {
 }
 
 std::string ConnectionString() {
-  return Read("ConnectionString");
+  return Read(settings::key::kConnectionString);
 }
 std::string DefaultIdentifier() {
-  return Read("DefaultIdentifier");
+  return Read(settings::key::kDefaultIdentifier);
 }
 std::string DefaultIdentifierType() {
-  return Read("DefaultIdentifierType");
+  return Read(settings::key::kDefaultIdentifierType);
 }
 std::string DefaultApplicationID() {
-  return Read("DefaultApplicationID");
+  return Read(settings::key::kDefaultApplicationID);
 }
 std::string sPassword() {
-  return Read("sPassword");
+  return Read(settings::key::kPassword);
 }
 
 long DocProcAttempts() {
   std::lock_guard lock(Lock());
   try {
-    if (const auto value = WholeNumber(Read("DocProcAttempts"));
+    if (const auto value = WholeNumber(Read(settings::key::kDocProcAttempts));
         value && *value >= -2147483648LL && *value <= 2147483647LL)
       return static_cast<long>(*value);
   } catch (const std::exception&) {
   }
-  StoreIgnoringErrors("DocProcAttempts", "3");
+  StoreIgnoringErrors(settings::key::kDocProcAttempts, "3");
   return 3;
 }
 
 std::string CHIdentifier() {
   std::lock_guard lock(Lock());
   try {
-    return Read("CHIdentifier");
+    return Read(settings::key::kCHIdentifier);
   } catch (const std::exception&) {
   }
-  StoreIgnoringErrors("CHIdentifier", kDefaultCHIdentifier);
+  StoreIgnoringErrors(settings::key::kCHIdentifier, kDefaultCHIdentifier);
   return kDefaultCHIdentifier;
 }
 
 std::string CHIdentifierQual() {
   std::lock_guard lock(Lock());
   try {
-    return Read("CHIdentifierQual");
+    return Read(settings::key::kCHIdentifierQual);
   } catch (const std::exception&) {
   }
   std::string qualifier;
@@ -169,7 +170,7 @@ std::string CHIdentifierQual() {
   } catch (const std::exception&) {
     // No row, or no usable database: the qualifier stays empty.
   }
-  StoreIgnoringErrors("CHIdentifierQual", qualifier);
+  StoreIgnoringErrors(settings::key::kCHIdentifierQual, qualifier);
   return qualifier;
 }
 
@@ -183,7 +184,7 @@ std::string InterchageControlNoIndex(bool Increment) {
   auto database = OpenClaimsDatabase();
   std::string candidate = "1";
   try {
-    candidate = Read("InterchageControlNoIndex");
+    candidate = Read(settings::key::kInterchangeControlNoIndex);
   } catch (const std::exception&) {
   }
   candidate = PadToNine(candidate);
@@ -219,7 +220,7 @@ std::string InterchageControlNoIndex(bool Increment) {
 
   if (Increment) {
     if (const auto number = WholeNumber(candidate))
-      StoreIgnoringErrors("InterchageControlNoIndex", std::to_string(*number + 1));
+      StoreIgnoringErrors(settings::key::kInterchangeControlNoIndex, std::to_string(*number + 1));
     platform::StopPoint("control-number-taken");
   }
   return candidate;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/Text.h"
+
 namespace halcyra::x12utils {
 namespace {
 
@@ -68,12 +70,6 @@ std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t a
   return {code, length};
 }
 
-std::string_view TrimSpaces(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 bool IsX12ValueCharacter(unsigned char c) {
@@ -102,7 +98,7 @@ std::string CleanX12Value(std::string_view value) {
     const char* replacement = length > 1 ? Replacement(code) : nullptr;
     clean += replacement ? replacement : " ";
   }
-  return std::string(TrimSpaces(clean));
+  return platform::Trim(clean);
 }
 
 }  // namespace halcyra::x12utils

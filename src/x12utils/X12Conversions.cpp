@@ -1,7 +1,5 @@
 #include "x12utils/X12Conversions.h"
 
-#include <strings.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -21,16 +19,6 @@ constexpr const char* kSource = "m837Data";
 
 }  // namespace
 
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-bool IsBlank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
 long ToWholeNumber(std::string_view text, std::string_view what) {
   const std::string trimmed = Trim(text);
   if (trimmed.empty()) TypeMismatch(text, what);
@@ -49,8 +37,8 @@ long ToWholeNumberOrZero(std::string_view text, std::string_view what) {
 
 bool ToBoolean(std::string_view text, std::string_view what) {
   const std::string trimmed = Trim(text);
-  if (strcasecmp(trimmed.c_str(), "True") == 0) return true;
-  if (strcasecmp(trimmed.c_str(), "False") == 0) return false;
+  if (platform::EqualsIgnoreCase(trimmed, "True")) return true;
+  if (platform::EqualsIgnoreCase(trimmed, "False")) return false;
   char* end = nullptr;
   const double number = std::strtod(trimmed.c_str(), &end);
   if (trimmed.empty() || end != trimmed.c_str() + trimmed.size()) TypeMismatch(text, what);

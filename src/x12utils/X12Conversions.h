@@ -3,13 +3,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Text.h"
+
 // The conversions the loop builders apply to values read as text from the claims
 // database. A value that cannot be converted is a type mismatch (13), which ends the
 // batch like any other error.
 namespace halcyra::x12utils {
 
-std::string Trim(std::string_view text);
-bool IsBlank(std::string_view text);
+// Values are trimmed of spaces, as the claims application's own Trim does.
+using platform::IsBlank;
+using platform::Trim;
 
 // A whole number ("2", " 3 ", "2.0"; a fraction rounds to even). Empty or
 // non-numeric text raises 13 naming `what`.

@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "platform/Text.h"
 #include "platform/Utf8.h"
 
 namespace halcyra::x12utils {
@@ -32,10 +33,6 @@ std::span<const CompositeRun> CompositeRuns(std::string_view id) {
   if (id == "SV5") return kSv5Runs;
   if (id == "SVD") return kSvdRuns;
   return {};
-}
-
-bool IsBlank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
 }
 
 // Attribute values are escaped as pugixml escapes them, so the text stays what the
@@ -257,7 +254,8 @@ void X12SegmentDocument::TrimComposite(Node Element, int ComponentCount) {
   ++revision_;
   for (int i = 0; i < ComponentCount - 1 && segment.attribute_count > 0; ++i) {
     const Attribute& last = attributes_[segment.first_attribute + segment.attribute_count - 1];
-    if (!IsBlank(std::string_view(text_.data() + LastValueOffset(segment), last.size))) return;
+    if (!platform::IsBlank(std::string_view(text_.data() + LastValueOffset(segment), last.size)))
+      return;
     RemoveLastAttribute(segment);
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/OsServices.h"
+#include "platform/Text.h"
 #include "x12utils/ProcessAppInfo.h"
 #include "x12utils/X12Characters.h"
 
@@ -30,7 +31,7 @@ std::vector<std::pair<int, int>> HiQualifiers() {
 }
 
 const std::map<std::string, BuilderRule>& Rules() {
-  static const std::map<std::string, BuilderRule> rules = {
+  static const std::map<std::string, BuilderRule> kRules = {
       {"REF", {{1}, {}}},
       {"NM1", {{2}, {{8, 7}}}},
       {"PER", {{1, 3}, {{5, 4}, {7, 6}}}},
@@ -61,19 +62,12 @@ const std::map<std::string, BuilderRule>& Rules() {
       {"SVD", {{1}, {}}},
       {"CAS", {{0, 1}, {}}},
   };
-  return rules;
-}
-
-std::string Trimmed(const std::string& text) {
-  auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return kRules;
 }
 
 bool IsBlankAt(const X12Values& values, int position) {
   return position >= static_cast<int>(values.size()) ||
-         values[static_cast<std::size_t>(position)].text().find_first_not_of(' ') ==
-             std::string::npos;
+         platform::IsBlank(values[static_cast<std::size_t>(position)].text());
 }
 
 void ClearAt(X12Values& values, int position) {
@@ -83,7 +77,7 @@ void ClearAt(X12Values& values, int position) {
 
 // A segment builder's ID and rule, found once per builder.
 struct Builder {
-  explicit Builder(const char* segmentID) : id(segmentID) {
+  explicit Builder(const char* segment_id) : id(segment_id) {
     const auto found = Rules().find(id);
     rule = found == Rules().end() ? nullptr : &found->second;
   }
@@ -104,7 +98,7 @@ void WriteByRule(X12SegmentDocument& document, const Builder& builder, X12Values
                     [&](int position) { return IsBlankAt(values, position); }))
       return;
     // "0" is no amount, but "0.00" is written.
-    if (builder.id == "AMT" && Trimmed(values[1].text()) == "0") return;
+    if (builder.id == "AMT" && platform::Trim(values[1].text()) == "0") return;
     // "@" asks for a name-less NM1.
     if (builder.id == "NM1" && values[2].text() == "@") values[2].text().clear();
     for (auto [value, qualifier] : rule->clear_if_blank)
@@ -140,198 +134,198 @@ std::string FinishX12Document(X12SegmentDocument& Document) {
 }
 
 void AddISA(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("ISA");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("ISA");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddIEA(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("IEA");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("IEA");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddGS(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("GS");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("GS");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddGE(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("GE");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("GE");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddST(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("ST");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("ST");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddSE(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("SE");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("SE");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddBHT(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("BHT");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("BHT");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddHL(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("HL");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("HL");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddSBR(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("SBR");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("SBR");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddDMG(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("DMG");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("DMG");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddCLM(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("CLM");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("CLM");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddLX(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("LX");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("LX");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddREF(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("REF");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("REF");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddNM1(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("NM1");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("NM1");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddPER(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("PER");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("PER");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddPRV(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("PRV");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("PRV");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddN3(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("N3");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("N3");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddN4(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("N4");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("N4");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddPAT(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("PAT");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("PAT");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddDTP(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("DTP");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("DTP");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddPWK(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("PWK");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("PWK");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddCN1(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("CN1");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("CN1");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddAMT(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("AMT");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("AMT");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddCR1(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("CR1");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("CR1");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddCR2(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("CR2");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("CR2");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddCR3(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("CR3");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("CR3");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddCRC(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("CRC");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("CRC");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddHI(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("HI");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("HI");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddSV1(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("SV1");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("SV1");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddSV5(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("SV5");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("SV5");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddCR5(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("CR5");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("CR5");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddMEA(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("MEA");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("MEA");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddNTE(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("NTE");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("NTE");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddPS1(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("PS1");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("PS1");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddLQ(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("LQ");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("LQ");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddFRM(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("FRM");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("FRM");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddOI(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("OI");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("OI");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddSVD(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("SVD");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("SVD");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 void AddCAS(X12SegmentDocument& Document, X12Values Values) {
-  static const Builder builder("CAS");
-  WriteByRule(Document, builder, std::move(Values));
+  static const Builder kBuilder("CAS");
+  WriteByRule(Document, kBuilder, std::move(Values));
 }
 
 }  // namespace halcyra::x12utils::mCreateFileFunctions

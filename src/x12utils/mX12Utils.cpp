@@ -1,6 +1,5 @@
 #include "x12utils/mX12Utils.h"
 
-#include <cctype>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "platform/AutomationError.h"
+#include "platform/Text.h"
 #include "x12utils/FieldCatalogueContent.h"
 #include "x12utils/InterchangeContext.h"
 
@@ -47,11 +47,6 @@ std::mutex& SlotLock() {
 std::shared_ptr<const FieldCatalogue>& CatalogueSlot() {
   static std::shared_ptr<const FieldCatalogue> catalogue;
   return catalogue;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 const FieldCatalogue& CatalogueOf(const m837Data::InterchangeContext& context) {
@@ -127,11 +122,12 @@ std::vector<int> BindFieldCatalogue(const m837Data::InterchangeContext& Context,
   const FieldCatalogue* catalogue = Context.Catalogue.get();
   if (!catalogue) return {};
   std::unordered_map<std::string, int> columns;
-  for (int i = 0; i < recordset.FieldCount(); ++i) columns[Lower(recordset.FieldName(i))] = i;
+  for (int i = 0; i < recordset.FieldCount(); ++i)
+    columns[platform::AsciiLowerCase(recordset.FieldName(i))] = i;
   std::vector<int> indexes;
   indexes.reserve(catalogue->column.size());
   for (const std::string& column : catalogue->column) {
-    const auto found = columns.find(Lower(column));
+    const auto found = columns.find(platform::AsciiLowerCase(column));
     indexes.push_back(found == columns.end() ? -1 : found->second);
   }
   return indexes;

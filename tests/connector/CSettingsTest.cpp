@@ -118,9 +118,17 @@ TEST_F(CSettingsFixture, UnconvertibleValuesEndTheCreation) {
 }
 
 TEST_F(CSettingsFixture, DecimalNumbersWithSignAndBlanksAreRead) {
-  Store({{"lInterval", " 15 "}, {"lLogSize", "-1"}, {"lIntervalQual", "+3"}, {"bLAN", "1"}});
+  // A hand-edited file may leave a tab or a line end around a value.
+  Store({{"lInterval", " 15 "},
+         {"lLogSize", "-1"},
+         {"lIntervalQual", "+3"},
+         {"bLAN", "1"},
+         {"lErrRepFmt", "\t2\r\n"},
+         {"bSSL", " true\n"}});
   CSettings settings;
   EXPECT_EQ(settings.Interval(), 15);
+  EXPECT_EQ(settings.ErrorReportFmt(), 2);
+  EXPECT_TRUE(settings.SSL());
   EXPECT_EQ(settings.LogSize(), -1);
   EXPECT_EQ(settings.IntervalQual(), 3);
   EXPECT_TRUE(settings.LAN());

@@ -14,6 +14,7 @@
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "platform/FileIo.h"
+#include "platform/Text.h"
 #include "platform/database/Connection.h"
 #include "settings/CTWSettFile.h"
 
@@ -212,6 +213,20 @@ TEST(FrontEndSession, HomeGoesBeforeOrAfterTheCommandAndEveryHelpShowsIt) {
   ProgramRun run = RunProgram("--version");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("halcyralink ", 0), 0u) << run.out;
+}
+
+TEST(FrontEndSession, TheSampleDocumentCarriesTheProgramsVersion) {
+  const ProgramRun version = RunProgram("--version");
+  ASSERT_EQ(version.status, 0);
+  // "halcyralink 1.2.3\n"
+  const std::string number =
+      halcyra::platform::Trim(std::string_view(version.out).substr(version.out.find(' ') + 1),
+                              halcyra::platform::kWhitespace);
+  ASSERT_FALSE(number.empty()) << version.out;
+  const ProgramRun sample = RunProgram("sample-document");
+  EXPECT_EQ(sample.status, 0) << sample.output;
+  EXPECT_NE(sample.out.find("AppVersion=\"" + number + "\""), std::string::npos)
+      << number << ": " << sample.out.substr(0, 200);
 }
 
 TEST(FrontEndSession, ReadOnlyCommandsLeaveEveryFileAsItWas) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <regex>
 
+#include "ScopedEnv.h"
 #include "platform/OsServices.h"
 #include "platform/Wait.h"
 
@@ -29,6 +30,20 @@ TEST(Wait, DoEventsRunsHooksUntilRemoved) {
   RemoveDoEventsHook(id);
   DoEvents();
   EXPECT_EQ(calls, 2);
+}
+
+TEST(Wait, ScaleIsAFactorAndAnythingElseLeavesTheWaitAsItIs) {
+  const struct {
+    std::optional<std::string> scale;
+    long scaled;
+  } cases[] = {
+      {std::nullopt, 2000}, {"", 2000},     {"0", 0},       {"0.25", 500}, {"3", 6000},
+      {"-1", 2000},         {"fast", 2000}, {"0.5s", 2000}, {"inf", 2000}, {"nan", 2000},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv scale("HALCYRA_WAIT_SCALE", c.scale);
+    EXPECT_EQ(ScaledWaitMs(2000), c.scaled) << c.scale.value_or("(unset)");
+  }
 }
 
 TEST(Wait, ScaledToZeroInTests) {

@@ -6,6 +6,7 @@
 #include "platform/AutomationError.h"
 #include "platform/Cp1252.h"
 #include "platform/FileIo.h"
+#include "platform/Text.h"
 
 namespace halcyra::connector::envelope {
 namespace {
@@ -14,15 +15,6 @@ namespace {
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // Parses without end-of-line normalisation, so CR characters in values survive.
@@ -151,7 +143,7 @@ std::string QvlEnvelope::EnvelopeXML() const {
 
 void QvlEnvelope::SetProperty(const std::string& Name, const std::string& Value) {
   for (auto& [name, value] : properties_) {
-    if (EqualsIgnoreCase(name, Name)) {
+    if (platform::EqualsIgnoreCase(name, Name)) {
       value = Value;
       return;
     }
@@ -161,7 +153,7 @@ void QvlEnvelope::SetProperty(const std::string& Name, const std::string& Value)
 
 std::string QvlEnvelope::GetProperty(const std::string& Name) const {
   for (const auto& [name, value] : properties_)
-    if (EqualsIgnoreCase(name, Name)) return value;
+    if (platform::EqualsIgnoreCase(name, Name)) return value;
   return {};
 }
 

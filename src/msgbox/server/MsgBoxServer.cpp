@@ -7,10 +7,10 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
-#include <cstdlib>
 
 #include "msgbox/MsgBoxInterface.h"
 #include "msgbox/protocol/MsgBoxProtocol.h"
+#include "platform/Wait.h"
 
 namespace halcyra::msgbox::server {
 
@@ -23,11 +23,7 @@ constexpr int kSocketCheckMs = 5000;
 
 // The fixed waits follow HALCYRA_WAIT_SCALE, like every other wait of the system.
 int ScaledMs(int milliseconds) {
-  const char* text = std::getenv("HALCYRA_WAIT_SCALE");
-  if (!text || !*text) return milliseconds;
-  auto scale = protocol::ParseDouble(text);
-  if (!scale || *scale < 0) return milliseconds;
-  return static_cast<int>(milliseconds * *scale);
+  return static_cast<int>(platform::ScaledWaitMs(milliseconds));
 }
 
 QString Text(const std::string& utf8) {

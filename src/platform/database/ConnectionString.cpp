@@ -4,17 +4,11 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/Text.h"
 #include "platform/database/DatabaseError.h"
 
 namespace halcyra::platform::database {
 namespace {
-
-std::string TrimSpaces(std::string_view text) {
-  const auto begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return {};
-  const auto end = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(begin, end - begin + 1));
-}
 
 std::string NormalKey(std::string_view key) {
   std::string out;
@@ -36,12 +30,13 @@ ConnectionString ConnectionString::Parse(const std::string& text) {
     if (eq == std::string::npos || (semi != std::string::npos && semi < eq)) {
       // A pair without "=" is only acceptable when it is empty (";;" or a trailing ";").
       const auto end = semi == std::string::npos ? text.size() : semi;
-      if (!TrimSpaces(std::string_view(text).substr(pos, end - pos)).empty())
+      if (!IsBlank(std::string_view(text).substr(pos, end - pos), kWhitespace))
         RaiseDatabaseError("Invalid connection string: a part has no \"=\"");
       pos = end + 1;
       continue;
     }
-    const std::string key = NormalKey(TrimSpaces(std::string_view(text).substr(pos, eq - pos)));
+    const std::string key =
+        NormalKey(Trim(std::string_view(text).substr(pos, eq - pos), kWhitespace));
     std::size_t value_start = eq + 1;
     while (value_start < text.size() && text[value_start] == ' ') ++value_start;
     std::string value;
@@ -55,8 +50,9 @@ ConnectionString ConnectionString::Parse(const std::string& text) {
       next = text.find(';', close);
     } else {
       next = text.find(';', value_start);
-      value = TrimSpaces(std::string_view(text).substr(
-          value_start, (next == std::string::npos ? text.size() : next) - value_start));
+      value = Trim(std::string_view(text).substr(
+                       value_start, (next == std::string::npos ? text.size() : next) - value_start),
+                   kWhitespace);
     }
     if (key.empty()) RaiseDatabaseError("Invalid connection string: a value has no key");
     if (key == "datasource" || key == "dbq") {

@@ -4,7 +4,6 @@
 
 #include <strings.h>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "platform/Cp1252.h"
+#include "platform/Text.h"
 #include "platform/Utf8.h"
 #include "platform/database/FieldText.h"
 #include "platform/database/JetDate.h"
@@ -222,10 +222,8 @@ void Now(sqlite3_context* context, int, sqlite3_value**) {
 template <bool kUpper>
 void ChangeCase(sqlite3_context* context, int, sqlite3_value** argv) {
   if (IsNullArg(argv[0])) return sqlite3_result_null(context);
-  std::string text = TextArg(argv[0]);
-  if (kUpper) return ResultText(context, UpperCase(text));
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  ResultText(context, text);
+  const std::string text = TextArg(argv[0]);
+  ResultText(context, kUpper ? UpperCase(text) : AsciiLowerCase(text));
 }
 
 // Left(text, n), Right(text, n), Mid(text, start[, n]) on characters.

@@ -7,24 +7,13 @@
 #include <cstdlib>
 
 #include "platform/AutomationError.h"
+#include "platform/Text.h"
 #include "platform/Utf8.h"
 #include "platform/database/DatabaseError.h"
 #include "platform/database/RecordsetImpl.h"
 
 namespace halcyra::platform::database {
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string Trimmed(std::string_view text) {
-  const auto begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  return std::string(text.substr(begin, text.find_last_not_of(' ') - begin + 1));
-}
 
 // Case-insensitive wildcard match: * and % any run, ? and _ one character.
 bool Like(std::string_view text, std::string_view pattern) {
@@ -50,7 +39,7 @@ bool Like(std::string_view text, std::string_view pattern) {
 }
 
 std::optional<double> Number(std::string_view text) {
-  const std::string copy = Trimmed(text);
+  const std::string copy = Trim(text);
   if (copy.empty()) return std::nullopt;
   char* end = nullptr;
   const double value = std::strtod(copy.c_str(), &end);
@@ -73,7 +62,7 @@ std::string QuotedText(std::string_view criteria, std::size_t pos) {
         ++i;
         continue;
       }
-      if (!Trimmed(criteria.substr(i + 1)).empty()) RaiseBadFilter(criteria);
+      if (!Trim(criteria.substr(i + 1)).empty()) RaiseBadFilter(criteria);
       return out;
     }
     out += criteria[i];
@@ -98,7 +87,7 @@ std::shared_ptr<const Columns> ColumnsOf(sqlite3_stmt* statement) {
     const char* name = sqlite3_column_name(statement, i);
     columns->names.emplace_back(name ? name : "");
     columns->kinds.push_back(KindOfDeclaredType(sqlite3_column_decltype(statement, i)));
-    columns->index_by_name[Lower(columns->names.back())] = i;
+    columns->index_by_name[AsciiLowerCase(columns->names.back())] = i;
   }
   return columns;
 }
@@ -107,7 +96,7 @@ int Columns::IndexOf(std::string_view name) const {
   // Names are short: lower-cased on the stack, so a lookup allocates nothing.
   char buffer[64] = {};
   if (name.size() > sizeof buffer) {
-    const auto found = index_by_name.find(Lower(name));
+    const auto found = index_by_name.find(AsciiLowerCase(name));
     return found == index_by_name.end() ? -1 : found->second;
   }
   for (std::size_t i = 0; i < name.size(); ++i)
@@ -291,7 +280,7 @@ void Recordset::Filter(std::string_view criteria) {
     throw AutomationError(kOperationNotAllowed, kErrorSource,
                           std::string(kOperationNotAllowed.text) + " (Filter)");
   impl_->visible.clear();
-  const std::string text = Trimmed(criteria);
+  const std::string text = Trim(criteria);
   if (text.empty()) {
     for (std::size_t i = 0; i < impl_->row_count; ++i) impl_->visible.push_back(i);
     MoveFirst();
@@ -314,7 +303,7 @@ void Recordset::Filter(std::string_view criteria) {
   bool like = false;
   if (pos < text.size() && text[pos] == '=') {
     ++pos;
-  } else if (Lower(text.substr(pos, 5)) == "like ") {
+  } else if (AsciiLowerCase(text.substr(pos, 5)) == "like ") {
     like = true;
     pos += 5;
   } else {
@@ -323,7 +312,7 @@ void Recordset::Filter(std::string_view criteria) {
   while (pos < text.size() && text[pos] == ' ') ++pos;
   if (pos >= text.size()) RaiseBadFilter(criteria);
   const bool quoted = text[pos] == '\'';
-  const std::string operand = quoted ? QuotedText(text, pos) : Trimmed(text.substr(pos));
+  const std::string operand = quoted ? QuotedText(text, pos) : Trim(text.substr(pos));
   if (like && !quoted) RaiseBadFilter(criteria);
   const std::optional<double> number = quoted ? std::nullopt : Number(operand);
   if (!quoted && !number) RaiseBadFilter(criteria);
@@ -337,7 +326,7 @@ void Recordset::Filter(std::string_view criteria) {
       const auto cell = Number(*value);
       match = cell && *cell == *number;
     } else {
-      match = Lower(*value) == Lower(operand);
+      match = EqualsIgnoreCase(*value, operand);
     }
     if (match) impl_->visible.push_back(i);
   }

@@ -93,12 +93,6 @@ class ComponentReplacement {
   std::string source_;
 };
 
-platform::AutomationError AsAutomationError(const std::exception& error) {
-  if (const auto* automation = dynamic_cast<const platform::AutomationError*>(&error))
-    return *automation;
-  return {platform::kPathFileAccess, "Install", error.what()};
-}
-
 }  // namespace
 
 std::string InstallerTitle() {
@@ -121,7 +115,8 @@ InstallationOutcome InstallationSequence::Run() {
   try {
     folders = ComponentReplacement(view_, source_).Run(lock);
   } catch (const std::exception& error) {
-    view_.ShowError(InstallationErrorMessage(AsAutomationError(error).description()));
+    view_.ShowError(
+        InstallationErrorMessage(platform::AsAutomationError(error, "Install").description()));
     return InstallationOutcome::kStoppedEarly;
   }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "platform/Text.h"
 #include "platform/Wait.h"
 
 namespace halcyra::setup::process {
@@ -28,12 +29,6 @@ constexpr int kPromptEndMs = 200;
 constexpr int kKilledWaitMs = 2000;
 
 constexpr std::string_view kDeletedSuffix = " (deleted)";
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 // A file descriptor that closes itself.
 class Descriptor {
@@ -124,12 +119,12 @@ bool MatchesInstallationProgram(const std::string& executable, const std::string
   inside += '/';
   if (inside == "//" || !path.starts_with(inside)) return false;
 
-  const std::string file_name = Lower(path.substr(path.rfind('/') + 1));
+  const std::string file_name = platform::AsciiLowerCase(path.substr(path.rfind('/') + 1));
   std::string::size_type start = 0;
   while (start < names.size()) {
     auto end = names.find(';', start);
     if (end == std::string::npos) end = names.size();
-    const std::string name = Lower(names.substr(start, end - start));
+    const std::string name = platform::AsciiLowerCase(names.substr(start, end - start));
     if (!name.empty() && name == file_name) return true;
     start = end + 1;
   }

@@ -1,9 +1,7 @@
 #include "setup/upgrade/DatabaseUpgrade.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "platform/OsServices.h"
+#include "platform/Text.h"
 #include "platform/database/DatabaseError.h"
 #include "platform/database/Transaction.h"
 #include "setup/upgrade/ClaimReportQuery.h"
@@ -22,12 +20,6 @@ std::string LocalAppDataFolder() {
     if (!value.empty()) return value;
   }
   return platform::GetEnvironment("HOME") + "/.local/share";
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 // A failure that is no automation error (a file system error), kept all the same.
@@ -59,7 +51,7 @@ void DatabaseUpgrade::OpenDatabase(const std::string& connection_string,
     connection_.Open(connection_string);
     // A settings file found in the VirtualStore copy means the programs ran with
     // their folder mirrored there: the database they used is the mirrored one.
-    if (Lower(settings_path).find("/virtualstore/") == std::string::npos) return;
+    if (platform::AsciiLowerCase(settings_path).find("/virtualstore/") == std::string::npos) return;
     const std::string data_source = connection_.DataSource();
     const std::string absolute = std::filesystem::absolute(data_source).lexically_normal().string();
     const std::string mirrored = LocalAppDataFolder() + "/VirtualStore" + absolute;
