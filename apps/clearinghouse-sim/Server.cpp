@@ -231,11 +231,13 @@ void Server::HandlePage(const httplib::Request& request, httplib::Response& resp
     return;
   }
   std::optional<std::string> reply;
-  if (!fault.ec.empty()) {
+  if (!fault.ec.empty() || fault.no_status) {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("Reply");
-    root.append_attribute("EC") = fault.ec.c_str();
-    root.append_attribute("ED") = fault.ed.c_str();
+    if (!fault.no_status) {
+      root.append_attribute("EC") = fault.ec.c_str();
+      root.append_attribute("ED") = fault.ed.c_str();
+    }
     root.append_attribute("MoreMsgs") = "False";
     reply = Serialize(document);
   } else {
@@ -377,7 +379,7 @@ void Server::AddTestHooks() {
   });
 
   // <Faults Page="" Count="" DelayMs="" Drop="1" Refuse="1" Status="500" NotXml="1"
-  //         EC="" ED="" Cp1252="1"/>: replaces the switches.
+  //         EC="" ED="" NoStatus="1" Cp1252="1"/>: replaces the switches.
   server_->Post("/test/faults",
                 [this](const httplib::Request& request, httplib::Response& response) {
                   pugi::xml_document document;
@@ -397,6 +399,7 @@ void Server::AddTestHooks() {
                   faults.not_xml = node.attribute("NotXml").as_bool();
                   faults.ec = node.attribute("EC").as_string();
                   faults.ed = node.attribute("ED").as_string();
+                  faults.no_status = node.attribute("NoStatus").as_bool();
                   faults.cp1252 = node.attribute("Cp1252").as_bool();
                   std::lock_guard lock(faults_mutex_);
                   faults_ = faults;

@@ -21,8 +21,8 @@ struct ServerOptions {
   std::string cert_file;
   std::string key_file;
   bool test_hooks = false;
-  bool plain_http = false;  // serve plain HTTP instead of HTTPS (broker tests only)
-  bool auto_ack = false;    // queue a TA1 and a 997 for every accepted claim document
+  bool plain_http = false;     // serve plain HTTP instead of HTTPS (broker tests only)
+  bool auto_ack = false;       // queue a TA1 and a 997 for every accepted claim document
   bool claim_results = false;  // review claim documents and queue TA1, 997, notification
   std::size_t max_body_bytes = 64 * 1024 * 1024;  // larger request bodies get 413
   std::size_t max_threads = 256;                  // connection threads at most
@@ -30,16 +30,17 @@ struct ServerOptions {
 
 // Switches a test turns on through /test/faults; each applies to pages only.
 struct Faults {
-  std::string page;      // only this page (any case); empty = every page
-  int remaining = -1;    // requests still affected; -1 = until cleared
-  int delay_ms = 0;      // answer only after this long
-  bool drop = false;     // send headers, then close the connection
-  bool refuse = false;   // 401 whatever the account
-  int status = 0;        // answer with this HTTP status (500, ...)
-  bool not_xml = false;  // answer 200 with a text that is not XML
-  std::string ec;        // answer a reply whose root carries this EC ...
-  std::string ed;        // ... and this ED
-  bool cp1252 = false;   // send the reply text in Windows-1252, not UTF-8
+  std::string page;        // only this page (any case); empty = every page
+  int remaining = -1;      // requests still affected; -1 = until cleared
+  int delay_ms = 0;        // answer only after this long
+  bool drop = false;       // send headers, then close the connection
+  bool refuse = false;     // 401 whatever the account
+  int status = 0;          // answer with this HTTP status (500, ...)
+  bool not_xml = false;    // answer 200 with a text that is not XML
+  std::string ec;          // answer a reply whose root carries this EC ...
+  std::string ed;          // ... and this ED
+  bool no_status = false;  // answer a well-formed reply without EC and ED
+  bool cp1252 = false;     // send the reply text in Windows-1252, not UTF-8
 };
 
 // The HTTPS server: Basic authentication, the pages, the fault switches, a log of

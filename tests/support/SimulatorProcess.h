@@ -104,7 +104,7 @@ class SimulatorProcess {
   std::string ReceivedCatalogContent(const std::string& token);
 
   // Fault switches, as attributes: Page, Count, DelayMs, Drop, Refuse, Status, NotXml,
-  // EC, ED (see apps/clearinghouse-sim/README.md).
+  // EC, ED, NoStatus (see apps/clearinghouse-sim/README.md).
   void SetFaults(const std::map<std::string, std::string>& switches);
   void ClearFaults();
 

@@ -170,6 +170,17 @@ TEST_F(SendReceiveFixture, AnAcceptanceWrittenAsTwoZerosMovesTheDocument) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Message WHERE IncMsg = 0"), "3");
 }
 
+// An XML reply that carries no status is no acceptance: the document stays queued.
+TEST_F(SendReceiveFixture, AReplyWithoutStatusLeavesTheDocumentQueued) {
+  GenerateAll();
+  sim.SetFaults({{"Page", "/QvlHIPAAEng/QvlDocFormSubmit.asp"}, {"Count", "1"}, {"NoStatus", "1"}});
+  EXPECT_FALSE(SendAndReceive());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Message WHERE IncMsg = 0"), "2");
+  EXPECT_EQ(Scalar("SELECT Errors FROM Outbox"), "1");
+  EXPECT_TRUE(SendAndReceive());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Outbox"), "0");
+}
+
 TEST_F(SendReceiveFixture, ARefusedAccountStopsAtTheFirstDocument) {
   GenerateAll();
   halcyra::connector::CSettings settings;
