@@ -27,8 +27,20 @@ void OpenConfig(const ConfigOptions& options) {
   auto config = CreateObjectAs<halcyra::configtool::CConfig>(halcyra::configtool::CConfig::kProgId);
   config->SetAppTitle("HalcyraLink");
   config->SetAppVersion(kProgramVersion);
-  const bool applied = config->OpenConfigDialog(options.first_time);
-  std::cout << (applied ? "changes applied" : "no changes applied") << "\n";
+  config->OpenConfigDialog(options.first_time);
+  using Outcome = halcyra::configtool::CConfig::Outcome;
+  switch (config->LastOutcome()) {
+    case Outcome::kApplied:
+      std::cout << "changes applied\n";
+      return;
+    case Outcome::kNotApplied:
+      std::cout << "no changes applied\n";
+      throw CommandExit{kExitCancelled, ""};
+    case Outcome::kFailed:
+      throw CommandExit{kExitFailed,
+                        "the configuration dialog could not load the settings (its message box "
+                        "said why); no changes applied"};
+  }
 }
 
 }  // namespace
@@ -40,6 +52,9 @@ void AddConfigCommand(CLI::App& app) {
       "Open the configuration dialog: account, preferences and the folders of each document");
   command->add_flag("--first-time", options->first_time,
                     "Open at the \"Integration Settings\" page, to set the document folders");
+  command->footer(
+      "Exit status: 0 changes applied, 1 the settings could not be loaded (the dialog said "
+      "why), 2 bad usage, 3 closed without applying.");
   command->callback([options] { OpenConfig(*options); });
 }
 

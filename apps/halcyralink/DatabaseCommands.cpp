@@ -16,6 +16,7 @@
 #include "demodata/ClaimsSchema.h"
 #include "demodata/DemoData.h"
 #include "demodata/DemoSettings.h"
+#include "platform/PrivateFiles.h"
 #include "platform/database/Connection.h"
 #include "settings/CTWSettFile.h"
 #include "x12utils/X12TextExport.h"
@@ -67,6 +68,8 @@ void CreateDatabase(const CreateOptions& options) {
     WriteInstallationSettings(settings, path, summary);
     // The journal files of a replaced database belong to it, not to its successor.
     for (const char* suffix : {"-wal", "-shm", "-journal"}) fs::remove(path + suffix);
+    // Whoever was let read the replaced database may read its successor, no one else.
+    KeepFileAccess(path, building);
     fs::rename(building, path);
   } catch (...) {
     RemoveDatabaseFiles(building);

@@ -11,6 +11,7 @@
 #include "Output.h"
 #include "platform/AutomationError.h"
 #include "platform/OsServices.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 #include "settings/CTWSettFile.h"
 #include "settings/SettingKeys.h"
@@ -141,8 +142,13 @@ std::string ReadingConnectionString() {
 bool PrepareHome() {
   std::error_code error;
   if (fs::is_directory(Home(), error)) return false;
-  if (!fs::create_directories(Home(), error) && !fs::is_directory(Home()))
-    throw UserError("cannot create the installation folder " + Home() + ": " + error.message());
+  // It holds the claims and the reports: the owner's and the group's only.
+  try {
+    CreatePrivateFolders(Home());
+  } catch (const AutomationError& failure) {
+    throw UserError("cannot create the installation folder " + Home() + ": " +
+                    failure.description());
+  }
   Note("created the installation folder " + Home());
   return true;
 }

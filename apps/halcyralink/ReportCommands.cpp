@@ -13,9 +13,9 @@
 #include "errviewer/NotifIndex.h"
 #include "errviewer/ReportFolder.h"
 #include "errviewer/mReportHtml.h"
-#include "platform/Cp1252.h"
 #include "platform/Display.h"
 #include "platform/FileIo.h"
+#include "platform/PrivateFiles.h"
 #include "platform/database/Connection.h"
 
 namespace halcyralink {
@@ -132,14 +132,13 @@ void ShowReport(const ShowOptions& options) {
   // The banners are named relative to the page; a base address lets a page written
   // anywhere find them in the report folder.
   errviewer::EnsureErrorReportFolder();
-  std::string page = mReportHtml::ReportHead() + mReportHtml::RenderReport(report);
-  page.insert(page.find('\n') + 1,
-              "<BASE href='" + errviewer::FileUrl(errviewer::ErrorReportFolder()) + "'>\r\n");
+  const std::string page = mReportHtml::ReportHead() + mReportHtml::RenderReport(report);
+  const std::string base = errviewer::FileUrl(errviewer::ErrorReportFolder());
   if (options.html.empty()) {
-    std::cout << page;
+    std::cout << errviewer::DeclarePage(page, "utf-8", base);
     return;
   }
-  ReplaceFileAtomically(options.html, EncodeCp1252(page, Unencodable::kXmlCharRef));
+  WritePrivateFile(options.html, errviewer::PageFileBytes(page, base));
   std::cout << "wrote " << options.html << "\n";
 }
 

@@ -34,6 +34,12 @@ class CConfig : public platform::AutomationObject {
   // "Integration Settings" page is selected (and nothing is shown, true returned,
   // when those pages are hidden).
   virtual bool OpenConfigDialog(bool FirstTime = false) = 0;
+
+  // How the last OpenConfigDialog ended, for a host that must tell a failure (already
+  // shown to the user in a box) from a dialog closed without applying: its Boolean
+  // answer is false for both. kNotApplied before the first call.
+  enum class Outcome { kApplied, kNotApplied, kFailed };
+  virtual Outcome LastOutcome() const = 0;
 };
 
 }  // namespace halcyra::configtool

@@ -11,8 +11,8 @@ namespace halcyra::errviewer {
 // Full path with a trailing "/".
 std::string ErrorReportFolder();
 
-// Creates the folder (and any missing parents) and writes every report image that is
-// missing from it. File errors raise the platform's file errors.
+// Creates the folder (and any missing parents) private to the installation and writes
+// every report image that is missing from it. File errors raise the platform's file errors.
 void EnsureErrorReportFolder();
 
 }  // namespace halcyra::errviewer

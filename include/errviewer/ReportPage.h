@@ -13,9 +13,9 @@ inline constexpr const char* kReportPageName = "ErrRep.htm";
 // Full path of the page in the error report folder.
 std::string ReportPagePath();
 
-// Writes ReportHead() followed by the body as the page (Windows-1252, characters
-// outside it as character references), creating the folder and its images when
-// missing. Returns the page's path. File errors raise the platform's file errors.
+// Writes ReportHead() followed by the body as the page (PageFileBytes: Windows-1252
+// and declared so), private to the installation, creating the folder and its images
+// when missing. Returns the page's path. File errors raise the platform's file errors.
 std::string WriteReportPage(const std::string& body);
 
 // The body for several stored reports, in order, with a page break between two

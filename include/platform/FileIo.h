@@ -22,13 +22,23 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 enum class SymlinkPolicy { kFollow, kNoFollow };
 void WriteFileBytes(const std::string& path, std::string_view bytes, SymlinkPolicy policy);
 
+// Who may read a file that did not exist before it was written: its mode, less the
+// process's umask, and its group (-1: the process's own).
+struct NewFileAccess {
+  unsigned mode = 0644;
+  long group = -1;
+};
+
 // Writes a private (0600) temporary file beside the target, then renames it over the
 // target, so a crash or a full disk never leaves a truncated file. A symbolic link
 // is written through: its target is replaced and the link stays. An existing
 // file keeps its mode, owner and group as far as the writer may set them; a new file
-// gets `mode` less the process's umask. Temporaries are named "<name>.tmp.<pid>.<random>"; ones
-// left behind by a process that no longer runs (kill -9 mid-write) are removed on the next write.
+// gets `access` (or `mode` less the process's umask). Temporaries are named
+// "<name>.tmp.<pid>.<random>"; ones left behind by a process that no longer runs
+// (kill -9 mid-write) are removed on the next write.
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0644);
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
+                           const NewFileAccess& access);
 
 // The file a path names after following symbolic links, also when the last link
 // points at a file that does not exist yet.

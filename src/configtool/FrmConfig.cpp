@@ -200,6 +200,12 @@ FrmConfig::FrmConfig(MessageBoxes boxes, bool hide_docs_tab, QWidget* parent)
     connect(edit, &QShortcut::activated, this,
             [this] { EditDocument(tvDocuments_->currentItem()); });
   }
+  // Ctrl+PgDn and Ctrl+PgUp turn the pages wherever the focus is; a list with the
+  // focus would otherwise take them as its own keys and move its selection.
+  for (const auto& [key, step] : {std::pair{Qt::Key_PageDown, 1}, {Qt::Key_PageUp, -1}}) {
+    auto* turn = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+    connect(turn, &QShortcut::activated, this, [this, step = step] { TurnPage(step); });
+  }
   connect(btnOk_, &QPushButton::clicked, this, &FrmConfig::Ok);
   connect(btnCancel_, &QPushButton::clicked, this, &FrmConfig::reject);
 }
@@ -216,7 +222,14 @@ bool FrmConfig::Load() {
     settings_ = std::make_unique<connector::CSettings>();
     servers_ = settings_->GetServers();
     for (const auto& [address, name] : servers_) cboServer_->AddItem(Text(name), Text(address));
-    cboServer_->SetValue(Text(settings_->ServerName()));
+    // A server the list does not name (set by hand, or dropped from the list) is still
+    // the one this installation talks to: shown as such, and kept unless the user
+    // picks another.
+    const QString server = Text(settings_->ServerName());
+    if (!cboServer_->SetValue(server) && !server.isEmpty()) {
+      cboServer_->AddItem(server + kUnlistedServerSuffix, server);
+      cboServer_->SetValue(server);
+    }
     documents_path_ = connector::DocumentSettingsFile::DefaultPath();
     FillTree();
     LoadControls();
@@ -250,6 +263,8 @@ void FrmConfig::LoadControls() {
   chkSaveLogs_->setChecked(settings.SaveLogOnExit());
   txtLogSize_->setText(QString::number(settings.LogSize()));
   txtUserID_->setText(Text(settings.UserName()));
+  loaded_account_.user = txtUserID_->text();
+  loaded_account_.server = cboServer_->Value();
   // The password as the settings file holds it.
   try {
     txtPassword_->setText(Text(settings.SettingsFile().GetTWSetting(
@@ -257,6 +272,7 @@ void FrmConfig::LoadControls() {
   } catch (const platform::AutomationError& error) {
     if (error.number() != platform::kSettingNotFound) throw;
   }
+  loaded_account_.password = txtPassword_->text();
   lblAccountName_->setText(Text(settings.AccountName()));
   chkParseLoadFiles_->setChecked(settings.ParseLoadFiles());
   const long format = settings.ErrorReportFmt();
@@ -357,6 +373,17 @@ void FrmConfig::ChangePassword() {
   changes_applied_ = true;
 }
 
+void FrmConfig::TurnPage(int step) {
+  const int count = pages_->count();
+  for (int page = pages_->currentIndex(), tries = 1; tries < count; ++tries) {
+    page = (page + step + count) % count;
+    if (pages_->isTabVisible(page) && pages_->isTabEnabled(page)) {
+      pages_->setCurrentIndex(page);
+      return;
+    }
+  }
+}
+
 void FrmConfig::ConnectionChanged() {
   chkHangUp_->setEnabled(!optLAN_->isChecked());
 }
@@ -392,7 +419,9 @@ QString FrmConfig::Problem() const {
 }
 
 void FrmConfig::Apply() {
-  connector::CSettings& settings = *settings_;
+  // Written over the file as it is now, not as it was loaded: each write saves the
+  // whole file, and another program may have changed it meanwhile.
+  connector::CSettings settings;
   settings.SetSSL(chkSSL_->isChecked());
   settings.SetLAN(optLAN_->isChecked());
   settings.SetHangUp(chkHangUp_->isChecked() && optDialUp_->isChecked());
@@ -410,14 +439,14 @@ void FrmConfig::Apply() {
     settings.SetParseLoadFiles(chkParseLoadFiles_->isChecked());
     settings.SetErrorReportFmt(cboReportFormat_->currentIndex());
   }
-  // The account as shown: a server picked, a user ID or password typed, is kept too
-  // (only what differs from the file is written).
-  const std::string server = cboServer_->Value().toStdString();
-  if (server != settings.ServerName()) settings.SetServerName(server);
-  const std::string user = txtUserID_->text().trimmed().toStdString();
-  if (user != settings.UserName()) settings.SetUserName(user);
-  const std::string password = txtPassword_->text().toStdString();
-  if (password != settings.Password()) settings.SetPassword(password);
+  // The account: only what the user changed here is written, so a value another
+  // program stored meanwhile is not put back.
+  if (cboServer_->Value() != loaded_account_.server)
+    settings.SetServerName(cboServer_->Value().toStdString());
+  if (txtUserID_->text().trimmed() != loaded_account_.user.trimmed())
+    settings.SetUserName(txtUserID_->text().trimmed().toStdString());
+  if (txtPassword_->text() != loaded_account_.password)
+    settings.SetPassword(txtPassword_->text().toStdString());
 }
 
 void FrmConfig::Ok() {

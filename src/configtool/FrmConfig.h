@@ -31,6 +31,8 @@ class FrmConfig : public QDialog {
   Q_OBJECT
  public:
   static constexpr const char* kTitleSuffix = " - Configuration";
+  // After a stored server that the server list does not name.
+  static constexpr const char* kUnlistedServerSuffix = " (not in the server list)";
   static constexpr int kWidthTwips = 7800;
   static constexpr int kHeightTwips = 6300;
   static constexpr int kAccountPage = 0;
@@ -85,6 +87,8 @@ class FrmConfig : public QDialog {
   void Refresh();
   void ChangePassword();
   void ConnectionChanged();
+  // Shows the next (1) or previous (-1) page the user can see, round the end.
+  void TurnPage(int step);
   void Ok();
   void reject() override;
   // Checks the controls; the first problem's message, or empty.
@@ -100,6 +104,12 @@ class FrmConfig : public QDialog {
   std::optional<connector::DocumentSettingsFile> documents_;
   std::string documents_path_;
   bool changes_applied_ = false;
+  // The account as loaded; "&Ok" writes only what differs from it.
+  struct {
+    QString server;
+    QString user;
+    QString password;
+  } loaded_account_;
 
   QTabWidget* pages_;
   ucValuedCombo* cboServer_;

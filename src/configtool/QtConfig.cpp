@@ -11,8 +11,17 @@ std::string QtConfig::AppTitle() const {
 }
 
 bool QtConfig::OpenConfigDialog(bool FirstTime) {
+  // Failed unless the dialog was shown and closed, or had nothing to show.
+  outcome_ = Outcome::kFailed;
+  return ShowDialog(FirstTime);
+}
+
+bool QtConfig::ShowDialog(bool FirstTime) {
   // The folders are on the hidden pages: there is nothing to set up.
-  if (FirstTime && hide_docs_tab_) return true;
+  if (FirstTime && hide_docs_tab_) {
+    outcome_ = Outcome::kApplied;
+    return true;
+  }
   const gui::GuiSession session(kComponent);
   const MessageBoxes boxes(app_title_);
   try {
@@ -20,6 +29,7 @@ bool QtConfig::OpenConfigDialog(bool FirstTime) {
     if (!dialog.Load()) return false;
     if (FirstTime) dialog.Pages()->setCurrentIndex(FrmConfig::kIntegrationPage);
     dialog.exec();
+    outcome_ = dialog.ChangesApplied() ? Outcome::kApplied : Outcome::kNotApplied;
     return dialog.ChangesApplied();
   } catch (const platform::AutomationError& error) {
     boxes.ShowError(QApplication::activeWindow(),

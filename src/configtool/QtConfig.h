@@ -23,8 +23,12 @@ class QtConfig : public CConfig {
 
   // Raises only kNoDisplay, when there is no display to show anything on.
   bool OpenConfigDialog(bool FirstTime = false) override;
+  Outcome LastOutcome() const override { return outcome_; }
 
  private:
+  bool ShowDialog(bool FirstTime);
+
+  Outcome outcome_ = Outcome::kNotApplied;
   std::string app_title_;
   std::string app_version_;
   bool hide_docs_tab_ = false;

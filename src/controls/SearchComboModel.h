@@ -8,9 +8,9 @@ namespace halcyra::controls {
 
 // The items of the search combo's list: the default text as item 0 (identifier 0),
 // then the fetched rows whose name contains the filter text. Rows are held in memory
-// once fetched; filtering compares case-folded names, so the typed text is matched
-// literally (quotes, "%" and "_" are plain characters). Not thread-safe: owned by
-// the control, used on the GUI thread.
+// once fetched, each with its folded name (Fold); the typed text is folded the same
+// way and matched literally (quotes, "%" and "_" are plain characters). Not
+// thread-safe: owned by the control, used on the GUI thread.
 class SearchComboModel : public QAbstractListModel {
   Q_OBJECT
  public:
@@ -33,6 +33,12 @@ class SearchComboModel : public QAbstractListModel {
   // Shows the default item and the rows whose name contains the text (all for an
   // empty text), in the held order.
   void Filter(const QString& text);
+
+  // The text as the filter compares it: without accents or other combining marks, in
+  // one Unicode normalisation and case, so "muller" finds "Müller" and a typed "peña"
+  // a "Peña" stored decomposed. Letters with a stroke or ligatures that Unicode does not
+  // decompose fold to their plain letters ("ø" to "o", "ß" to "ss").
+  static QString Fold(const QString& text);
 
   qint64 Identifier(int item) const;
   QString Name(int item) const;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/PrivateFiles.h"
 #include "platform/database/Connection.h"
 #include "platform/database/DatabaseError.h"
 #include "platform/database/Transaction.h"
@@ -12,6 +13,9 @@ void CreateClaimsDatabase(const std::string& path) {
   std::error_code error;
   if (std::filesystem::exists(path, error))
     platform::database::RaiseDatabaseError("The database '" + path + "' already exists");
+  // The claims name patients: the file is the installation's only, and SQLite gives
+  // its journal files the same mode.
+  platform::CreatePrivateFile(path);
   platform::database::Connection::CreateDatabaseFile(path);
   platform::database::Connection connection(ConnectionStringFor(path));
   // One transaction: one sync of the file instead of one per table.

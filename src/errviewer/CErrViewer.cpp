@@ -2,6 +2,7 @@
 
 #include "connector/envelope/QvlEnvelope.h"
 #include "errviewer/ErrorTextFile.h"
+#include "errviewer/HtmlText.h"
 #include "errviewer/IndexLock.h"
 #include "errviewer/NotifIndex.h"
 #include "errviewer/ReportAttributes.h"
@@ -10,10 +11,9 @@
 #include "errviewer/ReportWindows.h"
 #include "errviewer/ReportXmlFile.h"
 #include "errviewer/mReportHtml.h"
-#include "platform/Cp1252.h"
-#include "platform/FileIo.h"
 #include "platform/LocalTime.h"
 #include "platform/OsServices.h"
+#include "platform/PrivateFiles.h"
 
 namespace halcyra::errviewer {
 namespace {
@@ -111,8 +111,7 @@ void CErrViewer::CreateNotifFile(const connector::envelope::QvlEnvelope& oEnvelo
       html = mReportHtml::GetFileReport(file_info);
     else
       html = mReportHtml::RenderReport(oEnvelope.ErrorsNode());
-    platform::ReplaceFileAtomically(
-        path, platform::EncodeCp1252(html, platform::Unencodable::kXmlCharRef));
+    platform::WritePrivateFile(path, PageFileBytes(html));
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include "errviewer/ReportAttributes.h"
 #include "platform/Cp1252.h"
-#include "platform/FileIo.h"
+#include "platform/PrivateFiles.h"
 
 namespace halcyra::errviewer {
 namespace {
@@ -81,7 +81,7 @@ std::string ErrorTextFileContent(const pugi::xml_node& report) {
 }
 
 void WriteErrorTextFile(const std::string& path, const pugi::xml_node& report) {
-  platform::ReplaceFileAtomically(path, platform::EncodeCp1252(ErrorTextFileContent(report)));
+  platform::WritePrivateFile(path, platform::EncodeCp1252(ErrorTextFileContent(report)));
 }
 
 }  // namespace halcyra::errviewer

@@ -1,5 +1,7 @@
 #include "errviewer/HtmlText.h"
 
+#include "platform/Cp1252.h"
+
 namespace halcyra::errviewer {
 
 std::string EscapeHtml(std::string_view text) {
@@ -46,6 +48,23 @@ std::string FileUrl(std::string_view absolute_path) {
     }
   }
   return url;
+}
+
+std::string DeclarePage(std::string_view page, std::string_view charset,
+                        std::string_view base_url) {
+  static constexpr std::string_view kHead = "<HEAD>\r\n";
+  std::string declarations = "<meta charset=\"" + std::string(charset) + "\">\r\n";
+  if (!base_url.empty()) declarations += "<BASE href='" + std::string(base_url) + "'>\r\n";
+  const std::size_t at = page.starts_with(kHead) ? kHead.size() : 0;
+  std::string declared(page.substr(0, at));
+  declared += declarations;
+  declared += page.substr(at);
+  return declared;
+}
+
+std::string PageFileBytes(std::string_view page, std::string_view base_url) {
+  return platform::EncodeCp1252(DeclarePage(page, "windows-1252", base_url),
+                                platform::Unencodable::kXmlCharRef);
 }
 
 }  // namespace halcyra::errviewer

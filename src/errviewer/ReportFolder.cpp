@@ -1,9 +1,8 @@
 #include "errviewer/ReportFolder.h"
 
-#include <filesystem>
-
 #include "errviewer/ReportImageData.h"
 #include "platform/FileIo.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 
 namespace halcyra::errviewer {
@@ -14,9 +13,8 @@ std::string ErrorReportFolder() {
 
 void EnsureErrorReportFolder() {
   const std::string folder = ErrorReportFolder();
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) platform::RaiseFileError(error.value(), "EnsureErrorReportFolder", folder);
+  // The stored reports name patients: the folder is the installation's only.
+  platform::CreatePrivateFolders(folder);
   // Only missing images are written: an installation may have replaced a picture.
   for (const EmbeddedImage& image : EmbeddedReportImages()) {
     const std::string path = folder + std::string(image.name);

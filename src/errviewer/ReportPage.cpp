@@ -5,8 +5,7 @@
 #include "errviewer/ReportFolder.h"
 #include "errviewer/mReportHtml.h"
 #include "platform/AutomationError.h"
-#include "platform/Cp1252.h"
-#include "platform/FileIo.h"
+#include "platform/PrivateFiles.h"
 
 namespace halcyra::errviewer {
 
@@ -17,8 +16,7 @@ std::string ReportPagePath() {
 std::string WriteReportPage(const std::string& body) {
   EnsureErrorReportFolder();
   const std::string path = ReportPagePath();
-  platform::ReplaceFileAtomically(path, platform::EncodeCp1252(mReportHtml::ReportHead() + body,
-                                                               platform::Unencodable::kXmlCharRef));
+  platform::WritePrivateFile(path, PageFileBytes(mReportHtml::ReportHead() + body));
   return path;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/AutomationError.h"
 #include "platform/Cp1252.h"
 #include "platform/FileIo.h"
+#include "platform/PrivateFiles.h"
 
 namespace halcyra::errviewer {
 namespace {
@@ -48,7 +49,7 @@ void SaveReportXml(const std::string& path, const pugi::xml_node& node) {
   root.print(out, "  ", pugi::format_default, pugi::encoding_utf8);
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   text += out.str();
-  platform::ReplaceFileAtomically(path, text);
+  platform::WritePrivateFile(path, text);
 }
 
 }  // namespace halcyra::errviewer

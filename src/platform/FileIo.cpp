@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
 
 #include "platform/AutomationError.h"
+#include "platform/FileAccess.h"
 #include "platform/FileDescriptor.h"
 
 namespace halcyra::platform {
@@ -133,38 +133,14 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-// The process's umask, read without changing it (umask() itself would, and races
-// with other threads creating files).
-mode_t CurrentUmask() {
-  FileDescriptor fd(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
-  if (fd.Get() >= 0) {
-    char buffer[4096];
-    ssize_t got = ::read(fd.Get(), buffer, sizeof buffer - 1);
-    if (got > 0) {
-      buffer[got] = '\0';
-      if (const char* line = std::strstr(buffer, "Umask:"))
-        return static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8) & 0777);
-    }
-  }
-  return 022;
-}
-
-// Gives the temporary the existing file's owner, group and mode where we may.
-void TakeAttributes(int fd, const std::string& target, unsigned new_file_mode) {
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) {
-    ::fchmod(fd, static_cast<mode_t>(new_file_mode) & ~CurrentUmask());
-    return;
-  }
-  // Owner first: a change of owner clears the set-id bits that the mode restores.
-  if (::fchown(fd, existing.st_uid, existing.st_gid) != 0)
-    (void)::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
-  ::fchmod(fd, existing.st_mode & 07777);
-}
-
 }  // namespace
 
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
+  ReplaceFileAtomically(path, bytes, NewFileAccess{mode, -1});
+}
+
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
+                           const NewFileAccess& access) {
   const std::string target = ResolveSymlinks(path);
   const std::filesystem::path target_path(target);
   std::string folder = target_path.parent_path().string();
@@ -188,7 +164,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsi
     RaiseFileError(error, "WriteFile", path);
   };
   if (int error = WriteAll(fd.Get(), bytes)) fail(error);
-  TakeAttributes(fd.Get(), target, mode);
+  TakeFileAccess(fd.Get(), target, access);
   if (::fsync(fd.Get()) != 0) fail(errno);
   if (int error = fd.Close()) fail(error);
   if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);

@@ -87,9 +87,15 @@ void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long Batch
   if (BatchCount == 0) platform::RaisePlatformError(platform::kDivisionByZero, "GenerateXMLX12");
   msg_box_->ChangeProgressBar(static_cast<double>(batch_counter_) /
                               static_cast<double>(BatchCount) * 100.0);
-  current_line_ = msg_box_->AddMsg(
-      "Preparing Batch: " + std::to_string(batch_counter_) + " / " + std::to_string(BatchCount),
-      msgbox::icqRun, static_cast<std::int32_t>(current_line_));
+  const std::string counting =
+      "Preparing Batch: " + std::to_string(batch_counter_) + " / " + std::to_string(BatchCount);
+  current_line_ =
+      msg_box_->AddMsg(counting, msgbox::icqRun, static_cast<std::int32_t>(current_line_));
+  // The counting line's final state goes to the line itself: an earlier batch's warning
+  // may be the last line by now.
+  const auto finish = [&](msgbox::IconQualifier state) {
+    msg_box_->AddMsg(counting, state, static_cast<std::int32_t>(current_line_));
+  };
   platform::DoEvents();
   if (*cancel_flag_) return;
 
@@ -122,7 +128,7 @@ void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long Batch
   } catch (const platform::AutomationError& error) {
     if (error.number() != platform::kInconsistentBatch) throw;
     refused_claim_ = m837Data::RefusedClaim(error);
-    msg_box_->ChangeLastTo(msgbox::icqStop);
+    finish(msgbox::icqStop);
     if (!refused_claim_.empty())
       msg_box_->AddDetail("Batch " + BatchNo + ": " + refused_claim_, msgbox::icqStop);
     platform::Wait(500);
@@ -132,7 +138,7 @@ void CUtils::GenerateXMLX12(long BatchID, const std::string& BatchNo, long Batch
         std::string(platform::kInconsistentBatch.text) + ": '" + BatchNo +
             "', \r\nplease save all claims in this batch and try again.");
   }
-  if (batch_counter_ == BatchCount) msg_box_->ChangeLastTo(msgbox::icqOK);
+  if (batch_counter_ == BatchCount) finish(msgbox::icqOK);
   if (!problems.empty()) {
     msg_box_->AddMsg("Batch " + BatchNo + ": " + std::to_string(problems.size()) +
                          " problem(s) a payer may reject (View Detail)",

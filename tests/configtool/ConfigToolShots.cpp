@@ -96,6 +96,14 @@ int Run(int argc, char** argv) {
     }
   }
   {
+    // A stored server the server list does not name (set by `configure --server`).
+    halcyra::connector::CSettings().SetServerName("ch2.retired.example:8443");
+    FrmConfig config(MessageBoxes("Medora Prof."), false);
+    if (!config.Load()) return 1;
+    ok = Save(config, folder, "config-account-unlisted-server", suffix) && ok;
+    halcyra::connector::CSettings().SetServerName("ch.halcyra.example");
+  }
+  {
     auto folders = halcyra::connector::DocumentSettingsFile::Load();
     FrmDocSettings editor{MessageBoxes("Medora Prof.")};
     editor.SetNode(folders.FindByCode("X12"));

@@ -669,9 +669,9 @@ class ConfigToolTest : public QObject {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown server") << "server"
-                                    << ""
-                                    << "Please select the server to connect";
+    QTest::newRow("no server stored") << "server"
+                                      << ""
+                                      << "Please select the server to connect";
     QTest::newRow("no user") << "user"
                              << "  "
                              << "Please enter the User ID of the clearinghouse account";
@@ -707,7 +707,7 @@ class ConfigToolTest : public QObject {
     QFETCH(QString, control);
     QFETCH(QString, value);
     QFETCH(QString, message);
-    Install(control == "server" ? "retired.halcyra.example" : "ch.halcyra.example");
+    Install(control == "server" ? "" : "ch.halcyra.example");
     if (control == "server") WriteServers({{"ch.halcyra.example", "Halcyra Main"}});
     if (control == "unit") CSettings().SetIntervalQual(9);
     if (control == "format") CSettings().SetErrorReportFmt(5);
@@ -729,6 +729,69 @@ class ConfigToolTest : public QObject {
     QVERIFY(dialog.isVisible());
     QVERIFY(!dialog.ChangesApplied());
     QCOMPARE(platform::ReadFileBytes(SettingsFile()), before);
+  }
+
+  // A stored server that the list does not name is shown selected; "&Ok" keeps it, and
+  // writes no account value the user did not change, whatever the file says by then.
+  void unlistedServerIsShownAndKept() {
+    Install("ch2.retired.example:8443");
+    WriteServers({{"ch.halcyra.example", "Halcyra Main"}});
+    FrmConfig dialog(MessageBoxes(kTitle), false);
+    QVERIFY(dialog.Load());
+    QCOMPARE(dialog.cboServer()->count(), 2);
+    QCOMPARE(dialog.cboServer()->currentText(),
+             QString("ch2.retired.example:8443") + FrmConfig::kUnlistedServerSuffix);
+    QCOMPARE(dialog.cboServer()->Value(), QString("ch2.retired.example:8443"));
+    Show(dialog);
+    dialog.Pages()->setCurrentIndex(FrmConfig::kApplicationPage);
+    Type(dialog.txtInterval(), "30");
+    // Meanwhile another program sets the account.
+    {
+      CSettings other;
+      other.SetUserName("practice9");
+      other.SetPassword("Changed#2026");
+    }
+    Click(dialog.btnOk());
+    QCOMPARE(boxes_->Take(), QStringList{"Changes applied!"});
+    CSettings stored;
+    QCOMPARE(stored.ServerName(), std::string("ch2.retired.example:8443"));
+    QCOMPARE(stored.Interval(), 30L);
+    QCOMPARE(stored.UserName(), std::string("practice9"));
+    QCOMPARE(stored.Password(), std::string("Changed#2026"));
+  }
+
+  // Ctrl+PgDn and Ctrl+PgUp turn the pages (the hidden ones skipped) and leave the
+  // list that has the focus as it was.
+  void pageKeysTurnPagesAndLeaveTheLists() {
+    Install();
+    WriteFolders();
+    for (bool hide : {false, true}) {
+      FrmConfig dialog(MessageBoxes(kTitle), hide);
+      QVERIFY(dialog.Load());
+      Show(dialog);
+      const QString server = dialog.cboServer()->Value();
+      dialog.cboServer()->setFocus();
+      QTest::keyClick(dialog.cboServer(), Qt::Key_PageDown, Qt::ControlModifier);
+      QCOMPARE(dialog.Pages()->currentIndex(),
+               hide ? FrmConfig::kAccountPage : FrmConfig::kApplicationPage);
+      QCOMPARE(dialog.cboServer()->Value(), server);
+      if (hide) continue;
+
+      const QString unit = dialog.cboIntervalQual()->currentText();
+      dialog.cboIntervalQual()->setFocus();
+      QTest::keyClick(dialog.cboIntervalQual(), Qt::Key_PageDown, Qt::ControlModifier);
+      QCOMPARE(dialog.Pages()->currentIndex(), int(FrmConfig::kIntegrationPage));
+      QCOMPARE(dialog.cboIntervalQual()->currentText(), unit);
+
+      QTreeWidget* tree = dialog.tvDocuments();
+      tree->setFocus();
+      tree->setCurrentItem(tree->topLevelItem(0));
+      QTest::keyClick(tree, Qt::Key_PageDown, Qt::ControlModifier);
+      QCOMPARE(dialog.Pages()->currentIndex(), int(FrmConfig::kAccountPage));
+      QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
+      QTest::keyClick(dialog.Pages(), Qt::Key_PageUp, Qt::ControlModifier);
+      QCOMPARE(dialog.Pages()->currentIndex(), int(FrmConfig::kIntegrationPage));
+    }
   }
 
   void accountTypedOrPickedIsKept() {
@@ -967,6 +1030,7 @@ class ConfigToolTest : public QObject {
       Click(dialog.btnCancel());
     };
     QVERIFY(!config->OpenConfigDialog(true));
+    QCOMPARE(config->LastOutcome(), CConfig::Outcome::kNotApplied);
     QCOMPARE(page, int(FrmConfig::kIntegrationPage));
     QCOMPARE(caption, QString("Medora Prof. - Configuration"));
 
@@ -976,6 +1040,7 @@ class ConfigToolTest : public QObject {
       AccessKey(dialog, Qt::Key_O);
     };
     QVERIFY(config->OpenConfigDialog());
+    QCOMPARE(config->LastOutcome(), CConfig::Outcome::kApplied);
     QCOMPARE(page, int(FrmConfig::kAccountPage));
     QCOMPARE(boxes_->Shown().back().title, QString(kTitle));
     QCOMPARE(boxes_->Take(), QStringList{"Changes applied!"});
@@ -984,6 +1049,7 @@ class ConfigToolTest : public QObject {
     // With the document pages hidden, a first run has nothing to set up.
     config->SetHideDocsTab(true);
     QVERIFY(config->OpenConfigDialog(true));
+    QCOMPARE(config->LastOutcome(), CConfig::Outcome::kApplied);
     QCOMPARE(opened, 2);
 
     // Settings that cannot be loaded: told, and no dialog to write half-loaded values.
@@ -992,10 +1058,12 @@ class ConfigToolTest : public QObject {
     const std::string servers = home_->File("Servers.qvl");
     fs::rename(servers, servers + ".away");
     QVERIFY(!config->OpenConfigDialog());
+    QCOMPARE(config->LastOutcome(), CConfig::Outcome::kFailed);
     fs::rename(servers + ".away", servers);
     CSettings().SettingsFile().SetTWSetting("bSSL", "");
     const std::string before = platform::ReadFileBytes(SettingsFile());
     QVERIFY(!config->OpenConfigDialog());
+    QCOMPARE(config->LastOutcome(), CConfig::Outcome::kFailed);
     QCOMPARE(opened, 2);
     const QStringList shown = boxes_->Take();
     QCOMPARE(shown.size(), qsizetype{2});

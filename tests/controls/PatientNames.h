@@ -9,8 +9,9 @@
 
 // A patients table of 20,000 active names for the search combo's tests, benchmark
 // and demo: "Last, First I." from fixed lists, plus names that hold a quote, "%" or
-// "_" and the decoys a wildcard or a dropped quote would also find, and one inactive
-// patient that the host's query leaves out.
+// "_" and the decoys a wildcard or a dropped quote would also find, names with accents
+// (one stored decomposed, as some systems send it), and one inactive patient that the
+// host's query leaves out.
 namespace patient_names {
 
 inline constexpr int kActiveCount = 20000;
@@ -19,11 +20,15 @@ inline constexpr const char* kComboSQL =
 inline constexpr const char* kNameField = "LastName";
 inline constexpr const char* kInactiveName = "Smith, Hidden";
 
-// Kept at the front of the table: identifiers 1 to 7.
+// "Peña, José" with its "ñ" as "n" and a combining tilde.
+inline constexpr const char* kDecomposedPena = "Pen\u0303a, Jos\u00E9";
+
+// Kept at the front of the table: identifiers 1 to 11.
 inline const std::vector<std::string>& SpecialNames() {
   static const std::vector<std::string> kNames = {
-      "O'Brien, Patrick", "OBrien, Decoy",    "100% Cotton, Ltd", "1000 Acres, Farm",
-      "Under_Score, Ann", "UnderXScore, Bob", "Zoe's Clinic, The"};
+      "O'Brien, Patrick", "OBrien, Decoy",       "100% Cotton, Ltd",  "1000 Acres, Farm",
+      "Under_Score, Ann", "UnderXScore, Bob",    "Zoe's Clinic, The", "M\u00FCller, Hans",
+      kDecomposedPena,    "S\u00F8rensen, Lars", "Strau\u00DF, Eva"};
   return kNames;
 }
 

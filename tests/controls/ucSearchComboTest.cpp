@@ -51,7 +51,17 @@ class ucSearchComboTest : public QObject {
     for (int i = 0; i < model->rowCount(); ++i) items << model->index(i, 0).data().toString();
     return items;
   }
-  void Type(const QString& text) { QTest::keyClicks(combo_->txtKeyLog(), text); }
+  // Each character as its key; one beyond ASCII, which QTest cannot name, as a key
+  // that brings that text.
+  void Type(const QString& text) {
+    for (const QChar c : text) {
+      if (c.unicode() < 0x80)
+        QTest::keyClick(combo_->txtKeyLog(), c.toLatin1());
+      else
+        QTest::sendKeyEvent(QTest::Click, combo_->txtKeyLog(), Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+    }
+  }
   void Key(QWidget* widget, Qt::Key key) { QTest::keyClick(widget, key); }
   void Configure(ucSearchCombo& combo) {
     combo.SetConnectionString(connection_string_);
@@ -145,6 +155,31 @@ class ucSearchComboTest : public QObject {
     QTest::newRow("quote that closes SQL") << "' OR '1'='1" << QStringList{};
   }
   void quotesAndWildcardsAreFoundLiterally() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
+    Type(typed);
+    QCOMPARE(Items(), QStringList{kDefaultText} + found);
+  }
+
+  // What is typed and what is stored are folded alike: accents, the Unicode form a
+  // letter is written in and letter case make no difference.
+  void accentsNormalisationAndCaseAreIgnored_data() {
+    const QString muller = QString::fromUtf8("M\u00FCller, Hans");
+    const QString pena = QString::fromUtf8(patient_names::kDecomposedPena);
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("without the accent") << "muller" << QStringList{muller};
+    QTest::newRow("with it, upper case") << QString::fromUtf8("M\u00DCLLER") << QStringList{muller};
+    QTest::newRow("typed decomposed") << QString::fromUtf8("mu\u0308ll") << QStringList{muller};
+    QTest::newRow("typed composed, stored decomposed")
+        << QString::fromUtf8("pe\u00F1a") << QStringList{pena};
+    QTest::newRow("plain letters") << "pena, jose" << QStringList{pena};
+    QTest::newRow("a letter with a stroke") << "sorensen" << QStringList{"S\u00F8rensen, Lars"};
+    QTest::newRow("sharp s") << "strauss" << QStringList{QString::fromUtf8("Strau\u00DF, Eva")};
+    QTest::newRow("an accent that no name has")
+        << QString::fromUtf8("m\u00FCllex") << QStringList{};
+  }
+  void accentsNormalisationAndCaseAreIgnored() {
     QFETCH(QString, typed);
     QFETCH(QStringList, found);
     Type(typed);

@@ -188,10 +188,14 @@ TEST_F(CErrViewerTest, CreateNotifFileWritesTheChosenFormat) {
       halcyra::platform::ReadFileBytes(folder + "notif.txt").starts_with("FileName\tFileDate\t"));
   EXPECT_EQ(Index().size(), 1u);
 
-  // The HTML copy of a file report is the file report page, summary included.
+  // The HTML copy of a file report is the file report page, summary included, that
+  // tells a browser its character set.
   viewer.CreateNotifFile(*NotificationEnvelope("B.TXT", true), folder, "notif.htm", 1);
   const std::string page = halcyra::platform::ReadFileBytes(folder + "notif.htm");
-  EXPECT_TRUE(page.starts_with("<table border=\"0\"><tr><td><img src=\"qvp-halog.gif\">")) << page;
+  EXPECT_TRUE(
+      page.starts_with("<meta charset=\"windows-1252\">\r\n<table border=\"0\"><tr><td>"
+                       "<img src=\"qvp-halog.gif\">"))
+      << page;
   EXPECT_NE(page.find("filesummaryinfo.jpg"), std::string::npos);
   EXPECT_NE(page.find("N\xDA\xD1"
                       "EZ, JOS\xC9"),

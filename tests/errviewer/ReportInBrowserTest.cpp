@@ -3,15 +3,15 @@
 // on its console; values that carry markup or script must arrive as text.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <regex>
 
+#include "HeadlessBrowser.h"
 #include "ReportFixtures.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "errviewer/HtmlText.h"
 #include "errviewer/ReportFolder.h"
 #include "errviewer/mReportHtml.h"
-#include "platform/Cp1252.h"
 #include "platform/FileIo.h"
 
 namespace {
@@ -34,26 +34,6 @@ std::string InjectedFileReport() {
       "", " ReportTitle='&lt;script&gt;console.log(\"INJECTED-4\")&lt;/script&gt;'");
 }
 
-struct BrowserRun {
-  int status;
-  std::string dom;
-  std::string log;
-};
-
-// Loads the page in headless Chromium and returns the DOM it built and its log.
-BrowserRun DumpDom(const TempFolder& work, const std::string& page) {
-  const char* chosen = std::getenv("HALCYRA_CHROMIUM");
-  const std::string browser = chosen && *chosen ? chosen : "chromium";
-  const std::string command =
-      "timeout 120 " + browser +
-      " --headless --disable-gpu --no-sandbox --user-data-dir=" + work.File("profile") +
-      " --enable-logging=stderr --v=0 --dump-dom 'file://" + page + "' >" + work.File("dom.html") +
-      " 2>" + work.File("browser.log");
-  const int status = std::system(command.c_str());
-  return {status, FileExists(work.File("dom.html")) ? ReadFileBytes(work.File("dom.html")) : "",
-          FileExists(work.File("browser.log")) ? ReadFileBytes(work.File("browser.log")) : ""};
-}
-
 TEST(ReportInBrowser, PageRendersWithoutConsoleMessagesAndShowsValuesAsText) {
   TempFolder home;
   TempFolder work;
@@ -68,7 +48,7 @@ TEST(ReportInBrowser, PageRendersWithoutConsoleMessagesAndShowsValuesAsText) {
                            std::string(mReportHtml::kPageBreak) +
                            mReportHtml::RenderReport(ParseXml(InjectedFileReport()));
   const std::string page = ErrorReportFolder() + "ErrRep.htm";
-  WriteFileBytes(page, EncodeCp1252(html, Unencodable::kXmlCharRef));
+  WriteFileBytes(page, PageFileBytes(html));
 
   // Every image the page names lies in the report folder.
   const std::regex image(R"re((?:src="|url\(file://)([^")]+)[")])re");

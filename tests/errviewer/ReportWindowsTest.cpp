@@ -1,6 +1,7 @@
 // The list and report windows over reports stored by the viewer, on the offscreen
 // platform: what the user sees, checks and presses, the page they write, the page as
 // printed to PDF, and CErrViewer's operations that show them.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QHeaderView>
 #include <QPrintDialog>
@@ -8,7 +9,9 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QTimer>
 
@@ -22,6 +25,7 @@
 #include "NotificationEnvelopes.h"
 #include "connector/envelope/QvlEnvelope.h"
 #include "errviewer/CErrViewer.h"
+#include "errviewer/HtmlText.h"
 #include "errviewer/NotifIndex.h"
 #include "errviewer/ReportPage.h"
 #include "errviewer/mReportHtml.h"
@@ -96,14 +100,63 @@ std::string FirstLine(const std::string& text) {
   return line;
 }
 
-void PrintToPdf(const std::string& page, const std::string& pdf) {
+// The viewer's page of the fixture file report, written without a window.
+std::string RichReportPage() {
+  pugi::xml_document report;
+  if (!report.load_file(FixturePath("rich-report.xml").c_str()))
+    throw std::runtime_error("cannot read rich-report.xml");
+  return CErrViewer().ViewErrorFile(report, false);
+}
+
+// The head every report page starts with: the style sheet, the character set declared.
+std::string DeclaredHead() {
+  return halcyra::errviewer::PageFileBytes(mReportHtml::ReportHead());
+}
+
+void PrintToPdf(const std::string& page, const std::string& pdf,
+                QPageSize::PageSizeId paper = QPageSize::Letter) {
   FrmReport report;
   report.ViewReport(QString::fromStdString(page));
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setPageSize(QPageSize(QPageSize::Letter));
+  printer.setPageSize(QPageSize(paper));
   printer.setOutputFileName(QString::fromStdString(pdf));
   report.PrintPage(printer);
+}
+
+// A word of a PDF page and its right edge, as pdftotext places them.
+struct PdfWord {
+  std::string text;
+  double right;
+};
+
+// The page's width and its words, in points.
+std::pair<double, std::vector<PdfWord>> PdfPageWords(const std::string& pdf, int page) {
+  const std::string n = std::to_string(page);
+  const std::string html =
+      Run("pdftotext -bbox -f " + n + " -l " + n + " '" + pdf + "' - 2>/dev/null");
+  double width = 0;
+  const QRegularExpression page_tag("<page width=\"([0-9.]+)\"");
+  if (auto match = page_tag.match(QString::fromStdString(html)); match.hasMatch())
+    width = match.captured(1).toDouble();
+  std::vector<PdfWord> words;
+  const QRegularExpression word(
+      "<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" "
+      "yMax=\"[0-9.]+\">([^<]*)</word>");
+  for (auto it = word.globalMatch(QString::fromStdString(html)); it.hasNext();) {
+    const auto match = it.next();
+    words.push_back({match.captured(2).toStdString(), match.captured(1).toDouble()});
+  }
+  return {width, words};
+}
+
+// Keeps the PDF and its pages as pictures in HALCYRA_PRINT_OUTPUT, when set, to look at.
+void KeepPrintOutput(const std::string& pdf, const std::string& name) {
+  const char* keep = std::getenv("HALCYRA_PRINT_OUTPUT");
+  if (!keep || !*keep) return;
+  fs::create_directories(keep);
+  fs::copy(pdf, fs::path(keep) / (name + ".pdf"), fs::copy_options::overwrite_existing);
+  std::system(("pdftoppm -r 60 -png '" + pdf + "' '" + keep + "/" + name + "'").c_str());
 }
 
 }  // namespace
@@ -169,7 +222,7 @@ class ReportWindowsTest : public QObject {
     QCOMPARE(list.lvReports()->topLevelItemCount(), 0);
     // Viewing then shows a page with the head only.
     const std::string page = list.WriteCheckedPage();
-    QCOMPARE(halcyra::platform::ReadFileBytes(page), mReportHtml::ReportHead());
+    QCOMPARE(halcyra::platform::ReadFileBytes(page), DeclaredHead());
   }
 
   void escapeChecksEveryRowAndAgainClearsThem() {
@@ -216,7 +269,7 @@ class ReportWindowsTest : public QObject {
     QVERIFY(list.isVisible());
 
     const std::string page = halcyra::platform::ReadFileBytes(Page());
-    QVERIFY(page.starts_with(mReportHtml::ReportHead()));
+    QVERIFY(page.starts_with(DeclaredHead()));
     QCOMPARE(Occurrences(page, "<HEAD>"), 1);
     QCOMPARE(Occurrences(page, std::string(mReportHtml::kPageBreak)), 2);
     QCOMPARE(Occurrences(page, "Errors Report for HIPAA Validations"), 1);
@@ -274,9 +327,7 @@ class ReportWindowsTest : public QObject {
   // The banners (named relative to the page) and the style sheet's backgrounds (file
   // addresses) load in the browser from the report folder.
   void reportPageImagesLoad() {
-    pugi::xml_document report;
-    QVERIFY(report.load_file(FixturePath("rich-report.xml").c_str()));
-    const std::string page = CErrViewer().ViewErrorFile(report, false);
+    const std::string page = RichReportPage();
     FrmReport window;
     window.ViewReport(QString::fromStdString(page));
     QVERIFY(window.Browser()->toPlainText().contains("BATCH0001.TXT"));
@@ -375,6 +426,74 @@ class ReportWindowsTest : public QObject {
     }
   }
 
+  // The flat error list's table is wider than A4 or Letter paper between margins:
+  // printed, it is scaled to the paper, its last column and value on the page.
+  void flatListPrintsWithinThePaperWidth_data() {
+    QTest::addColumn<int>("paper");
+    QTest::newRow("A4") << int(QPageSize::A4);
+    QTest::newRow("Letter") << int(QPageSize::Letter);
+  }
+  void flatListPrintsWithinThePaperWidth() {
+    QFETCH(int, paper);
+    // Values as the clearinghouse sends them: the table takes its full width and more.
+    auto envelope = NotificationEnvelope("FLAT-LIST.TXT", false);
+    for (pugi::xml_node error : envelope->ErrorsNode().children("Error")) {
+      error.attribute("ErrorMessage") =
+          "Invalid NPI check digit for the rendering provider named on the claim";
+      error.attribute("ErrorData") = "NM1*82*1*REYES*DANIEL****XX*1588667721";
+    }
+    CErrViewer().SaveErrorFile(*envelope, "");
+    const auto entries = halcyra::errviewer::NotifIndex(ReportFolder()).Entries();
+    const std::string page = halcyra::errviewer::WriteReportPage(
+        halcyra::errviewer::StoredReportsBody({entries[0].File}));
+    const std::string pdf = home_->File("flat.pdf");
+    PrintToPdf(page, pdf, QPageSize::PageSizeId(paper));
+    QCOMPARE(PdfPages(pdf), 1);
+    const auto [width, words] = PdfPageWords(pdf, 1);
+    QVERIFY(width > 500);
+    bool heading = false, last_value = false;
+    for (const PdfWord& word : words) {
+      QVERIFY2(word.right <= width, (word.text + " ends at " + std::to_string(word.right)).c_str());
+      heading = heading || word.text == "Data";
+      last_value = last_value || word.text.ends_with("XX*1588667721");
+    }
+    QVERIFY(heading);
+    QVERIFY(last_value);
+    KeepPrintOutput(pdf, std::string("flat-list-") + (paper == QPageSize::A4 ? "a4" : "letter"));
+  }
+
+  // Values and headings wrap between words, as a browser shows them, however narrow
+  // their columns are given.
+  void reportWindowWrapsBetweenWords() {
+    const std::string page = RichReportPage();
+    FrmReport window;
+    window.ViewReport(QString::fromStdString(page));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTextDocument* document = window.Browser()->document();
+    document->documentLayout()->documentSize();  // laid out to the end
+    int wrapped = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+      const QString text = block.text();
+      for (int i = 1; block.layout() && i < block.layout()->lineCount(); ++i) {
+        const int start = block.layout()->lineAt(i).textStart();
+        ++wrapped;
+        // Where Unicode lets a line break: after a blank, a hyphen or a slash.
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        breaks.setPosition(start);
+        QVERIFY2(breaks.isAtBoundary(),
+                 qPrintable("broken inside a word: " + text.left(start) + "|" + text.mid(start)));
+      }
+    }
+    QVERIFY(wrapped > 0);
+    for (const char* whole : {"Usage", "Time", "20260105", "004010X098A1"})
+      QVERIFY2(document->toPlainText().contains(whole), whole);
+    if (const char* keep = std::getenv("HALCYRA_PRINT_OUTPUT"); keep && *keep) {
+      fs::create_directories(keep);
+      window.grab().save(QString::fromUtf8(keep) + "/report-window.png");
+    }
+  }
+
   void viewErrorFileWithoutWindowOnlyWritesThePage() {
     pugi::xml_document document;
     QVERIFY(document.load_file(FixturePath("rich-report.xml").c_str()));
@@ -386,7 +505,7 @@ class ReportWindowsTest : public QObject {
                          QApplication::topLevelWidgets().end(),
                          [](QWidget* widget) { return widget->isVisible(); }));
     const std::string document_page = halcyra::platform::ReadFileBytes(Page());
-    QVERIFY(document_page.starts_with(mReportHtml::ReportHead()));
+    QVERIFY(document_page.starts_with(DeclaredHead()));
     QVERIFY(document_page.find("BATCH0001.TXT") != std::string::npos);
 
     // The FileReport element itself gives the same page.

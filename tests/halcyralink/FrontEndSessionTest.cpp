@@ -47,6 +47,12 @@ void CreateInstallation(const TempFolder& home, int claims, int perBatch) {
   ASSERT_EQ(run.status, 0) << run.output;
 }
 
+// Plants faults in the installation's claims database.
+void ChangeClaims(const TempFolder& home, std::initializer_list<const char*> statements) {
+  halcyra::platform::database::Connection claims("Data Source=" + home.File("claims.db"));
+  for (const char* statement : statements) claims.Execute(statement);
+}
+
 // Every file under a folder: its size, time and content.
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
   std::map<std::string, std::string> files;
@@ -369,13 +375,9 @@ TEST(FrontEndSession, CreateDatabaseLeavesNothingBehindWhenItFails) {
 TEST(FrontEndSession, FailedBatchIsNamedAndTheBatchesAfterItAreStillGenerated) {
   TempFolder home;
   ASSERT_NO_FATAL_FAILURE(CreateInstallation(home, 9, 3));
-  {
-    // A claim of batch 2 whose rendering provider is gone no longer joins.
-    halcyra::platform::database::Connection connection("Data Source=" + home.File("claims.db"));
-    connection.Execute(
-        "UPDATE Claims SET RenderingProviderID = 999999 WHERE ClaimID = "
-        "(SELECT MIN(ClaimID) FROM Claims WHERE BatchID = 2)");
-  }
+  // A claim of batch 2 whose rendering provider is gone no longer joins.
+  ChangeClaims(home, {"UPDATE Claims SET RenderingProviderID = 999999 WHERE ClaimID = "
+                      "(SELECT MIN(ClaimID) FROM Claims WHERE BatchID = 2)"});
   const std::string claim =
       Count(home.File("claims.db"), "SELECT MIN(ClaimID) FROM Claims WHERE BatchID = 2");
 
@@ -511,4 +513,36 @@ TEST(FrontEndSession, UnreachableDisplayFallsBackToTheTerminalWithOneWarning) {
   for (const std::string& line : Lines(run.err)) warnings += std::regex_search(line, warning);
   EXPECT_EQ(warnings, 1u) << run.err;
   EXPECT_NE(run.err.find("[ OK ] Preparing Batch: 2 / 2"), std::string::npos) << run.err;
+}
+
+// The terminal shows a batch's warning as a warning, and the counting line, printed
+// again when it changes, ends done, or failed for a batch that failed: a warning line
+// keeps its mark whatever happens after it.
+TEST(FrontEndSession, ConsoleKeepsWarningsAndEndsTheCountingLineDoneOrFailed) {
+  TempFolder home;
+  ASSERT_NO_FATAL_FAILURE(CreateInstallation(home, 8, 2));
+  // Batches 1 and 3 hold a claim whose total is not its lines' sum; batch 2 a claim
+  // whose payer responsibility has no payer, which fails it.
+  ChangeClaims(home,
+               {"UPDATE Claims SET ClaimTotal = ClaimTotal + 10 WHERE ClaimID IN (SELECT "
+                "MIN(ClaimID) FROM Claims WHERE BatchID IN (1, 3) GROUP BY BatchID)",
+                "UPDATE Claims SET PriPayerIDResp = 4 WHERE ClaimID = (SELECT MIN(ClaimID) FROM "
+                "Claims WHERE BatchID = 2)"});
+  const ProgramRun run = RunFrontEnd(home, "generate --all-ready --console");
+  ASSERT_EQ(run.status, 1) << run.output;
+  std::vector<std::string> warnings, counting;
+  for (const std::string& line : Lines(run.err)) {
+    EXPECT_FALSE(line.starts_with("[ OK ] Batch") || line.starts_with("[FAIL] Batch")) << line;
+    if (line.find("problem(s) a payer may reject") != std::string::npos) warnings.push_back(line);
+    if (line.find("Preparing Batch:") != std::string::npos) counting.push_back(line);
+  }
+  ASSERT_EQ(warnings.size(), 2u) << run.err;
+  EXPECT_TRUE(warnings[0].starts_with("[WARN] Batch B0001: ")) << warnings[0];
+  EXPECT_TRUE(warnings[1].starts_with("[WARN] Batch B'0003: ")) << warnings[1];
+  EXPECT_NE(std::find(counting.begin(), counting.end(), "[FAIL] Preparing Batch: 2 / 4"),
+            counting.end())
+      << run.err;
+  // The batches after the failed one count anew, on a transmission of their own.
+  ASSERT_FALSE(counting.empty());
+  EXPECT_EQ(counting.back(), "[ OK ] Preparing Batch: 2 / 2") << run.err;
 }

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
+#include "HeadlessBrowser.h"
 #include "NotificationEnvelopes.h"
 #include "RunProgram.h"
 #include "ScopedEnv.h"
@@ -12,6 +16,7 @@
 #include "errviewer/CErrViewer.h"
 #include "errviewer/NotifIndex.h"
 #include "platform/FileIo.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Text.h"
 #include "settings/CTWSettFile.h"
 
@@ -23,12 +28,10 @@ void MakeInstallation(const TempFolder& home) {
   halcyra::settings::CTWSettFile().SetTWSetting("sUserName", "practice1");
 }
 
-// Stores a flat error list for FLAT.TXT, then a file report for REPORT.TXT, in an
-// installation.
-void StoreTwoReports(const TempFolder& home) {
+// Stores a flat error list of one error for FLAT.TXT, in an installation.
+void StoreFlatList(const TempFolder& home, const char* message) {
   MakeInstallation(home);
   ScopedEnv env("HALCYRA_HOME", home.path());
-  halcyra::errviewer::CErrViewer viewer;
   halcyra::connector::envelope::QvlEnvelope flat;
   pugi::xml_node error = flat.ErrorsNode().append_child("Error");
   for (auto [name, value] : {std::pair{"FileName", "FLAT.TXT"},
@@ -40,10 +43,17 @@ void StoreTwoReports(const TempFolder& home) {
                              {"ReferenceNumber", "CLM-1"},
                              {"ErrorCode", "0"},
                              {"Name", "NM109"},
-                             {"ErrorMessage", "<b>Bad</b> & \"NPI\""},
+                             {"ErrorMessage", message},
                              {"ErrorData", "NM1*82"}})
     error.append_attribute(name) = value;
-  viewer.SaveErrorFile(flat, "");
+  halcyra::errviewer::CErrViewer().SaveErrorFile(flat, "");
+}
+
+// Stores a flat error list for FLAT.TXT, then a file report for REPORT.TXT.
+void StoreTwoReports(const TempFolder& home) {
+  StoreFlatList(home, "<b>Bad</b> & \"NPI\"");
+  ScopedEnv env("HALCYRA_HOME", home.path());
+  halcyra::errviewer::CErrViewer viewer;
 
   halcyra::connector::envelope::QvlEnvelope with_report;
   AddFileReport(with_report, "REPORT.TXT");
@@ -74,7 +84,8 @@ TEST(ReportCommands, ListAndWriteStoredReports) {
   run = RunInHome(home.path(), "report --show 1 --html '" + home.File("report.htm") + "'");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string page = halcyra::platform::ReadFileBytes(home.File("report.htm"));
-  EXPECT_TRUE(page.starts_with("<HEAD>\r\n<BASE href='file://" + home.path() + "/ErrorReport/'>"))
+  EXPECT_TRUE(page.starts_with("<HEAD>\r\n<meta charset=\"windows-1252\">\r\n<BASE href='file://" +
+                               home.path() + "/ErrorReport/'>\r\n<STYLE"))
       << page.substr(0, 200);
   EXPECT_NE(page.find("size=\"2\">REPORT.TXT</font>"), std::string::npos);
   EXPECT_TRUE(halcyra::platform::FileExists(home.File("ErrorReport/qvp-halog.gif")));
@@ -91,7 +102,9 @@ TEST(ReportCommands, ListAndWriteStoredReports) {
                 .find("\r\nFLAT.TXT\t2026-01-05\t9\t0\t000000123\tS1\tCLM-1\t0\tNM109\t"
                       "<b>Bad</b> & \"NPI\"\tNM1*82\r\n"),
             std::string::npos);
+  // Standard output carries UTF-8 text, and says so.
   run = RunInHome(home.path(), "report --show 2");
+  EXPECT_TRUE(run.out.starts_with("<HEAD>\r\n<meta charset=\"utf-8\">\r\n<BASE href=")) << run.out;
   EXPECT_NE(run.output.find("&lt;b&gt;Bad&lt;/b&gt; &amp; &quot;NPI&quot;"), std::string::npos)
       << run.output;
 }
@@ -120,7 +133,9 @@ TEST(ReportCommands, PageAndWindowsOfTheViewer) {
   const std::string page = home.path() + "/ErrorReport/ErrRep.htm";
   EXPECT_EQ(run.out, page + "\n");
   const std::string html = halcyra::platform::ReadFileBytes(page);
-  EXPECT_TRUE(html.starts_with("<HEAD>\r\n<STYLE type='text/css'>")) << html.substr(0, 80);
+  EXPECT_TRUE(
+      html.starts_with("<HEAD>\r\n<meta charset=\"windows-1252\">\r\n<STYLE type='text/css'>"))
+      << html.substr(0, 80);
   EXPECT_NE(html.find("REPORT.TXT"), std::string::npos);
   std::filesystem::remove(page);
 
@@ -134,6 +149,77 @@ TEST(ReportCommands, PageAndWindowsOfTheViewer) {
         << arguments;
     EXPECT_FALSE(halcyra::platform::FileExists(page)) << arguments;
   }
+}
+
+// A page whose text is plain ASCII but for a few letters: without a declared character
+// set a browser guesses one, and may read the letters as another alphabet's.
+TEST(ReportCommands, AWrittenPageShowsItsLettersAsWrittenInABrowser) {
+  TempFolder home;
+  TempFolder work;
+  StoreFlatList(home, "NÚÑEZ owes €12");
+  const ProgramRun run =
+      RunInHome(home.path(), "report --show 1 --html '" + home.File("page.htm") + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string bytes = halcyra::platform::ReadFileBytes(home.File("page.htm"));
+  EXPECT_NE(bytes.find("N\xDA\xD1"
+                       "EZ owes \x80"
+                       "12"),
+            std::string::npos)
+      << "single-byte text";
+
+  const BrowserRun browser = DumpDom(work, home.File("page.htm"));
+  ASSERT_EQ(browser.status, 0) << "is Chromium installed (scripts/setup)?\n" << browser.log;
+  EXPECT_NE(browser.dom.find("NÚÑEZ owes €12"), std::string::npos) << browser.dom;
+}
+
+// Claims and reports name patients: what the installation creates for them is its
+// owner's and its group's only, and a file that exists keeps the access it was given.
+TEST(ReportCommands, PatientDataIsPrivateToTheInstallation) {
+  umask(022);
+  TempFolder home;
+  ASSERT_EQ(chmod(home.path().c_str(), 0755), 0);
+  // Root can give the installation a group of its own; others keep their own group.
+  const bool own_group = geteuid() == 0 && chown(home.path().c_str(), -1, 4242) == 0;
+  struct stat folder {};
+  ASSERT_EQ(stat(home.path().c_str(), &folder), 0);
+  const auto access = [](const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return std::pair{info.st_mode & 07777, info.st_gid};
+  };
+  const auto private_file = std::pair{halcyra::platform::kPrivateFileMode, folder.st_gid};
+  const auto private_folder = std::pair{halcyra::platform::kPrivateFolderMode, folder.st_gid};
+
+  ProgramRun run = RunInHome(
+      home.path(), "create-database --claims 2 --database '" + home.File("claims.db") + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  StoreTwoReports(home);
+  for (const std::string& arguments : {"report --show 1 --html '" + home.File("copy.htm") + "'",
+                                       "report --show 2 --text '" + home.File("copy.txt") + "'",
+                                       std::string("report --show 1 --page")}) {
+    run = RunInHome(home.path(), arguments);
+    ASSERT_EQ(run.status, 0) << arguments << "\n" << run.output;
+  }
+  const halcyra::errviewer::NotifIndex index(home.path() + "/ErrorReport/");
+  for (const std::string& file :
+       {home.File("claims.db"), home.File("copy.htm"), home.File("copy.txt"),
+        home.File("ErrorReport/ErrRep.htm"), home.File("ErrorReport/NotifFiles.xml"),
+        index.Entries()[0].File, index.Entries()[1].File})
+    EXPECT_EQ(access(file), private_file) << file << (own_group ? " (group 4242)" : "");
+  EXPECT_EQ(access(home.File("ErrorReport")), private_folder);
+
+  // Replaced, a file keeps what an administrator gave it.
+  for (const char* file : {"claims.db", "copy.htm"}) {
+    ASSERT_EQ(chmod(home.File(file).c_str(), 0660), 0);
+    ASSERT_EQ(chown(home.File(file).c_str(), -1, getegid()), 0);
+  }
+  run = RunInHome(home.path(), "create-database --replace --claims 2 --database '" +
+                                   home.File("claims.db") + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  run = RunInHome(home.path(), "report --show 1 --html '" + home.File("copy.htm") + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const char* file : {"claims.db", "copy.htm"})
+    EXPECT_EQ(access(home.File(file)), std::pair(0660u, getegid())) << file;
 }
 
 }  // namespace

@@ -104,6 +104,33 @@ TEST_F(TransmissionFixture, ThreeBatchesCountOnOneLineAndQueueTheirInterchanges)
       "Body");
 }
 
+// A batch with problems a payer may reject adds a warning line after the counting
+// line; the counting line still gets its own final state, and the warnings keep theirs.
+TEST_F(TransmissionFixture, WarningLinesKeepTheirStateWhenTheCountingLineFinishes) {
+  // A claim whose total is not the sum of its lines, in the first and the last batch.
+  for (std::size_t i : {0u, 2u})
+    Db().Execute(
+        "UPDATE Claims SET ClaimTotal = ClaimTotal + 10 WHERE ClaimID = (SELECT MIN(ClaimID) "
+        "FROM Claims WHERE BatchID = ?)",
+        {summary.batch_ids[i]});
+  auto transmission = std::make_shared<CUtils>();
+  MsgBoxProbe probe;
+  for (std::size_t i = 0; i < 3; ++i)
+    transmission->GenerateXMLX12(summary.batch_ids[i], BatchNumber(summary.batch_ids[i]), 3);
+
+  const WindowState state = probe.Inspect();
+  ASSERT_EQ(state.lines.size(), 4u);
+  EXPECT_EQ(state.lines[1].text, "Preparing Batch: 3 / 3");
+  EXPECT_EQ(state.lines[1].qualifier, icqOK);
+  for (std::size_t i : {0u, 2u}) {
+    const WindowState::Line& warning = state.lines[i == 0 ? 2 : 3];
+    EXPECT_EQ(warning.text.rfind("Batch " + BatchNumber(summary.batch_ids[i]) + ": ", 0), 0u)
+        << warning.text;
+    EXPECT_EQ(warning.qualifier, icqWarn) << warning.text;
+  }
+  EXPECT_EQ(state.progress, 100);
+}
+
 TEST_F(TransmissionFixture, BatchCountZeroIsADivisionByZeroBeforeAnythingIsWritten) {
   const std::string before = DatabaseState();
   CUtils transmission;

@@ -3,8 +3,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QShortcut>
+#include <memory>
 
 #include "errviewer/windows/ButtonPictures.h"
+#include "errviewer/windows/FittedPrint.h"
 #include "gui/Twips.h"
 
 namespace halcyra::errviewer::windows {
@@ -54,7 +56,10 @@ void FrmReport::ViewReport(const QString& FileName) {
 }
 
 void FrmReport::PrintPage(QPrinter& printer) {
-  browser_->print(&printer);
+  // A copy, laid out for the paper: the window keeps its own layout. Its images come
+  // through the browser.
+  const std::unique_ptr<QTextDocument> page(browser_->document()->clone(browser_));
+  PrintFitted(*page, printer);
 }
 
 void FrmReport::Print() {

@@ -27,7 +27,8 @@ class FrmReport : public QDialog {
   // Shows the page file in the browser.
   void ViewReport(const QString& FileName);
 
-  // Prints the page as shown, each report starting on a new page.
+  // Prints the page as shown, each report starting on a new page, shrunk where needed
+  // so that its widest table fits the paper's width (FittedPrint.h).
   void PrintPage(QPrinter& printer);
 
   ReportBrowser* Browser() const { return browser_; }

@@ -8,6 +8,9 @@
 namespace halcyra::errviewer::windows {
 
 ReportBrowser::ReportBrowser(QWidget* parent) : QTextBrowser(parent) {
+  // Whole words, as a browser wraps them: a column too narrow for a value or a heading
+  // grows (its width is the least it gets) instead of breaking it mid-word.
+  setWordWrapMode(QTextOption::WordWrap);
   setOpenLinks(false);
   setOpenExternalLinks(false);
 }

@@ -8,7 +8,8 @@ namespace halcyra::errviewer::windows {
 // file. The page is Windows-1252 text; its page breaks are written as a line break
 // with a page-break style, which Qt's rich text ignores on a line break, so they are
 // given to Qt as an empty paragraph with the same style; Qt would also take a table's
-// height as fixed, so the heights of tables are left out. Links are not followed.
+// height as fixed, so the heights of tables are left out. Lines wrap between words
+// only, as in a browser. Links are not followed.
 class ReportBrowser : public QTextBrowser {
   Q_OBJECT
  public:
