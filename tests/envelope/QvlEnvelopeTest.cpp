@@ -17,8 +17,8 @@ namespace {
 // Segment texts a file can carry: separators, line breaks inside a segment, the
 // characters XML escapes, a group separator and a Windows-1252 letter.
 const std::vector<std::string> kSegments = {
-    "ISA*00*          *00*          *ZZ*SUBMITTER      *ZZ*HALCYRA01      "
-    "*260105*1403*U*00401*000000123*1*P*:",
+    std::string("ISA*00*          *00*          *ZZ*SUBMITTER      *ZZ*HALCYRA01      ") +
+        "*260105*1403*U*00401*000000123*1*P*:",
     "NM1*85*2*O'Brien & Sons <Billing>*****XX*1467543210",
     "NTE*ADD*line one\r\nline two\ttabbed \"quoted\"",
     std::string("REF*EI*59\x1D") + "3456789",

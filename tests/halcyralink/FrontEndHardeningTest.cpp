@@ -76,8 +76,8 @@ TEST(FrontEndHardening, TheFrontEndIsNotDumpable) {
   close(input[0]);
   // The program waits for the password; by then it must have made itself non-dumpable.
   const std::string proc = "/proc/" + std::to_string(pid);
-  bool protected_ = false;
-  for (int i = 0; i < 1000 && !protected_; ++i) {
+  bool made_private = false;
+  for (int i = 0; i < 1000 && !made_private; ++i) {
     std::string command_line;
     try {
       command_line = halcyra::platform::ReadFileBytes(proc + "/cmdline");
@@ -85,11 +85,11 @@ TEST(FrontEndHardening, TheFrontEndIsNotDumpable) {
       break;  // ended
     }
     struct stat info {};
-    protected_ = command_line.find("--password-stdin") != std::string::npos &&
-                 ::stat((proc + "/status").c_str(), &info) == 0 && info.st_uid == 0;
-    if (!protected_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    made_private = command_line.find("--password-stdin") != std::string::npos &&
+                   ::stat((proc + "/status").c_str(), &info) == 0 && info.st_uid == 0;
+    if (!made_private) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_TRUE(protected_);
+  EXPECT_TRUE(made_private);
   (void)!write(input[1], "Pw$12345\n", 9);
   close(input[1]);
   int status = 0;

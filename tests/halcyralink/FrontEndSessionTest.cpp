@@ -39,11 +39,11 @@ std::string Count(const std::string& database, const std::string& sql) {
   return connection.OpenRecordset(sql).Field(0);
 }
 
-// An installation with a demo database of `claims` claims in batches of `perBatch`.
-void CreateInstallation(const TempFolder& home, int claims, int perBatch) {
+// An installation with a demo database of `claims` claims in batches of `per_batch`.
+void CreateInstallation(const TempFolder& home, int claims, int per_batch) {
   ProgramRun run = RunFrontEnd(
       home, "create-database --database " + Quoted(home.File("claims.db")) + " --claims " +
-                std::to_string(claims) + " --claims-per-batch " + std::to_string(perBatch));
+                std::to_string(claims) + " --claims-per-batch " + std::to_string(per_batch));
   ASSERT_EQ(run.status, 0) << run.output;
 }
 

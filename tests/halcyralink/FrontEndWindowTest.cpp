@@ -106,7 +106,7 @@ TEST_F(FrontEndWindow, WindowOfAFinishedRunStaysUntilTheUserClosesIt) {
 }
 
 TEST_F(FrontEndWindow, ServerOfARunWithoutADisplayEndsWithTheRun) {
-  ScopedEnv noScreen("QT_QPA_PLATFORM", std::nullopt);
+  ScopedEnv no_screen("QT_QPA_PLATFORM", std::nullopt);
   ProgramRun run = RunProgram(Home() + " generate --batch 1 --window");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.err, "halcyralink: queued 1 of 1 batch(es)\n") << "no fallback warning";

@@ -277,7 +277,7 @@ TEST_F(CMsgBoxClientTest, ServerEndsWhenItsSocketIsRemovedAndNobodyIsAttached) {
 }
 
 TEST_F(CMsgBoxClientTest, DeadOrStuckServerGivesAnAutomationErrorNotAHang) {
-  ScopedEnv shortTimeout("HALCYRA_MSGBOX_TIMEOUT_MS", "300");
+  ScopedEnv short_timeout("HALCYRA_MSGBOX_TIMEOUT_MS", "300");
   struct Case {
     int signal;
     const char* description;

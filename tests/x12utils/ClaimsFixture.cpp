@@ -82,11 +82,11 @@ void ClaimsFixture::Sql(const std::string& statement) {
   db_.Execute(statement);
 }
 
-void ClaimsFixture::InsertClaim(long claimID, const Row& changes) {
-  Row row{{"ClaimID", claimID},
+void ClaimsFixture::InsertClaim(long claim_id, const Row& changes) {
+  Row row{{"ClaimID", claim_id},
           {"Status", "S"},
           {"BatchID", 1},
-          {"ClaimNumber", "PCN" + std::to_string(claimID)},
+          {"ClaimNumber", "PCN" + std::to_string(claim_id)},
           {"InsuredID", 500},
           {"PatientID", 500},
           {"PayerID", 1000},
@@ -124,20 +124,20 @@ m837Data::InterchangeProfile ClaimsFixture::Profile() {
   return profile;
 }
 
-std::string ClaimsFixture::Build(long batchID) {
+std::string ClaimsFixture::Build(long batch_id) {
   SetProcessAppName("Medora");
   SetProcessAppVersion("7.2");
   context_ = std::make_unique<m837Data::InterchangeContext>();
   mCreateFileFunctions::CreateX12Document(context_->Document, "harbor01");
   control_number_used_.clear();
   const auto& document =
-      m837Data::BuildInterchange(*context_, Profile(), batchID, control_number_used_);
+      m837Data::BuildInterchange(*context_, Profile(), batch_id, control_number_used_);
   return document.Xml();
 }
 
-pugi::xml_document ClaimsFixture::BuildDocument(long batchID) {
+pugi::xml_document ClaimsFixture::BuildDocument(long batch_id) {
   pugi::xml_document document;
-  document.load_string(Build(batchID).c_str());
+  document.load_string(Build(batch_id).c_str());
   return document;
 }
 

@@ -33,13 +33,13 @@ class ClaimsFixture {
   // A claim of batch 1 in status S: the subscriber is the patient, billed by and
   // rendered by provider 100 under enrolment 1000 with payer 10. `changes`
   // replace or add columns.
-  void InsertClaim(long claimID, const Row& changes = {});
+  void InsertClaim(long claim_id, const Row& changes = {});
 
   halcyra::x12utils::m837Data::InterchangeProfile Profile();
   // Builds the batch into a fresh context and returns its document's XML text.
-  std::string Build(long batchID = 1);
+  std::string Build(long batch_id = 1);
   // The same, parsed.
-  pugi::xml_document BuildDocument(long batchID = 1);
+  pugi::xml_document BuildDocument(long batch_id = 1);
 
   std::string ControlNumberUsed() const { return control_number_used_; }
   int ControlNumbersTaken() const { return control_numbers_taken_; }

@@ -78,10 +78,10 @@ TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
   mX12Utils::LoadFieldCatalogue();
   m837Data::InterchangeContext context;
   CreateX12Document(context.Document, "demo");
-  std::string controlNumber;
-  const auto& document = m837Data::BuildInterchange(context, summary.batch_ids[0], controlNumber);
+  std::string control_number;
+  const auto& document = m837Data::BuildInterchange(context, summary.batch_ids[0], control_number);
   const std::string text = X12TextFromDocument(document);
-  EXPECT_EQ(controlNumber, "000000041");
+  EXPECT_EQ(control_number, "000000041");
   EXPECT_EQ(SettingsFile()->GetTWSetting("InterchageControlNoIndex"), "42");
   ReleaseSettingsFile();
 
@@ -91,7 +91,7 @@ TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
   ASSERT_EQ(isa.size(), 17u);
   EXPECT_EQ(isa[6], summary.practice_identifier +
                         std::string(15 - summary.practice_identifier.size(), ' '));
-  EXPECT_EQ(isa[13], controlNumber);
+  EXPECT_EQ(isa[13], control_number);
   const auto& gs = segments[1];
   const auto& ge = segments[segments.size() - 2];
   const auto& iea = segments.back();
@@ -100,12 +100,12 @@ TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
   EXPECT_EQ(iea[2], isa[13]);
   EXPECT_EQ(ge[2], gs[6]);
 
-  int transactionSets = 0;
+  int transaction_sets = 0;
   long counted = 0;
   std::string control;
   for (const auto& segment : segments) {
     if (segment[0] == "ST") {
-      ++transactionSets;
+      ++transaction_sets;
       counted = 0;
       control = segment[2];
     }
@@ -115,8 +115,8 @@ TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
       EXPECT_EQ(segment[2], control);
     }
   }
-  EXPECT_EQ(transactionSets, summary.claims);
-  EXPECT_EQ(ge[1], std::to_string(transactionSets));
+  EXPECT_EQ(transaction_sets, summary.claims);
+  EXPECT_EQ(ge[1], std::to_string(transaction_sets));
   // The generated claims reach every kind of loop.
   for (const char* kind : {"\nSV5*", "\nCR3*", "\nCR5*", "\nCAS*", "\nLQ*", "\nNM1*DK*",
                            "\nNM1*QB*2~", "\nNM1*82*", "\nOI*", "\nHL*3*"})
