@@ -16,6 +16,7 @@ namespace halcyra::connector {
 struct ServerReplyStatus {
   bool success = true;
   bool numeric = true;      // false: EC is present but not a number
+  bool stated = false;      // EC is present (a caller may need the clearinghouse's word)
   std::int32_t number = 0;  // EC as a number when numeric
   std::string code;         // EC as sent
   std::string description;  // ED

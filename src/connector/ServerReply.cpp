@@ -39,6 +39,7 @@ ServerReplyStatus ServerReplyStatus::Of(const pugi::xml_node& root) {
   status.description = root.attribute("ED").value();
   pugi::xml_attribute code = root.attribute("EC");
   status.code = code.value();
+  status.stated = !code.empty();
   // Absent or blank: nothing to report.
   if (status.code.find_first_not_of(" \t") == std::string::npos) return status;
   status.numeric = ParseCode(status.code, status.number);

@@ -24,7 +24,7 @@ constexpr Text kTexts[] = {
 
 // Keyed by code and language number ("DM0", "DM1").
 const std::unordered_map<std::string, std::string>& Table() {
-  static const auto table = [] {
+  static const auto kTable = [] {
     std::unordered_map<std::string, std::string> built;
     for (const Text& text : kTexts) {
       built[std::string(text.code) + "0"] = text.english;
@@ -32,7 +32,7 @@ const std::unordered_map<std::string, std::string>& Table() {
     }
     return built;
   }();
-  return table;
+  return kTable;
 }
 
 }  // namespace

@@ -40,13 +40,13 @@ bool Accepted(const std::string& reply, std::string& description) {
     description = parsed.ParseError();
     return false;
   }
+  const connector::ServerReplyStatus status = parsed.Status();
   // Moving a document out of the outbox needs the clearinghouse's word for it: a
   // reply without a status (an error page that happens to be XML) is no acceptance.
-  if (!parsed.Root().attribute("EC")) {
+  if (!status.stated) {
     description = "The clearinghouse's reply has no status (EC)";
     return false;
   }
-  const connector::ServerReplyStatus status = parsed.Status();
   description = status.description;
   return status.success;
 }

@@ -440,8 +440,8 @@ Guide Build() {
 }  // namespace
 
 const Guide& Guide004010X098A1() {
-  static const Guide guide = Build();
-  return guide;
+  static const Guide kGuide = Build();
+  return kGuide;
 }
 
 const Guide* FindGuide(std::string_view version) {

@@ -53,6 +53,7 @@ TEST(ServerReplyTest, ECIsOneNumberAndZeroOrNothingIsSuccess) {
     EXPECT_EQ(status.numeric, c.numeric);
     EXPECT_EQ(status.number, c.number);
     EXPECT_EQ(status.code, reply.Root().attribute("EC").value()) << "as sent";
+    EXPECT_EQ(status.stated, !reply.Root().attribute("EC").empty());
     EXPECT_EQ(status.description, reply.Root().attribute("ED").value());
   }
 }

@@ -80,10 +80,10 @@ QIcon Render(Painter draw) {
 }  // namespace
 
 QIcon StateIcon(int qualifier) {
-  static const std::array<QIcon, 5> icons = {Render(DrawOk), Render(DrawRun), Render(DrawWarn),
-                                             Render(DrawStop), Render(DrawTime)};
+  static const std::array<QIcon, 5> kIcons = {Render(DrawOk), Render(DrawRun), Render(DrawWarn),
+                                              Render(DrawStop), Render(DrawTime)};
   if (qualifier < 1 || qualifier > 5) return {};
-  return icons[static_cast<std::size_t>(qualifier - 1)];
+  return kIcons[static_cast<std::size_t>(qualifier - 1)];
 }
 
 QIcon WindowIcon() {
