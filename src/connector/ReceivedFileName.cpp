@@ -105,10 +105,14 @@ std::string PlainName(std::string name) {
 }
 
 std::string NumberedName(const std::string& name, int number) {
-  const std::size_t dot = name.rfind('.');
   const std::string tag = "_" + std::to_string(number);
-  if (dot == std::string::npos || dot == 0) return name + tag;
-  return name.substr(0, dot) + tag + name.substr(dot);
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || name.size() - dot + tag.size() >= kMaxNameBytes)
+    dot = name.size();
+  // A longer form could never be created, nor found free: the stem gives way.
+  std::string stem = name.substr(0, dot);
+  CutUtf8(stem, kMaxNameBytes - tag.size() - (name.size() - dot));
+  return stem + tag + name.substr(dot);
 }
 
 }  // namespace halcyra::connector::received_file_name

@@ -44,7 +44,8 @@ bool HasTimePlaceholder(const std::string& name_template);
 // or it is longer than a file name may be.
 std::string PlainName(std::string name);
 
-// The name with "_n" before its extension: "997_1.TXT" gives "997_1_2.TXT".
+// The name with "_n" before its extension: "997_1.TXT" gives "997_1_2.TXT". A name
+// that would grow past what a file name may be loses the end of its stem instead.
 std::string NumberedName(const std::string& name, int number);
 
 }  // namespace halcyra::connector::received_file_name

@@ -68,6 +68,27 @@ TEST(ReceivedFileName, PlainNamesAndNumberedForms) {
   EXPECT_EQ(PlainName(std::string(256, 'a')), "");
   EXPECT_EQ(NumberedName("997_1.TXT", 2), "997_1_2.TXT");
   EXPECT_EQ(NumberedName("GONE", 3), "GONE_3");
+  // A numbered form never outgrows a file name, or it would never be free: the stem
+  // is cut (on a character boundary), the extension and number stay.
+  std::string accents;
+  for (int i = 0; i < 125; ++i) accents += "\xc3\xa9";
+  const struct {
+    std::string name;
+    int number;
+    std::string ending;
+  } longest[] = {
+      {std::string(255, 'a'), 2, "aa_2"},
+      {std::string(250, 'a') + ".TXT", 10, "a_10.TXT"},
+      {accents + ".TXT", 2, "\xc3\xa9_2.TXT"},
+      {"a." + std::string(253, 'x'), 1000, "xx_1000"},
+  };
+  for (const auto& c : longest) {
+    const std::string numbered = NumberedName(c.name, c.number);
+    EXPECT_LE(numbered.size(), 255u) << c.ending;
+    EXPECT_GE(numbered.size(), 253u) << c.ending;
+    EXPECT_TRUE(numbered.ends_with(c.ending)) << numbered;
+    EXPECT_EQ(PlainName(numbered), numbered);
+  }
   EXPECT_TRUE(HasTimePlaceholder("EDI_@Minute"));
   EXPECT_FALSE(HasTimePlaceholder("@Hour@Day"));
 }

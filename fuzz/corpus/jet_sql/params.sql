@@ -1,0 +1,1 @@
+SELECT * FROM [Claim Batches] WHERE BatchID = ? AND Trim(Name) + "x" LIKE "%A*"

@@ -1,0 +1,1 @@
+SELECT TOP 10 ClaimID, LastName + ", " + FirstName AS Name FROM Claims WHERE IsNull(Status) ORDER BY ClaimID

@@ -1,0 +1,1 @@
+UPDATE Claims SET Note = "It's done", Changed = Now WHERE Left([Patient Name], 3) = 'O''B' AND Right(Code, 2) <> "XX"
