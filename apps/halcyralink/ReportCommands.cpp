@@ -16,6 +16,7 @@
 #include "platform/Display.h"
 #include "platform/FileIo.h"
 #include "platform/PrivateFiles.h"
+#include "platform/Text.h"
 #include "platform/database/Connection.h"
 
 namespace halcyralink {
@@ -52,18 +53,12 @@ std::string Token(const errviewer::NotifEntry& entry) {
   return name;
 }
 
-bool SameToken(std::string a, std::string b) {
-  for (std::string* text : {&a, &b})
-    for (char& c : *text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return a == b;
-}
-
 // The batches the clearinghouse said something about, when the installation has a
 // claims database.
 void ListBatchReports() {
   std::string connection;
   try {
-    connection = ClaimsConnectionString();
+    connection = ReadingConnectionString();
   } catch (const UserError&) {
     return;  // reports without a claims database
   }
@@ -100,7 +95,8 @@ std::string StoredReport(const std::string& id) {
   const auto entries = index.Entries();
   const bool numeric = !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
   for (std::size_t i = 0; i < entries.size(); ++i)
-    if (numeric ? id.size() < 10 && std::stoul(id) == i + 1 : SameToken(Token(entries[i]), id))
+    if (numeric ? id.size() < 10 && std::stoul(id) == i + 1
+                : halcyra::platform::EqualsIgnoreCase(Token(entries[i]), id))
       return index.StoredReportPath(entries[i]);
   throw UserError("there is no stored report " + id + ": `halcyralink reports` lists them");
 }
@@ -110,7 +106,7 @@ void ShowReport(const ShowOptions& options) {
   pugi::xml_document report;
   if (!options.batch.empty()) {
     RequireInstallation();
-    database::Connection db(ClaimsConnectionString());
+    database::Connection db(ReadingConnectionString());
     if (!LoadBatchReport(db, options.batch, report))
       throw UserError("the clearinghouse has said nothing about batch " + options.batch +
                       " yet (see `status`)");

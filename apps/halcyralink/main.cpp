@@ -1,4 +1,5 @@
 #include <stdlib.h>
+#include <cstdio>
 
 #include <iostream>
 
@@ -123,6 +124,9 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each result line leaves as soon as it is written, also into a pipe: a run that is
+  // killed still shows every result it reached (a file sent, a batch queued).
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   // Setting up the commands may fail too; that is reported, not an abort.
   try {
     return Main(argc, argv);

@@ -528,7 +528,7 @@ TEST(FrontEndSession, ConsoleKeepsWarningsAndEndsTheCountingLineDoneOrFailed) {
                 "MIN(ClaimID) FROM Claims WHERE BatchID IN (1, 3) GROUP BY BatchID)",
                 "UPDATE Claims SET PriPayerIDResp = 4 WHERE ClaimID = (SELECT MIN(ClaimID) FROM "
                 "Claims WHERE BatchID = 2)"});
-  const ProgramRun run = RunFrontEnd(home, "generate --all-ready --console");
+  const ProgramRun run = RunFrontEnd(home, "generate --all-ready --console --progress");
   ASSERT_EQ(run.status, 1) << run.output;
   std::vector<std::string> warnings, counting;
   for (const std::string& line : Lines(run.err)) {

@@ -101,7 +101,7 @@ TEST_F(InstalledFiles, TheManualPageShowsEveryCommandWithoutWarnings) {
 
 TEST_F(InstalledFiles, TheCompletionOffersCommandsOptionsAndFolders) {
   EXPECT_EQ(Completed("halcyralink fol"), "folders\n");
-  EXPECT_EQ(Completed("halcyralink --quiet sen"), "send-files send-receive\n");
+  EXPECT_EQ(Completed("halcyralink --quiet sen"), "send-files send-receive send-catalogs\n");
   EXPECT_EQ(Completed("halcyralink folders --in"), "--inbound\n");
   EXPECT_EQ(Completed("halcyralink exchange --if"), "--if-due\n");
   EXPECT_EQ(Completed("halcyralink --home " + Installed("") + "l"), Installed("lib") + "\n");

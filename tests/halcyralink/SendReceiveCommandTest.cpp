@@ -66,7 +66,10 @@ TEST(SendReceiveCommand, TheMainJobEndsWithEveryClaimInItsFinalStatus) {
       "batch 2 (B0002): X rejected, interchange 000000002, by the "
       "notification; 1 of 4 claims rejected, 3 accepted; report: halcyralink report --batch 2\n"))
       << run.out;
-  EXPECT_TRUE(Contains(run.out, "; 1 of 4 claims rejected as a duplicate, 3 accepted\n"))
+  EXPECT_TRUE(
+      Contains(run.out,
+               "; 1 of 4 claims rejected as a duplicate, 3 accepted; report: halcyralink report "
+               "--batch 3\n"))
       << run.out;
   const std::string original = t.Scalar("SELECT ClaimNumber FROM Claims WHERE Status = 'D'");
   EXPECT_TRUE(Contains(run.out, "  claim " + original +

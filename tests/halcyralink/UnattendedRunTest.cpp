@@ -272,9 +272,9 @@ TEST(Unattended, AReadOnlyInstallationCanBeRead) {
         "show-batch --batch 2 --x12", "validate --outbox 1", "servers", "configure", "reports"}) {
     ProgramRun run = RunProgram(at_home + command, {}, Headless(), reader);
     EXPECT_EQ(run.status, 0) << command << ": " << run.output;
-    const bool reads_database = std::string(command) != "servers" &&
-                                std::string(command) != "configure" &&
-                                std::string(command) != "reports";
+    // `reports` reads the database too, for the batches with something to show.
+    const bool reads_database =
+        std::string(command) != "servers" && std::string(command) != "configure";
     EXPECT_EQ(Occurrences(run.err, "is read-only: reading it without changes"),
               reads_database ? 1u : 0u)
         << command << ": " << run.err;
