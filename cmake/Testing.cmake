@@ -13,8 +13,11 @@ if(socket_path_length GREATER 100)
   string(SUBSTRING "${build_hash}" 0 12 build_hash)
   set(HALCYRA_TEST_RUNTIME_DIR /tmp/halcyra-test-runtime-${build_hash})
 endif()
+# Under the sanitizers, leaks of system libraries a real X session loads are not ours
+# (tests/lsan.supp); other builds ignore the variable.
 set(HALCYRA_TEST_ENVIRONMENT
-  HALCYRA_WAIT_SCALE=0 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${HALCYRA_TEST_RUNTIME_DIR})
+  HALCYRA_WAIT_SCALE=0 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${HALCYRA_TEST_RUNTIME_DIR}
+  LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp)
 
 # The fixture every test requires: the runtime folder, made private.
 function(halcyra_add_test_runtime)
