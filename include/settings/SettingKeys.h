@@ -46,6 +46,8 @@ inline constexpr const char* kDefaultETIN = "DefaultETIN";
 inline constexpr const char* kExtendedPlan = "ExtendedPlan";
 inline constexpr const char* kCHIdentifier = "CHIdentifier";
 inline constexpr const char* kCHIdentifierQual = "CHIdentifierQual";
+// "4010" (also when missing) or "5010": the 837 Professional guide billed in.
+inline constexpr const char* kX12Version = "X12Version";
 inline constexpr const char* kDocProcAttempts = "DocProcAttempts";
 // Spelt as stored.
 inline constexpr const char* kInterchangeControlNoIndex = "InterchageControlNoIndex";

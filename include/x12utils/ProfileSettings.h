@@ -48,6 +48,11 @@ std::string DefaultIdentifierType();
 std::string DefaultApplicationID();
 std::string sPassword();
 
+// "4010" when the key is missing, else the stored "4010" or "5010"; any other value
+// raises kInvalidSetting naming it, since building the wrong guide's claims only
+// fails later at the payer.
+std::string X12VersionSetting();
+
 // Defaulting reads: a missing or unusable value stores the default and returns it.
 long DocProcAttempts();
 std::string CHIdentifier();

@@ -12,6 +12,12 @@
 // document of an interchange context.
 namespace halcyra::x12utils::m837Data {
 
+// The 837 Professional implementation guide an interchange follows.
+enum class X12Version : std::uint8_t {
+  k4010,  // 004010X098A1
+  k5010,  // 005010X222A1
+};
+
 // What an interchange takes from the profile settings, and where its control
 // number and its date and time come from.
 struct InterchangeProfile {
@@ -31,6 +37,7 @@ struct InterchangeProfile {
   // Threads that build claims, the caller's among them; 0 for as many as the machine
   // has cores, up to four. A batch is built alike on any number.
   int Threads = 0;
+  X12Version Version = X12Version::k4010;
 };
 
 // Raises kBatchTooLarge for a batch of `Claims` claims whose interchange takes (or
@@ -40,7 +47,7 @@ struct InterchangeProfile {
                                      std::size_t LargestBody);
 
 // The profile of the process-wide settings: ConnectionString, DefaultIdentifierType,
-// DefaultIdentifier, CHIdentifierQual, CHIdentifier and DefaultApplicationID, the
+// DefaultIdentifier, CHIdentifierQual, CHIdentifier, DefaultApplicationID and X12Version, the
 // control number from InterchageControlNoIndex (advancing the counter) and the local
 // clock. The settings-file object must exist (EnsureSettingsFile).
 InterchangeProfile ProfileFromSettings();

@@ -130,6 +130,21 @@ std::string sPassword() {
   return Read(settings::key::kPassword);
 }
 
+std::string X12VersionSetting() {
+  std::lock_guard lock(Lock());
+  std::string value;
+  try {
+    value = Read(settings::key::kX12Version);
+  } catch (const std::exception&) {
+    return "4010";
+  }
+  if (value == "4010" || value == "5010") return value;
+  throw platform::AutomationError(platform::kInvalidPropertyValue, "ProfileSettings",
+                                  "The setting X12Version is '" + value +
+                                      "'; it must be 4010 or 5010 (halcyralink configure "
+                                      "--x12-version 4010|5010)");
+}
+
 long DocProcAttempts() {
   std::lock_guard lock(Lock());
   try {

@@ -166,6 +166,7 @@ InterchangeProfile ProfileFromSettings() {
   result.ReceiverQualifier = CHIdentifierQual();
   result.ReceiverIdentifier = CHIdentifier();
   result.ApplicationSenderCode = DefaultApplicationID();
+  result.Version = X12VersionSetting() == "5010" ? X12Version::k5010 : X12Version::k4010;
   result.TakeControlNumber = [] { return InterchageControlNoIndex(true); };
   result.Now = [] { return platform::database::LocalNow(); };
   return result;
