@@ -95,7 +95,9 @@ CREATE TABLE Claims (
   TerciaryPayerOtherID VARCHAR(30) COLLATE NOCASE,
   TerciaryPayerOtherIDQual VARCHAR(2) COLLATE NOCASE,
   PayMethod VARCHAR(1) COLLATE NOCASE DEFAULT '0',
-  PaymentInfo VARCHAR(100) COLLATE NOCASE
+  PaymentInfo VARCHAR(100) COLLATE NOCASE,
+  COBNoncoveredAmt MONEY,
+  COBPatientLiabilityAmt MONEY
 );
 CREATE INDEX Claims_BatchStatus ON Claims (BatchID, Status);
 CREATE INDEX Claims_ControlNumber ON Claims (InterchangeControlNumber);
@@ -232,7 +234,12 @@ CREATE TABLE MasterProviders (
   IsBilling BIT DEFAULT 0,
   IsRendering BIT DEFAULT 0,
   IsReferring BIT DEFAULT 0,
-  Active BIT DEFAULT 1
+  Active BIT DEFAULT 1,
+  PayToAddressLine1 VARCHAR(55) COLLATE NOCASE,
+  PayToAddressLine2 VARCHAR(55) COLLATE NOCASE,
+  PayToCity VARCHAR(30) COLLATE NOCASE,
+  PayToState VARCHAR(2) COLLATE NOCASE,
+  PayToZipCode VARCHAR(15) COLLATE NOCASE
 );
 
 CREATE TABLE Entities (

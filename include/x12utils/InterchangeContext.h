@@ -6,6 +6,7 @@
 
 #include "platform/database/Recordset.h"
 #include "x12utils/X12SegmentDocument.h"
+#include "x12utils/X12Version.h"
 
 namespace halcyra::x12utils::mX12Utils {
 class FieldCatalogue;
@@ -30,6 +31,9 @@ struct InterchangeContext {
 
   X12SegmentDocument Document;
   std::shared_ptr<const mX12Utils::FieldCatalogue> Catalogue;
+  // The guide the interchange follows; BuildInterchange sets it from the profile and
+  // gives the context the catalogue of that guide.
+  X12Version Version = X12Version::k4010;
 
   // Set while BuildInterchange runs, cleared when it ends however it ends.
   // The claim query's rows, positioned on the claim being built; owned by

@@ -7,16 +7,11 @@
 #include "platform/database/JetDate.h"
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/X12SegmentDocument.h"
+#include "x12utils/X12Version.h"
 
 // Builds one 837 Professional interchange from a claim batch into the segment
 // document of an interchange context.
 namespace halcyra::x12utils::m837Data {
-
-// The 837 Professional implementation guide an interchange follows.
-enum class X12Version : std::uint8_t {
-  k4010,  // 004010X098A1
-  k5010,  // 005010X222A1
-};
 
 // What an interchange takes from the profile settings, and where its control
 // number and its date and time come from.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/database/Recordset.h"
+#include "x12utils/X12Version.h"
 
 namespace halcyra::x12utils::m837Data {
 struct InterchangeContext;
@@ -28,6 +29,11 @@ class FieldCatalogue;
 void LoadFieldCatalogue();
 // The catalogue LoadFieldCatalogue filled last, or none; safe from any thread.
 std::shared_ptr<const FieldCatalogue> LoadedFieldCatalogue();
+// The catalogue an interchange of `Version` reads through, made from `Base` (the
+// loaded one): `Base` itself for 4010; for 5010 a new catalogue with the variables
+// 5010 binds otherwise. Safe from any thread.
+std::shared_ptr<const FieldCatalogue> CatalogueForVersion(
+    const std::shared_ptr<const FieldCatalogue>& Base, m837Data::X12Version Version);
 // Number of variables in the loaded catalogue.
 std::size_t FieldCatalogueSize();
 

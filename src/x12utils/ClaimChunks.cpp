@@ -106,6 +106,7 @@ class ChunkChannel {
 struct HelperWork {
   platform::database::Connection& connection;
   std::shared_ptr<const mX12Utils::FieldCatalogue> catalogue;
+  X12Version version;
   long batch_id;
   const std::vector<long long>& ids;
   const ClaimEnvelope& envelope;
@@ -117,6 +118,7 @@ struct HelperWork {
     try {
       InterchangeContext context;
       context.Catalogue = catalogue;
+      context.Version = version;
       ClaimReader reader(connection, context, batch_id);
       for (long chunk = index;; chunk += stride) {
         std::unique_ptr<X12SegmentDocument> document = channel.TakeEmpty();
@@ -143,8 +145,8 @@ class Helpers {
     try {
       for (int i = 1; i < connections.Count(); ++i) {
         channels_.push_back(std::make_unique<ChunkChannel>());
-        threads_.emplace_back(HelperWork{connections[i], context.Catalogue, BatchID, ids, envelope,
-                                         i, stride_, *channels_.back()});
+        threads_.emplace_back(HelperWork{connections[i], context.Catalogue, context.Version,
+                                         BatchID, ids, envelope, i, stride_, *channels_.back()});
       }
     } catch (const std::system_error&) {
       StopAll();
@@ -188,6 +190,7 @@ long BuildClaims(InterchangeContext& Context, SnapshotConnections& connections, 
   // Each thread reads only its own chunks' rows, found by their ClaimIDs.
   InterchangeContext own;
   own.Catalogue = Context.Catalogue;
+  own.Version = Context.Version;
   ClaimReader reader(connections[0], own, BatchID);
   const std::vector<long long> ids = reader.RowClaimIDs();
   Helpers helpers;  // after `ids`: stopped and joined before it goes

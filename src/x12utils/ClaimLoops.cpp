@@ -1,12 +1,15 @@
 #include "x12utils/ClaimLoops.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <string>
 
 #include "x12utils/FieldCatalogueContent.h"
 #include "x12utils/InconsistentClaim.h"
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/InterchangeStatements.h"
+#include "x12utils/VersionRules.h"
 #include "x12utils/X12Conversions.h"
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
@@ -151,6 +154,72 @@ void BuildClaimDates(InterchangeContext& context) {
   }
 }
 
+// CLM07 and CLM09 take fewer codes in 5010, and both are required.
+void CheckClaimCodes(const InterchangeContext& context) {
+  const std::string assignment = Trim(FieldValue(context, "v2300_CLM07"));
+  if (assignment != "A" && assignment != "B" && assignment != "C")
+    RaiseInconsistentClaim(context, "the assignment code (MasterProviders MedicareAssignment) '" +
+                                        assignment + "' is not A, B or C");
+  const std::string release = Trim(FieldValue(context, "v2300_CLM09"));
+  if (release != "I" && release != "Y")
+    RaiseInconsistentClaim(context, "the release of information code (Members InfoReleaseCode) '" +
+                                        release + "' is not I or Y");
+}
+
+// The diagnosis code set of a claim: ICD-9-CM while every service is before
+// 2015-10-01, ICD-10-CM from then on.
+struct CodeSet {
+  const char* principal;
+  const char* other;
+  const char* name;
+  bool (*shaped)(const std::string& code);
+};
+
+bool IsIcd10Shaped(const std::string& code) {
+  const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  const auto either = [&](char c) { return letter(c) || digit(c); };
+  return code.size() >= 3 && code.size() <= 7 && letter(code[0]) && digit(code[1]) &&
+         std::all_of(code.begin() + 2, code.end(), either);
+}
+
+bool IsIcd9Shaped(const std::string& code) {
+  const auto digits = [&](std::size_t from) {
+    return std::all_of(code.begin() + static_cast<std::ptrdiff_t>(from), code.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+  };
+  if (code.empty()) return false;
+  const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(code[0])));
+  if (first == 'E') return code.size() >= 4 && code.size() <= 5 && digits(1);
+  if (first == 'V') return code.size() >= 3 && code.size() <= 5 && digits(1);
+  return code.size() >= 3 && code.size() <= 5 && digits(0);
+}
+
+constexpr CodeSet kIcd9{"BK", "BF", "ICD-9-CM (services before 2015-10-01)", IsIcd9Shaped};
+constexpr CodeSet kIcd10{"ABK", "ABF", "ICD-10-CM (services from 2015-10-01 on)", IsIcd10Shaped};
+
+const CodeSet& DiagnosisCodeSet(InterchangeContext& context) {
+  if (!RulesOf(context).DiagnosisQualifiersByDate) return kIcd9;
+  const platform::database::Recordset latest = context.Statements->LatestServiceDate.Open(
+      {static_cast<std::int64_t>(context.CurrentClaimID)});
+  const std::string date = latest.IsEOF()
+                               ? std::string()
+                               : std::max(latest.Field("LatestFrom"), latest.Field("LatestTo"));
+  return !date.empty() && date < "20151001" ? kIcd9 : kIcd10;
+}
+
+// A diagnosis as 5010 carries it: without the dot, and of the claim's code set.
+std::string DiagnosisCode(const InterchangeContext& context, const CodeSet& codes, std::size_t n,
+                          const std::string& stored) {
+  std::string code = Trim(stored);
+  std::erase(code, '.');
+  if (!code.empty() && !codes.shaped(code))
+    RaiseInconsistentClaim(context, "diagnosis " + std::to_string(n) + " '" + stored +
+                                        "' (DiagCode" + std::to_string(n) + ") is not an " +
+                                        codes.name + " code");
+  return code;
+}
+
 void BuildClaimInformation(InterchangeContext& context) {
   std::array<std::string, 3> causes;
   std::size_t found = 0;
@@ -162,11 +231,14 @@ void BuildClaimInformation(InterchangeContext& context) {
     if (FieldValue(context, variable) == "True" && found < causes.size()) causes[found++] = code;
   }
 
+  const VersionRules& rules = RulesOf(context);
   const std::string frequency = IsBlank(FieldValue(context, "v2300_REF02_F8")) ? "1" : "7";
+  if (rules.ReleaseOfInformationIorY) CheckClaimCodes(context);
   X12Values clm(26);
   clm[0] = FieldValue(context, "v2300_CLM01");
   clm[1] = FieldValue(context, "v2300_CLM02");
   clm[4] = FieldValue(context, "v2300_CLM05_01");
+  if (rules.FacilityCodeQualifier) clm[5] = "B";
   clm[6] = frequency;
   clm[7] = FieldValue(context, "v2300_CLM06");
   clm[8] = FieldValue(context, "v2300_CLM07");
@@ -208,7 +280,9 @@ void BuildClaimInformation(InterchangeContext& context) {
           FieldValue(context, "v2300_CR109"), FieldValue(context, "v2300_CR110")});
   AddCR2(context.Document, {"", "", "", "", "", "", "", FieldValue(context, "v2300_CR208"), "",
                             FieldValue(context, "v2300_CR210"), "",
-                            FieldValue(context, "v2300_CR212") == "0" ? "N" : "Y"});
+                            !rules.SpinalXRayAvailability               ? ""
+                            : FieldValue(context, "v2300_CR212") == "0" ? "N"
+                                                                        : "Y"});
   AddCRC(context.Document, {"07", "Y", FieldValue(context, "v2300_CRC03_07")});
   if (ToBoolean(FieldValue(context, "HomeBoundInd"), "HomeBoundInd"))
     AddCRC(context.Document, {"75", "Y", "IH"});
@@ -216,13 +290,14 @@ void BuildClaimInformation(InterchangeContext& context) {
   static constexpr mX12Utils::Variable kDiagnoses[] = {
       "v2300_HI01_02", "v2300_HI02_02", "v2300_HI03_02", "v2300_HI04_02",
       "v2300_HI05_02", "v2300_HI06_02", "v2300_HI07_02", "v2300_HI08_02"};
+  const CodeSet& codes = DiagnosisCodeSet(context);
   X12Values hi(56);
-  hi[0] = "BK";
-  hi[1] = FieldValue(context, kDiagnoses[0]);
-  for (std::size_t n = 2; n <= 8; ++n) {
+  for (std::size_t n = 1; n <= 8; ++n) {
     const std::size_t at = (n - 1) * 7;
-    hi[at] = "BF";
-    hi[at + 1] = FieldValue(context, kDiagnoses[n - 1]);
+    hi[at] = n == 1 ? codes.principal : codes.other;
+    hi[at + 1] = rules.DiagnosisQualifiersByDate
+                     ? DiagnosisCode(context, codes, n, FieldValue(context, kDiagnoses[n - 1]))
+                     : FieldValue(context, kDiagnoses[n - 1]);
   }
   AddHI(context.Document, std::move(hi));
 }
@@ -232,6 +307,8 @@ void BuildClaimInformation(InterchangeContext& context) {
 void BuildSubscriberPatientAndClaimLoops(InterchangeContext& context) {
   const std::string relation = FieldValue(context, "v2000B_SBR02");
   context.ClaimFilingCode = FieldValue(context, "v2000B_SBR09");
+  if (RulesOf(context).FilingIndicatorRequired)
+    RequireValue(context, context.ClaimFilingCode, "the claim filing indicator (FilingIndicator)");
 
   BuildSubscriberLevel(context, relation);
   BuildSubscriberName(context, relation);

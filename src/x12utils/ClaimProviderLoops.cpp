@@ -7,6 +7,7 @@
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/InterchangeStatements.h"
 #include "x12utils/ProviderIdentifiers.h"
+#include "x12utils/VersionRules.h"
 #include "x12utils/X12Conversions.h"
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
@@ -54,7 +55,10 @@ void BuildReferringProvider(InterchangeContext& context) {
   AddNM1(context.Document, {"DN", row.Field("RefProvEntityType"), row.Field("RefProvLastName"),
                             row.Field("RefProvFirstName"), row.Field("RefProvMiddleName"), "",
                             row.Field("RefProvNameSuffix"), id.NM108, id.NM109});
-  AddPRV(context.Document, {"RF", "ZZ", row.Field("RefProvTaxonomyCode")});
+  const VersionRules& rules = RulesOf(context);
+  if (rules.ReferringProviderTaxonomy)
+    AddPRV(context.Document,
+           {"RF", std::string(rules.TaxonomyQualifier), row.Field("RefProvTaxonomyCode")});
   AddREF(context.Document, {id.REF01, id.REF02});
 }
 
@@ -84,7 +88,9 @@ void BuildRenderingProvider(InterchangeContext& context) {
          {"82", FieldValue(context, "v2310B_NM102"), last_name, FieldValue(context, "v2310B_NM104"),
           FieldValue(context, "v2310B_NM105"), "", FieldValue(context, "v2310B_NM107"), qualifier,
           identifier});
-  AddPRV(context.Document, {"PE", "ZZ", FieldValue(context, "v2310B_PRV03")});
+  const VersionRules& rules = RulesOf(context);
+  AddPRV(context.Document,
+         {"PE", std::string(rules.TaxonomyQualifier), FieldValue(context, "v2310B_PRV03")});
 
   // Without an enrolment of its own (0, or NULL) the rendering provider's enrolment
   // with the claim's payer gives its identifier.
@@ -101,7 +107,8 @@ void BuildRenderingProvider(InterchangeContext& context) {
     if (!payer_info.IsEOF())
       AddREF(context.Document, {payer_info.Field("Qualifier"), payer_info.Field("Identifier")});
   }
-  AddREF(context.Document, {tax_qualifier, tax_identifier});
+  if (rules.RenderingProviderTaxIdentifier)
+    AddREF(context.Document, {tax_qualifier, tax_identifier});
 }
 
 void BuildServiceFacility(InterchangeContext& context) {
@@ -132,6 +139,15 @@ void BuildServiceFacility(InterchangeContext& context) {
     n401 = FieldValue(context, "v2310D_N401");
     n402 = FieldValue(context, "v2310D_N402");
     n403 = FieldValue(context, "v2310D_N403");
+  }
+  const VersionRules& rules = RulesOf(context);
+  if (!rules.FacilityEntityCode.empty()) {
+    entity = rules.FacilityEntityCode;
+    // 5010 names a facility in NM1 only by its NPI.
+    if (nm108 != "XX") {
+      nm108.clear();
+      nm109.clear();
+    }
   }
   RequireNameOf(context, name, {n301, n401, nm109, ref02},
                 "the service facility's name (FacilityName or OtherFacilityName)");
@@ -180,14 +196,26 @@ void BuildOtherPayer(InterchangeContext& context) {
   if (responsibility.empty())
     RaiseInconsistentClaim(context, "other payer responsibility " + std::to_string(code) +
                                         " is not 1, 2 or 3 (SecPayerIDResp)");
+  const VersionRules& rules = RulesOf(context);
+  const std::string filing_code = FieldValue(context, "v2320B_SBR09");
+  if (rules.FilingIndicatorRequired)
+    RequireValue(context, filing_code,
+                 "the other payer's claim filing indicator (FilingIndicatorSec)");
   AddSBR(context.Document, {responsibility, relation, group_number, group_name, insurance_type, "",
-                            "", "", FieldValue(context, "v2320B_SBR09")});
+                            "", "", filing_code});
   if (context.BilledToLaterPayer) {
     AddAMT(context.Document, {"D", SumOf(context, statements.OtherPayerPaidSum)});
-    AddAMT(context.Document, {"B6", SumOf(context, statements.OtherPayerAllowedSum)});
+    if (rules.OtherPayerAllowedAmount)
+      AddAMT(context.Document, {"B6", SumOf(context, statements.OtherPayerAllowedSum)});
+  }
+  if (rules.OtherPayerLiabilityAmounts) {
+    const platform::database::Recordset& claim = *context.ClaimRecordset;
+    AddAMT(context.Document, {"A8", claim.Field("COBNoncoveredAmt")});
+    AddAMT(context.Document, {"EAF", claim.Field("COBPatientLiabilityAmt")});
   }
   // Situational here: left out without a birth date, which DMG01 and DMG02 need.
-  if (!IsBlank(birth_date)) AddDMG(context.Document, {"D8", birth_date, sex});
+  if (rules.OtherPayerSubscriberDemographics && !IsBlank(birth_date))
+    AddDMG(context.Document, {"D8", birth_date, sex});
   AddOI(context.Document,
         {"", "", FieldValue(context, "v2300_CLM08"), FieldValue(context, "v2300_CLM10"), "",
          FieldValue(context, "v2300_CLM09")});

@@ -5,6 +5,7 @@
 #include "platform/AutomationError.h"
 #include "x12utils/BillingProviderLoops.h"
 #include "x12utils/InconsistentClaim.h"
+#include "x12utils/VersionRules.h"
 #include "x12utils/X12Conversions.h"
 #include "x12utils/m837Data.h"
 #include "x12utils/mCreateFileFunctions.h"
@@ -17,7 +18,6 @@ using namespace mCreateFileFunctions;
 namespace {
 
 constexpr const char* kSource = "BuildInterchange";
-constexpr const char* kImplementationGuide = "004010X098A1";
 
 // The first row of a lookup, or the missing-record error naming the lookup.
 const platform::database::Recordset& Lookup(InterchangeStatements& statements,
@@ -100,7 +100,11 @@ void ClaimReader::BuildTransaction(long number, const ClaimEnvelope& envelope) {
   char transaction[32];
   std::snprintf(transaction, sizeof transaction, "%04ld", number);
 
-  AddST(document, {"837", transaction});
+  const VersionRules& rules = RulesOf(context);
+  if (rules.GuideInTransactionHeader)
+    AddST(document, {"837", transaction, std::string(rules.Guide)});
+  else
+    AddST(document, {"837", transaction});
   document.SetSegmentCount(0);
 
   const platform::database::Recordset& claim = *context.ClaimRecordset;
@@ -134,7 +138,7 @@ void ClaimReader::BuildTransaction(long number, const ClaimEnvelope& envelope) {
   RequireName(context, submitter.Field("LastName"), "the submitter's name (Entities LastName)");
   RequireName(context, receiver.Field("LastName"), "the receiver's name (Entities LastName)");
   AddBHT(document, {"0019", "00", transaction, envelope.date, envelope.time, "CH"});
-  AddREF(document, {"87", kImplementationGuide});
+  if (!rules.GuideInTransactionHeader) AddREF(document, {"87", std::string(rules.Guide)});
   AddNM1(document, {"41", submitter.Field("EntityTypeID"), submitter.Field("LastName"),
                     submitter.Field("FirstName"), submitter.Field("MiddleName"), "", "", "46",
                     submitter.Field("ETIN")});

@@ -205,6 +205,20 @@ inline constexpr std::array<CatalogueEntry, 183> kCatalogue{{
     {"v2430_DTP_573", "COBPaid_Date"},
 }};
 
+// The 005010X222A1 catalogue: the one above with these variables bound anew. Each is an
+// element 5010 no longer has (the patient's member number, the similar-illness date,
+// the purchased-service total, the ambulance transport code, the line's approved
+// amount) or one that takes no 4010 value (the patient signature source, which 5010
+// allows only as "P").
+inline constexpr std::array<CatalogueEntry, 6> kCatalogue5010Changes{{
+    {"v2010CA_NM109", "@@@"},
+    {"v2300_CLM10", "@@@"},
+    {"v2300_DTP03_438_1", "@@@"},
+    {"v2300_AMT02_NE", "@@@"},
+    {"v2300_CR103", "@@@"},
+    {"v2400_AMT02_AAE", "@@@"},
+}};
+
 // A variable of the catalogue, found by its name when the program is compiled: a
 // read then needs neither the name nor a hash, and a name the catalogue lacks does
 // not compile.

@@ -15,6 +15,7 @@ InterchangeStatements::InterchangeStatements(platform::database::Connection& con
       ReceiverName(connection.Prepare(kReceiverNameQuery)),
       Payer(connection.Prepare(kPayerQuery)),
       ObligatedToAcceptSum(connection.Prepare(kObligatedToAcceptSumQuery)),
+      LatestServiceDate(connection.Prepare(kLatestServiceDateQuery)),
       ReferringProvider(connection.Prepare(kReferringProviderQuery)),
       RenderingPayerInfoOfPayer(connection.Prepare(kRenderingPayerInfoOfPayerQuery)),
       RenderingPayerInfo(connection.Prepare(kRenderingPayerInfoQuery)),

@@ -62,7 +62,8 @@ inline constexpr std::string_view kBillingProviderQuery =
     "SELECT P.Identifier, P.Qualifier, ETIN, EntityTypeID, LastName, FirstName, "
     "MiddleName, NamePrefix, NameSuffix, TaxonomyCode, AddressLine1, AddressLine2, City, "
     "State, ZipCode, Country, EtinType, CLIANumber, UseNPI, NPINumber, "
-    "M.MammographyCert FROM MasterProviders M, PayerInfo P WHERE M.ProviderID = "
+    "M.MammographyCert, M.PayToAddressLine1, M.PayToAddressLine2, M.PayToCity, "
+    "M.PayToState, M.PayToZipCode FROM MasterProviders M, PayerInfo P WHERE M.ProviderID = "
     "P.ProviderID AND P.PayerInfoID = ?";
 
 // By Username.
@@ -115,6 +116,11 @@ inline constexpr std::string_view kOtherSubscriberQuery =
     "Members M, MemberNoXPayers X, Claims C, PayerInfo P, Entities E WHERE M.MemberID = "
     "X.MemberID AND M.MemberID = C.SecondaryInsuredID AND X.PayerID = P.PayerID And "
     "P.PayerInfoID = C.SecondaryPayerID AND E.EntityID = P.PayerID AND C.ClaimID = ?";
+
+// By ClaimID: the latest date any of the claim's services starts or ends on.
+inline constexpr std::string_view kLatestServiceDateQuery =
+    "SELECT Format(MAX(ServiceDateFrom), 'YYYYMMDD') AS LatestFrom, "
+    "Format(MAX(ServiceDateTo), 'YYYYMMDD') AS LatestTo FROM ClaimsDetails WHERE ClaimID = ?";
 
 // By ClaimID.
 inline constexpr std::string_view kOtherPayerPaidSumQuery =
@@ -186,6 +192,7 @@ class InterchangeStatements {
   platform::database::Statement Payer;            // PayerInfoID
   // Claim information.
   platform::database::Statement ObligatedToAcceptSum;  // ClaimID
+  platform::database::Statement LatestServiceDate;     // ClaimID
   // Claim providers and other payer.
   platform::database::Statement ReferringProvider;          // ProviderID
   platform::database::Statement RenderingPayerInfoOfPayer;  // ClaimID

@@ -9,6 +9,7 @@
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/InterchangeStatements.h"
 #include "x12utils/ProviderIdentifiers.h"
+#include "x12utils/VersionRules.h"
 #include "x12utils/X12Conversions.h"
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
@@ -41,10 +42,15 @@ void BuildDmercSegments(InterchangeContext& context, const LineValues& value,
                         long blood_test) {
   AddSV5(context.Document, {"HC", procedure, "DA", value("v2400_SV503"), value("v2400_SV504"),
                             value("v2400_SV505"), value("v2400_SV506")});
-  AddPWK(context.Document, {"CT", IsMedicare(context.ClaimFilingCode) ? "AD" : "NS"});
+  const VersionRules& rules = RulesOf(context);
+  const std::string transmission = !rules.AttachmentTransmission.empty()
+                                       ? std::string(rules.AttachmentTransmission)
+                                   : IsMedicare(context.ClaimFilingCode) ? "AD"
+                                                                         : "NS";
+  AddPWK(context.Document, {"CT", transmission});
   if (category == "09")
     AddCR3(context.Document, {value("v2400_CR301"), "MO", value("v2400_CR303")});
-  if (category == "11") {
+  if (category == "11" && rules.OxygenTherapy) {
     const std::string quantity = value("DMERCBloodTestQty");
     const std::string result = value("DMERCOxyTestResult");
     X12Values cr5(18);
@@ -223,7 +229,9 @@ void BuildServiceLine(InterchangeContext& context, long LineNo) {
   RequireNameOf(context, facility, {address, city},
                 "line " + std::to_string(LineNo) +
                     ": the service facility's name (OutsideFacilities FacilityName)");
-  AddNM1(context.Document, {value("v2420C_NM101"), "2", facility});
+  const std::string_view entity = RulesOf(context).FacilityEntityCode;
+  AddNM1(context.Document,
+         {entity.empty() ? value("v2420C_NM101") : std::string(entity), "2", facility});
   AddN3(context.Document, {address, value("v2420C_N302")});
   AddN4(context.Document, {city, value("v2420C_N402"), value("v2420C_N403")});
   BuildOrderingProvider(context, value);

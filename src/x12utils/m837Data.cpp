@@ -15,8 +15,10 @@
 #include "x12utils/ProfileSettings.h"
 #include "x12utils/ServiceLineLoops.h"
 #include "x12utils/SnapshotConnections.h"
+#include "x12utils/VersionRules.h"
 #include "x12utils/X12Conversions.h"
 #include "x12utils/mCreateFileFunctions.h"
+#include "x12utils/mX12Utils.h"
 
 namespace halcyra::x12utils::m837Data {
 
@@ -25,7 +27,6 @@ using namespace mCreateFileFunctions;
 namespace {
 
 constexpr const char* kSource = "BuildInterchange";
-constexpr const char* kImplementationGuide = "004010X098A1";
 
 // ISA06 and ISA08 are fixed-width: padded with spaces or cut to 15.
 std::string FixedWidth15(const std::string& text) {
@@ -85,6 +86,28 @@ void CheckBatchFits(platform::database::Connection& connection, std::size_t larg
   if (estimate > largest) RaiseBatchTooLarge(BatchID, claims, estimate, largest);
 }
 
+// The context follows the profile's guide while one interchange is built, and reads
+// through its own catalogue again afterwards.
+class GuideOfContext {
+ public:
+  GuideOfContext(InterchangeContext& context, X12Version version)
+      : context_(context), catalogue_(context.Catalogue), version_(context.Version) {
+    context.Version = version;
+    context.Catalogue = mX12Utils::CatalogueForVersion(catalogue_, version);
+  }
+  ~GuideOfContext() {
+    context_.Catalogue = catalogue_;
+    context_.Version = version_;
+  }
+  GuideOfContext(const GuideOfContext&) = delete;
+  GuideOfContext& operator=(const GuideOfContext&) = delete;
+
+ private:
+  InterchangeContext& context_;
+  std::shared_ptr<const mX12Utils::FieldCatalogue> catalogue_;
+  X12Version version_;
+};
+
 int BuildingThreads(const InterchangeProfile& profile) {
   constexpr int kMostThreads = 4;
   if (profile.Threads > 0) return profile.Threads;
@@ -113,6 +136,8 @@ const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
                                            const InterchangeProfile& Profile, long BatchID,
                                            std::string& ControlNumber) {
   X12SegmentDocument& document = Context.Document;
+  const GuideOfContext guide(Context, Profile.Version);
+  const VersionRules& rules = RulesOf(Profile.Version);
   // Every query of an interchange reads one snapshot of the database, on every thread
   // that builds claims: the claims counted are the claims built, and the file is
   // locked once rather than once per statement.
@@ -137,9 +162,10 @@ const X12SegmentDocument& BuildInterchange(InterchangeContext& Context,
   AddISA(document, {"00", std::string(10, ' '), "00", std::string(10, ' '), Profile.SenderQualifier,
                     FixedWidth15(Profile.SenderIdentifier), Profile.ReceiverQualifier,
                     FixedWidth15(Profile.ReceiverIdentifier), envelope.date.substr(2),
-                    envelope.time, "U", "00401", control_number, "1", "P", ":"});
+                    envelope.time, std::string(rules.ISA11), std::string(rules.InterchangeVersion),
+                    control_number, "1", "P", ":"});
   AddGS(document, {"HC", Profile.ApplicationSenderCode, Profile.ReceiverIdentifier, envelope.date,
-                   envelope.time, group_control_number, "X", kImplementationGuide});
+                   envelope.time, group_control_number, "X", std::string(rules.Guide)});
 
   // Within the snapshot, a claim ready to generate that does not join is simply not
   // among the claim rows: they are counted as they are built and checked at the end,

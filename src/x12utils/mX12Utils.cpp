@@ -112,6 +112,18 @@ std::shared_ptr<const FieldCatalogue> LoadedFieldCatalogue() {
   return CatalogueSlot();
 }
 
+std::shared_ptr<const FieldCatalogue> CatalogueForVersion(
+    const std::shared_ptr<const FieldCatalogue>& Base, m837Data::X12Version Version) {
+  if (!Base || Version == m837Data::X12Version::k4010) return Base;
+  auto catalogue = std::make_shared<FieldCatalogue>(*Base);
+  for (const auto& [variable, column] : kCatalogue5010Changes) {
+    const auto found = catalogue->number.find(variable);
+    if (found != catalogue->number.end())
+      catalogue->column[static_cast<std::size_t>(found->second)] = std::string(column);
+  }
+  return catalogue;
+}
+
 std::size_t FieldCatalogueSize() {
   const auto catalogue = LoadedFieldCatalogue();
   return catalogue ? catalogue->number.size() : 0;

@@ -121,6 +121,7 @@ m837Data::InterchangeProfile ClaimsFixture::Profile() {
     return std::string(kControlNumber);
   };
   profile.Now = [] { return database::DateTime{2026, 12, 16, 9, 5, 42}; };
+  profile.Version = version_;
   return profile;
 }
 
@@ -188,6 +189,7 @@ void CheckSegmentCase(const SegmentCase& c) {
   SCOPED_TRACE(c.name);
   ClaimsFixture fixture;
   if (*c.setup) fixture.Db().ExecuteScript(c.setup);
+  fixture.SetVersion(c.version);
   fixture.InsertClaim(1, c.claim);
   const std::string lines = SegmentLines(fixture.BuildDocument());
   for (const auto& line : c.present)

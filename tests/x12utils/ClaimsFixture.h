@@ -35,6 +35,8 @@ class ClaimsFixture {
   // replace or add columns.
   void InsertClaim(long claim_id, const Row& changes = {});
 
+  // The profile of every later Build; 4010 unless set.
+  void SetVersion(halcyra::x12utils::m837Data::X12Version version) { version_ = version; }
   halcyra::x12utils::m837Data::InterchangeProfile Profile();
   // Builds the batch into a fresh context and returns its document's XML text.
   std::string Build(long batch_id = 1);
@@ -52,6 +54,7 @@ class ClaimsFixture {
   halcyra::platform::database::Connection db_;
   std::string control_number_used_;
   int control_numbers_taken_ = 0;
+  halcyra::x12utils::m837Data::X12Version version_ = halcyra::x12utils::m837Data::X12Version::k4010;
   std::unique_ptr<halcyra::x12utils::m837Data::InterchangeContext> context_;
 };
 
@@ -70,5 +73,6 @@ struct SegmentCase {
   std::vector<std::string> present;
   std::vector<std::string> absent;
   const char* setup = "";  // SQL run before the claim is inserted
+  halcyra::x12utils::m837Data::X12Version version = halcyra::x12utils::m837Data::X12Version::k4010;
 };
 void CheckSegmentCase(const SegmentCase& c);

@@ -175,6 +175,17 @@ std::vector<SchemaStep> MakeSteps() {
        Statements({"ALTER TABLE ClaimsDetails ADD COLUMN CMNTestResult2 VARCHAR(12) NULL",
                    "ALTER TABLE ClaimsDetails ADD COLUMN CMNTestCode2 VARCHAR(3) NULL",
                    "ALTER TABLE ClaimsDetails ALTER COLUMN CMNTestResult VARCHAR(12) NULL"})});
+  // What the 5010 claim takes beyond the 4010 one: a pay-to address apart from the
+  // billing address, and the other payer's noncovered and patient-liability amounts.
+  steps.push_back(
+      {27, "SELECT TOP 1 PayToZipCode FROM MasterProviders",
+       Statements({"ALTER TABLE MasterProviders ADD COLUMN PayToAddressLine1 VARCHAR(55) NULL",
+                   "ALTER TABLE MasterProviders ADD COLUMN PayToAddressLine2 VARCHAR(55) NULL",
+                   "ALTER TABLE MasterProviders ADD COLUMN PayToCity VARCHAR(30) NULL",
+                   "ALTER TABLE MasterProviders ADD COLUMN PayToState VARCHAR(2) NULL",
+                   "ALTER TABLE MasterProviders ADD COLUMN PayToZipCode VARCHAR(15) NULL",
+                   "ALTER TABLE Claims ADD COLUMN COBNoncoveredAmt MONEY NULL",
+                   "ALTER TABLE Claims ADD COLUMN COBPatientLiabilityAmt MONEY NULL"})});
   return steps;
 }
 

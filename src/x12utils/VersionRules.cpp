@@ -1,0 +1,69 @@
+#include "x12utils/VersionRules.h"
+
+#include "x12utils/InterchangeContext.h"
+
+namespace halcyra::x12utils::m837Data {
+namespace {
+
+constexpr VersionRules k4010{
+    .Guide = "004010X098A1",
+    .InterchangeVersion = "00401",
+    .ISA11 = "U",
+    .GuideInTransactionHeader = false,
+    .TaxonomyQualifier = "ZZ",
+    .ReferringProviderTaxonomy = true,
+    .RenderingProviderTaxIdentifier = true,
+    .BillingProviderPayerIdentifier = true,
+    .BillingProviderByNpiAndStreet = false,
+    .PayToAddress = false,
+    .FilingIndicatorRequired = false,
+    .FacilityCodeQualifier = false,
+    .ReleaseOfInformationIorY = false,
+    .DiagnosisQualifiersByDate = false,
+    .OtherPayerAllowedAmount = true,
+    .OtherPayerSubscriberDemographics = true,
+    .OtherPayerLiabilityAmounts = false,
+    .SpinalXRayAvailability = true,
+    .OxygenTherapy = true,
+    .AttachmentTransmission = "",
+    .FacilityEntityCode = "",
+};
+
+// 005010X222A1: the billing provider is named by NPI at a street address, the
+// secondary identifiers moved to the payer's loop, and several 4010 segments and
+// elements are gone.
+constexpr VersionRules k5010{
+    .Guide = "005010X222A1",
+    .InterchangeVersion = "00501",
+    .ISA11 = "^",
+    .GuideInTransactionHeader = true,
+    .TaxonomyQualifier = "PXC",
+    .ReferringProviderTaxonomy = false,
+    .RenderingProviderTaxIdentifier = false,
+    .BillingProviderPayerIdentifier = false,
+    .BillingProviderByNpiAndStreet = true,
+    .PayToAddress = true,
+    .FilingIndicatorRequired = true,
+    .FacilityCodeQualifier = true,
+    .ReleaseOfInformationIorY = true,
+    .DiagnosisQualifiersByDate = true,
+    .OtherPayerAllowedAmount = false,
+    .OtherPayerSubscriberDemographics = false,
+    .OtherPayerLiabilityAmounts = true,
+    .SpinalXRayAvailability = false,
+    .OxygenTherapy = false,
+    .AttachmentTransmission = "AA",
+    .FacilityEntityCode = "77",
+};
+
+}  // namespace
+
+const VersionRules& RulesOf(X12Version version) {
+  return version == X12Version::k5010 ? k5010 : k4010;
+}
+
+const VersionRules& RulesOf(const InterchangeContext& context) {
+  return RulesOf(context.Version);
+}
+
+}  // namespace halcyra::x12utils::m837Data
