@@ -49,17 +49,26 @@ void BuildReferringProvider(InterchangeContext& context) {
   RequireName(context, row.Field("RefProvLastName"),
               "the referring provider's last name (MasterProviders LastName of provider " +
                   context.ClaimRecordset->Field("ReferringProviderID") + ")");
+  const VersionRules& rules = RulesOf(context);
   const ProviderIdentifiers id =
-      IdentifyProvider(row.Field("RefProvIDCode"), row.Field("RefProvID"), row.Field("NPINumber"),
-                       ReadsTrue(row.Field("UseNPI")));
+      IdentifyProviderFor(rules, row.Field("RefProvIDCode"), row.Field("RefProvID"),
+                          row.Field("NPINumber"), ReadsTrue(row.Field("UseNPI")));
   AddNM1(context.Document, {"DN", row.Field("RefProvEntityType"), row.Field("RefProvLastName"),
                             row.Field("RefProvFirstName"), row.Field("RefProvMiddleName"), "",
                             row.Field("RefProvNameSuffix"), id.NM108, id.NM109});
-  const VersionRules& rules = RulesOf(context);
   if (rules.ReferringProviderTaxonomy)
     AddPRV(context.Document,
            {"RF", std::string(rules.TaxonomyQualifier), row.Field("RefProvTaxonomyCode")});
   AddREF(context.Document, {id.REF01, id.REF02});
+}
+
+// The rendering provider's enrolment with the claim's payer, as its secondary REF.
+void AddEnrolmentReference(InterchangeContext& context,
+                           const platform::database::Recordset& payer_info) {
+  if (payer_info.IsEOF() ||
+      !SendsProviderReference(RulesOf(context), payer_info.Field("Qualifier")))
+    return;
+  AddREF(context.Document, {payer_info.Field("Qualifier"), payer_info.Field("Identifier")});
 }
 
 void BuildRenderingProvider(InterchangeContext& context) {
@@ -68,7 +77,11 @@ void BuildRenderingProvider(InterchangeContext& context) {
   std::string identifier;
   std::string tax_qualifier;
   std::string tax_identifier;
-  if (ReadsTrue(claim.Field("RenProvUseNPI"))) {
+  const VersionRules& rules = RulesOf(context);
+  const bool by_npi = rules.ProviderReferenceQualifiers.empty()
+                          ? ReadsTrue(claim.Field("RenProvUseNPI"))
+                          : !IsBlank(claim.Field("RenProvNPINumber"));
+  if (by_npi) {
     qualifier = "XX";
     identifier = claim.Field("RenProvNPINumber");
     const std::string code = FieldValue(context, "v2310B_NM108");
@@ -78,7 +91,7 @@ void BuildRenderingProvider(InterchangeContext& context) {
       tax_qualifier = "SY";
     }
     if (!tax_qualifier.empty()) tax_identifier = FieldValue(context, "v2310B_NM109");
-  } else {
+  } else if (rules.ProviderReferenceQualifiers.empty()) {
     qualifier = FieldValue(context, "v2310B_NM108");
     identifier = FieldValue(context, "v2310B_NM109");
   }
@@ -88,7 +101,6 @@ void BuildRenderingProvider(InterchangeContext& context) {
          {"82", FieldValue(context, "v2310B_NM102"), last_name, FieldValue(context, "v2310B_NM104"),
           FieldValue(context, "v2310B_NM105"), "", FieldValue(context, "v2310B_NM107"), qualifier,
           identifier});
-  const VersionRules& rules = RulesOf(context);
   AddPRV(context.Document,
          {"PE", std::string(rules.TaxonomyQualifier), FieldValue(context, "v2310B_PRV03")});
 
@@ -97,17 +109,13 @@ void BuildRenderingProvider(InterchangeContext& context) {
   const std::string enrolment = claim.Field("RendProvPayerInfo");
   const long enrolment_id = ToWholeNumberOrZero(enrolment, "RendProvPayerInfo");
   if (enrolment_id == 0) {
-    const platform::database::Recordset payer_info =
-        context.Statements->RenderingPayerInfoOfPayer.Open({ClaimKey(context)});
-    if (!payer_info.IsEOF())
-      AddREF(context.Document, {payer_info.Field("Qualifier"), payer_info.Field("Identifier")});
+    AddEnrolmentReference(context,
+                          context.Statements->RenderingPayerInfoOfPayer.Open({ClaimKey(context)}));
   } else {
-    const platform::database::Recordset& payer_info =
-        context.Statements->Lookup(context.Statements->RenderingPayerInfo, enrolment, true);
-    if (!payer_info.IsEOF())
-      AddREF(context.Document, {payer_info.Field("Qualifier"), payer_info.Field("Identifier")});
+    AddEnrolmentReference(context, context.Statements->Lookup(
+                                       context.Statements->RenderingPayerInfo, enrolment, true));
   }
-  if (rules.RenderingProviderTaxIdentifier)
+  if (SendsProviderReference(rules, tax_qualifier))
     AddREF(context.Document, {tax_qualifier, tax_identifier});
 }
 

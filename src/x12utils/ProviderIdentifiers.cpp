@@ -1,4 +1,5 @@
 #include "x12utils/ProviderIdentifiers.h"
+#include "x12utils/VersionRules.h"
 
 #include <cstdlib>
 
@@ -14,6 +15,20 @@ ProviderIdentifiers IdentifyProvider(const std::string& code, const std::string&
   }
   if (code == "24" || code == "34") return {code, identifier, "", ""};
   return {"", "", code, identifier};
+}
+
+ProviderIdentifiers IdentifyProviderFor(const VersionRules& rules, const std::string& code,
+                                        const std::string& identifier, const std::string& npi,
+                                        bool use_npi) {
+  if (rules.ProviderReferenceQualifiers.empty())
+    return IdentifyProvider(code, identifier, npi, use_npi);
+  ProviderIdentifiers id;
+  if (!IsBlank(npi)) id = {"XX", npi, "", ""};
+  if (SendsProviderReference(rules, code)) {
+    id.REF01 = code;
+    id.REF02 = identifier;
+  }
+  return id;
 }
 
 bool ReadsTrue(const std::string& text) {

@@ -82,8 +82,8 @@ void BuildOrderingProvider(InterchangeContext& context, const LineValues& value)
   const std::string first = Trim(row.Field("OrdProvFirstName"));
   const std::string middle = Trim(row.Field("OrdProvMiddleName"));
   const ProviderIdentifiers id =
-      IdentifyProvider(row.Field("OrdProvIDCode"), row.Field("OrdProvID"), row.Field("NPINumber"),
-                       ReadsTrue(row.Field("UseNPI")));
+      IdentifyProviderFor(RulesOf(context), row.Field("OrdProvIDCode"), row.Field("OrdProvID"),
+                          row.Field("NPINumber"), ReadsTrue(row.Field("UseNPI")));
   AddNM1(context.Document,
          {"DK", row.Field("OrdProvEntityType"), last, first, middle, "", "", id.NM108, id.NM109});
   AddN3(context.Document, {row.Field("OrdProvAddress1"), row.Field("OrdProvAddress2")});
@@ -221,7 +221,8 @@ void BuildServiceLine(InterchangeContext& context, long LineNo) {
   const std::string purchased_service = value("v2420B_REF01");
   if (!purchased_service.empty()) {
     AddNM1(context.Document, {"QB", "2", "@"});
-    AddREF(context.Document, {"1C", purchased_service});
+    if (SendsProviderReference(RulesOf(context), "1C"))
+      AddREF(context.Document, {"1C", purchased_service});
   }
   const std::string facility = value("v2310C_NM103");
   const std::string address = value("v2420C_N301");

@@ -12,7 +12,6 @@ constexpr VersionRules k4010{
     .GuideInTransactionHeader = false,
     .TaxonomyQualifier = "ZZ",
     .ReferringProviderTaxonomy = true,
-    .RenderingProviderTaxIdentifier = true,
     .BillingProviderPayerIdentifier = true,
     .BillingProviderByNpiAndStreet = false,
     .PayToAddress = false,
@@ -27,6 +26,7 @@ constexpr VersionRules k4010{
     .OxygenTherapy = true,
     .AttachmentTransmission = "",
     .FacilityEntityCode = "",
+    .ProviderReferenceQualifiers = "",
 };
 
 // 005010X222A1: the billing provider is named by NPI at a street address, the
@@ -39,7 +39,6 @@ constexpr VersionRules k5010{
     .GuideInTransactionHeader = true,
     .TaxonomyQualifier = "PXC",
     .ReferringProviderTaxonomy = false,
-    .RenderingProviderTaxIdentifier = false,
     .BillingProviderPayerIdentifier = false,
     .BillingProviderByNpiAndStreet = true,
     .PayToAddress = true,
@@ -54,12 +53,21 @@ constexpr VersionRules k5010{
     .OxygenTherapy = false,
     .AttachmentTransmission = "AA",
     .FacilityEntityCode = "77",
+    .ProviderReferenceQualifiers = "0B 1G G2 LU",
 };
 
 }  // namespace
 
 const VersionRules& RulesOf(X12Version version) {
   return version == X12Version::k5010 ? k5010 : k4010;
+}
+
+bool SendsProviderReference(const VersionRules& rules, std::string_view qualifier) {
+  if (rules.ProviderReferenceQualifiers.empty()) return true;
+  if (qualifier.size() != 2) return false;
+  for (std::size_t at = 0; at + 2 <= rules.ProviderReferenceQualifiers.size(); at += 3)
+    if (rules.ProviderReferenceQualifiers.substr(at, 2) == qualifier) return true;
+  return false;
 }
 
 const VersionRules& RulesOf(const InterchangeContext& context) {

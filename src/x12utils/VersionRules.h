@@ -18,7 +18,6 @@ struct VersionRules {
   bool GuideInTransactionHeader;            // ST03 (else REF*87 after BHT)
   std::string_view TaxonomyQualifier;       // PRV02
   bool ReferringProviderTaxonomy;           // PRV in the referring provider's loop
-  bool RenderingProviderTaxIdentifier;      // REF EI/SY in the rendering provider's loop
   bool BillingProviderPayerIdentifier;      // the enrolment's REF in the billing provider's loop
   bool BillingProviderByNpiAndStreet;       // NPI, tax ID, street address and ZIP+4 required
   bool PayToAddress;                        // 2010AB when it differs from the billing address
@@ -33,7 +32,13 @@ struct VersionRules {
   bool OxygenTherapy;                       // CR5
   std::string_view AttachmentTransmission;  // PWK02 of a DME line; "" for by filing code
   std::string_view FacilityEntityCode;      // NM101 of a service facility; "" for the stored one
+  // Providers are named by NPI whenever they have one, and their REFs carry only these
+  // secondary identifiers (space-separated); "" for by the provider's UseNPI and any REF.
+  std::string_view ProviderReferenceQualifiers;
 };
+
+// Whether a provider's REF with `qualifier` is sent under `rules`.
+bool SendsProviderReference(const VersionRules& rules, std::string_view qualifier);
 
 const VersionRules& RulesOf(X12Version version);
 const VersionRules& RulesOf(const InterchangeContext& context);

@@ -27,6 +27,8 @@ UPDATE MasterProviders SET ZipCode = '044011234', NPINumber = '1245319599',
   PayToAddressLine1 = 'PO Box 881', PayToCity = 'Bangor', PayToState = 'ME',
   PayToZipCode = '044020881' WHERE ProviderID = 101;
 UPDATE MasterProviders SET NPINumber = '1333222119' WHERE ProviderID = 102;
+UPDATE MasterProviders SET NPINumber = '1555666779' WHERE ProviderID = 103;
+UPDATE PayerInfo SET Qualifier = 'G2' WHERE PayerInfoID = 1002;
 UPDATE OutsideFacilities SET ZipCode = '041015555';
 )SQL";
 
@@ -231,16 +233,19 @@ TEST(Interchange5010, ClaimsLackingA5010ValueAreNamed) {
       {"billing provider at a PO box",
        "UPDATE MasterProviders SET AddressLine1 = 'P.O. Box 12';",
        {},
-       "street address (MasterProviders AddressLine1) is missing or a post office box: "
+       "the billing provider's street address (MasterProviders AddressLine1) is missing or a post "
+       "office box: "
        "'P.O. Box 12'"},
       {"five-digit billing ZIP",
        "UPDATE MasterProviders SET ZipCode = '04101';",
        {},
-       "ZIP code (MasterProviders ZipCode) '04101' does not have nine digits"},
+       "the billing provider's ZIP code (MasterProviders ZipCode) '04101' does not have nine "
+       "digits"},
       {"billing provider without a tax identifier type",
        "UPDATE MasterProviders SET EtinType = 'XX';",
        {},
-       "tax identifier (MasterProviders ETIN with EtinType 24 or 34) is missing"},
+       "the billing provider's tax identifier (MasterProviders ETIN with EtinType 24 or 34) is "
+       "missing"},
       {"no claim filing indicator",
        "",
        {{"FilingIndicator", ""}},
@@ -278,7 +283,7 @@ TEST(Interchange5010, ClaimsLackingA5010ValueAreNamed) {
     fixture.SetVersion(X12Version::k5010);
     const AutomationError error = ErrorOf([&] { fixture.Build(); });
     EXPECT_EQ(error.number(), kInconsistentBatch);
-    EXPECT_EQ(error.description(), std::string("claim 1 (PCN1): ") + c.named);
+    EXPECT_EQ(error.description(), std::string("Inconsistent batch: claim 1 (PCN1): ") + c.named);
   }
 }
 
@@ -287,14 +292,14 @@ TEST(Interchange5010, FourTenDataStaysValidIn4010) {
   const SegmentCase cases[] = {
       {"4010 keeps its qualifiers and payer identifier",
        {},
-       {"PRV*BI*ZZ*207Q00000X", "REF*1C*B12345", "HI*BK:4019", "CLM*PCN1*150***11::1*"},
+       {"PRV*BI*ZZ*207Q00000X", "REF*1C*B12345", "HI*BK:4019", "CLM*PCN1*150***11::1*Y*A*Y*Y*B"},
        {"PRV*BI*PXC", "HI*ABK"}},
       {"5010 billing provider, pay-to address and claim",
        {{"DiagCode1", "I10"}},
        {"PRV*BI*PXC*207Q00000X", "NM1*85*1*DOE*JANE*Q**MD*XX*1234567893",
         "N4*PORTLAND*ME*041011234", "REF*EI*111223333", "NM1*87*1", "N3*PO BOX 881",
-        "CLM*PCN1*150***11:B:1*Y*A*Y*Y*", "HI*ABK:I10"},
-       {"REF*1C*B12345", "REF*87", "PRV*BI*ZZ"},
+        "CLM*PCN1*150***11:B:1*Y*A*Y*Y", "HI*ABK:I10"},
+       {"REF*1C*B12345", "REF*87", "PRV*BI*ZZ", "CLM*PCN1*150***11:B:1*Y*A*Y*Y*B"},
        "UPDATE MasterProviders SET ZipCode = '041011234', PayToAddressLine1 = 'PO Box 881', "
        "PayToCity = 'Portland', PayToState = 'ME', PayToZipCode = '04112';",
        X12Version::k5010},
