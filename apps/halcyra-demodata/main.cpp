@@ -25,8 +25,16 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     app.add_flag("--invalid-shapes", options.invalid_shapes,
                  "Add claims a payer rejects on purpose (lines without procedure code)");
+    app.add_flag("--rejections", options.rejections,
+                 "Include claims the clearinghouse rejects: wrong totals and a claim number "
+                 "used twice");
+    std::string version = "4010";
+    app.add_option("--x12-version", version, "The 837 guide the data is billed in")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"4010", "5010"}));
     app.add_flag("--replace", replace, "Replace the file when it exists");
     CLI11_PARSE(app, argc, argv);
+    options.x12_version = halcyra::demodata::X12VersionNamed(version);
 
     if (replace) {
       for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);

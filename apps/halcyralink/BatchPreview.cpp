@@ -35,6 +35,7 @@ const X12SegmentDocument& PreviewBatch(m837Data::InterchangeContext& context,
   settings.ApplicationSenderCode = DefaultApplicationID();
   settings.TakeControlNumber = [] { return InterchageControlNoIndex(false); };
   settings.Now = [] { return database::LocalNow(); };
+  settings.Version = m837Data::VersionFromSettings();
 
   SetProcessAppName("halcyralink");
   SetProcessAppVersion(HALCYRALINK_VERSION);

@@ -33,6 +33,7 @@ namespace {
 
 struct CreateOptions {
   std::string path;
+  std::string x12_version = "4010";
   DemoDataOptions data;
   bool replace = false;
 };
@@ -249,8 +250,16 @@ void AddDatabaseCommands(CLI::App& app) {
   create->add_flag("--rejections", options->data.rejections,
                    "Include claims the clearinghouse rejects: wrong totals and a claim number "
                    "used twice");
+  create
+      ->add_option("--x12-version", options->x12_version,
+                   "The 837 guide the installation bills in (4010 or 5010)")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"4010", "5010"}));
   ReportsWhatItDid(*create);
-  create->callback([options] { CreateDatabase(*options); });
+  create->callback([options] {
+    options->data.x12_version = X12VersionNamed(options->x12_version);
+    CreateDatabase(*options);
+  });
 
   auto list = std::make_shared<ListOptions>();
   auto* batches = app.add_subcommand("batches", "List the claim batches with their statuses");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/database/Connection.h"
+#include "x12utils/X12Version.h"
 
 namespace halcyra::demodata {
 
@@ -21,6 +22,11 @@ struct DemoDataOptions {
   // A few claims the clearinghouse rejects: every 25th from the fifth on has a total
   // 10.00 above the sum of its lines, and the last repeats the first claim's number.
   bool rejections = false;
+  // The guide the data is billed in. 5010 data names every provider by an NPI, codes
+  // diagnoses in ICD-10-CM, gives facilities nine-digit ZIP codes, one billing
+  // provider a pay-to address and other-payer claims the patient's remaining
+  // liability; everything else, the faults asked for included, is as in 4010.
+  x12utils::m837Data::X12Version x12_version = x12utils::m837Data::X12Version::k4010;
 };
 
 // What the generator made, and the identifiers the settings file needs to build
@@ -34,10 +40,18 @@ struct DemoDataSummary {
   std::string application_id;            // DefaultApplicationID
   std::string clearinghouse_identifier;  // CHIdentifier
   std::string clearinghouse_identifier_type;
+  x12utils::m837Data::X12Version x12_version = x12utils::m837Data::X12Version::k4010;
 };
 
 // The clearinghouse entity's identifier in generated databases.
 inline constexpr const char* kDemoClearinghouseIdentifier = "870123456";
+
+// The guide of a command line's --x12-version: "4010" or "5010" (which the option
+// checks before).
+inline x12utils::m837Data::X12Version X12VersionNamed(const std::string& name) {
+  return name == "5010" ? x12utils::m837Data::X12Version::k5010
+                        : x12utils::m837Data::X12Version::k4010;
+}
 
 // Fills an empty claims database (created from the claims schema) in one
 // transaction: the practice, the clearinghouse, payers, providers, users, members

@@ -47,6 +47,10 @@ struct InterchangeProfile {
 // clock. The settings-file object must exist (EnsureSettingsFile).
 InterchangeProfile ProfileFromSettings();
 
+// The guide the process-wide settings name (X12Version); raises as X12VersionSetting
+// does for a value it does not know.
+X12Version VersionFromSettings();
+
 // BuildInterchange with the profile of the process-wide settings.
 const X12SegmentDocument& BuildInterchange(InterchangeContext& Context, long BatchID,
                                            std::string& ControlNumber);

@@ -98,6 +98,9 @@ const std::array<const char*, 4> kCities = {"Springfield", "Riverton", "Lakeside
 const std::array<const char*, 4> kStates = {"IL", "WI", "MN", "IA"};
 const std::array<const char*, 10> kDiagnoses = {"4011", "25000", "7245", "4659", "78650",
                                                 "V700", "2724",  "7231", "8470", "49390"};
+// ICD-10-CM as 5010 carries it: a letter, digits, up to seven characters, no dot.
+const std::array<const char*, 10> kDiagnoses10 = {"I10",   "E119", "M545",  "J069",    "R0789",
+                                                  "Z0000", "E785", "M5416", "S134XXA", "J45909"};
 const std::array<const char*, 6> kOfficeProcedures = {"99213", "99214", "97140",
                                                       "98940", "81002", "93000"};
 const std::array<const char*, 4> kModifiers = {"", "25", "59", "GP"};
@@ -147,6 +150,21 @@ const std::array<Provider, 13> kProviders = {{
     {13, "2", "Lakeside Community Health Center", "", "", "24", "368901234", 1, "1679576722", ""},
 }};
 
+// In 5010 every provider goes by an NPI: these (valid check digits) for the ones
+// above without one, by provider id.
+const std::array<const char*, 13> kNpis5010 = {
+    "",           "1215736814", "",           "1212997229", "", "1383236407", "", "1990951455",
+    "1475277202", "",           "1690702935", "",           ""};
+
+bool Is5010(const DemoDataOptions& options) {
+  return options.x12_version == x12utils::m837Data::X12Version::k5010;
+}
+
+// A ZIP code as the guide wants it: 5010 asks for all nine digits.
+std::string Zip(const DemoDataOptions& options, const std::string& zip, const char* plus4) {
+  return Is5010(options) ? zip + plus4 : zip;
+}
+
 // Rendering and referring providers a claim may name.
 const std::array<int, 3> kRenderingProviders = {5, 6, 12};
 const std::array<int, 4> kReferringProviders = {7, 8, 9, 13};
@@ -160,7 +178,7 @@ const int kPurchasedService = 2;  // PurchServProvNumber 12345
 const int kLineFacility = 3;      // a line's outside facility without purchase
 
 void WriteReferenceRows(platform::database::Connection& connection, const Calendar& calendar,
-                        DemoDataSummary& summary) {
+                        const DemoDataOptions& options, DemoDataSummary& summary) {
   RowWriter entities(connection, "Entities");
   const std::string created = calendar.After(-400);
   entities.Set("EntityID", 1).Set("EntityTypeID", "2").Set("IdentifierCode", "P");
@@ -199,7 +217,14 @@ void WriteReferenceRows(platform::database::Connection& connection, const Calend
     providers.Set("Country", "US").Set("Phone", p.phone);
     providers.Set("EtinType", p.etin_type).Set("ETIN", p.etin);
     if (p.use_npi >= 0) providers.Set("UseNPI", p.use_npi);
-    providers.Set("NPINumber", p.npi);
+    const bool npi_5010 = Is5010(options) && *p.npi == '\0';
+    providers.Set("NPINumber", npi_5010 ? kNpis5010[static_cast<std::size_t>(p.id - 1)] : p.npi);
+    // The group is paid at its lock box, apart from where it works.
+    if (Is5010(options) && p.id == 3)
+      providers.Set("PayToAddressLine1", "PO Box 4410")
+          .Set("PayToCity", "Springfield")
+          .Set("PayToState", "IL")
+          .Set("PayToZipCode", "627054410");
     providers.Set("CLIANumber", p.id == 1 ? "14D0123456" : "");
     providers.Set("MammographyCert", p.id == 1 || p.id == 3 ? "MC778899" : "");
     providers.Set("MedicareAssignment", p.id == 2 ? "C" : "A");
@@ -247,19 +272,25 @@ void WriteReferenceRows(platform::database::Connection& connection, const Calend
   RowWriter facilities(connection, "OutsideFacilities");
   facilities.Set("OutsideFacilityID", kServiceFacility).Set("FacilityType", "FA");
   facilities.Set("FacilityName", "Riverside Imaging Center").Set("Address", "8 River Rd");
-  facilities.Set("City", "Riverton").Set("State", "IL").Set("ZipCode", "62561");
+  facilities.Set("City", "Riverton")
+      .Set("State", "IL")
+      .Set("ZipCode", Zip(options, "62561", "1203"));
   facilities.Set("PrimaryID", "1122334455").Set("PrimaryIDQual", "XX");
   facilities.Set("SecondaryID", "RIC-4410").Set("SecondaryIDQual", "G2");
   facilities.Set("OutsideFacilityType", 0).Set("CLIANumber", "14D0999888").Insert();
   facilities.Set("OutsideFacilityID", kPurchasedService).Set("FacilityType", "LI");
   facilities.Set("FacilityName", "Lakeside Reference Lab").Set("Address", "51 Shore Ave");
-  facilities.Set("City", "Lakeside").Set("State", "IL").Set("ZipCode", "60044");
+  facilities.Set("City", "Lakeside")
+      .Set("State", "IL")
+      .Set("ZipCode", Zip(options, "60044", "2051"));
   facilities.Set("PrimaryID", "361112222").Set("PrimaryIDQual", "24");
   facilities.Set("OutsideFacilityType", 0).Set("CLIANumber", "14D0555444");
   facilities.Set("PurchServProvNumber", "12345").Insert();
   facilities.Set("OutsideFacilityID", kLineFacility).Set("FacilityType", "TL");
   facilities.Set("FacilityName", "St. Mary's Outpatient Center").Set("Address", "300 Oak St");
-  facilities.Set("City", "Fairview").Set("State", "IL").Set("ZipCode", "62208");
+  facilities.Set("City", "Fairview")
+      .Set("State", "IL")
+      .Set("ZipCode", Zip(options, "62208", "3300"));
   facilities.Set("PrimaryID", "987654").Set("PrimaryIDQual", "24");
   facilities.Set("OutsideFacilityType", 0).Insert();
 
@@ -393,7 +424,8 @@ DemoDataSummary FillDemoData(platform::database::Connection& connection,
   const Calendar calendar(options.today);
   // One transaction: one sync of the file, and no half-filled database.
   platform::database::Transaction transaction(connection);
-  WriteReferenceRows(connection, calendar, summary);
+  WriteReferenceRows(connection, calendar, options, summary);
+  summary.x12_version = options.x12_version;
   const auto households =
       WriteMembers(connection, calendar, random, std::max(4, options.claims / 3 + 1));
 
@@ -477,7 +509,8 @@ DemoDataSummary FillDemoData(platform::database::Connection& connection,
       claims.Set("OtherFacilityType", random.Pick(kFacilityTypes))
           .Set("OtherFacilityName", "Northside Clinic");
       claims.Set("OtherFacilityAddress", "41 North Ave").Set("OtherFacilityCity", "Fairview");
-      claims.Set("OtherFacilityState", "IL").Set("OtherFacilityZipCode", "62208");
+      claims.Set("OtherFacilityState", "IL")
+          .Set("OtherFacilityZipCode", Zip(options, "62208", "4100"));
     }
     claims.Set("Facility", ambulance ? "41" : homebound ? "12" : "11");
     const int cause = random.Below(20);
@@ -509,7 +542,8 @@ DemoDataSummary FillDemoData(platform::database::Connection& connection,
     std::vector<int> written;
     for (int d = 1; d <= diagnoses; ++d) {
       if (d == 2 && diagnoses >= 3 && random.Percent(20)) continue;
-      claims.Set("DiagCode" + std::to_string(d), random.Pick(kDiagnoses));
+      claims.Set("DiagCode" + std::to_string(d),
+                 Is5010(options) ? random.Pick(kDiagnoses10) : random.Pick(kDiagnoses));
       written.push_back(d);
     }
     const std::array<const char*, 4> kRemarks = {"Patient's visit note", "BP < 140/90 & stable",
@@ -541,6 +575,7 @@ DemoDataSummary FillDemoData(platform::database::Connection& connection,
     const int line_count = random.Percent(5) ? 5 + random.Below(2) : 1 + random.Below(4);
     // Amounts in quarters of a dollar: exact in binary, so every sum balances.
     long long total_quarters = 0;
+    long long patient_liability_quarters = 0;
     for (int line = 1; line <= line_count; ++line) {
       const bool purchased = !dmerc && !ambulance && random.Percent(8);
       const bool dmerc_line = dmerc && line == 1;
@@ -625,6 +660,7 @@ DemoDataSummary FillDemoData(platform::database::Connection& connection,
               .Set("Amount", dollars(share))
               .Insert();
         }
+        patient_liability_quarters += allowed - paid;
         if (allowed > paid)
           adjustments.Set("ClaimID", claim_id)
               .Set("LineID", line)
@@ -644,6 +680,9 @@ DemoDataSummary FillDemoData(platform::database::Connection& connection,
                                     Padded(claim_id - k, 6));
     claims.Set("ClaimTotal", static_cast<double>(total_quarters) / 4);
     claims.Set("AmountPaid", random.Percent(20) ? 20.0 : 0.0);
+    // What the other payer left to the patient (2320 AMT*EAF), from its adjustments.
+    if (Is5010(options) && billed_to_later && patient_liability_quarters > 0)
+      claims.Set("COBPatientLiabilityAmt", static_cast<double>(patient_liability_quarters) / 4);
     claims.Insert();
     ++summary.claims;
   }

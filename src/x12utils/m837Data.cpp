@@ -192,10 +192,14 @@ InterchangeProfile ProfileFromSettings() {
   result.ReceiverQualifier = CHIdentifierQual();
   result.ReceiverIdentifier = CHIdentifier();
   result.ApplicationSenderCode = DefaultApplicationID();
-  result.Version = X12VersionSetting() == "5010" ? X12Version::k5010 : X12Version::k4010;
+  result.Version = VersionFromSettings();
   result.TakeControlNumber = [] { return InterchageControlNoIndex(true); };
   result.Now = [] { return platform::database::LocalNow(); };
   return result;
+}
+
+X12Version VersionFromSettings() {
+  return X12VersionSetting() == "5010" ? X12Version::k5010 : X12Version::k4010;
 }
 
 const X12SegmentDocument& BuildInterchange(InterchangeContext& Context, long BatchID,
