@@ -19,5 +19,6 @@ inline halcyra::x12utils::m837Data::InterchangeProfile DemoProfile(
   profile.ReceiverIdentifier = summary.clearinghouse_identifier;
   profile.ApplicationSenderCode = summary.application_id;
   profile.TakeControlNumber = [control_number] { return control_number; };
+  profile.Version = summary.x12_version;
   return profile;
 }

@@ -1,12 +1,16 @@
 // The 005010X222A1 interchange: the golden batch and the claims it refuses.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "ClaimsFixture.h"
+#include "DemoProfile.h"
 #include "ErrorOf.h"
+#include "TempFolder.h"
 #include "platform/AutomationError.h"
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/X12TextExport.h"
@@ -16,6 +20,8 @@
 using namespace halcyra::platform;
 using namespace halcyra::x12utils;
 using m837Data::X12Version;
+namespace database = halcyra::platform::database;
+namespace demodata = halcyra::demodata;
 
 namespace {
 
@@ -172,6 +178,33 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+// The elements of X12 text's segments whose ID is `id`, one vector a segment.
+std::vector<std::vector<std::string>> SegmentsOf(const std::string& x12, const std::string& id) {
+  std::vector<std::vector<std::string>> found;
+  std::istringstream lines(x12);
+  for (std::string line; std::getline(lines, line, '~');) {
+    while (!line.empty() && line.front() == '\n') line.erase(0, 1);
+    std::vector<std::string> elements;
+    std::istringstream parts(line);
+    for (std::string part; std::getline(parts, part, '*');) elements.push_back(part);
+    if (!elements.empty() && elements[0] == id) found.push_back(elements);
+  }
+  return found;
+}
+
+// The NPI check digit: Luhn over the number with the 80840 prefix.
+bool HasNpiCheckDigit(const std::string& npi) {
+  if (npi.size() != 10) return false;
+  const std::string digits = "80840" + npi;
+  int sum = 0;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    int digit = digits[digits.size() - 1 - i] - '0';
+    if (i % 2 == 1) digit = digit * 2 > 9 ? digit * 2 - 9 : digit * 2;
+    sum += digit;
+  }
+  return sum % 10 == 0;
+}
+
 std::string Build5010Text(ClaimsFixture& fixture) {
   fixture.SetVersion(X12Version::k5010);
   fixture.Build();
@@ -312,4 +345,73 @@ TEST(Interchange5010, FourTenDataStaysValidIn4010) {
        X12Version::k5010},
   };
   for (const auto& c : cases) CheckSegmentCase(c);
+}
+
+// Demo databases made for 5010 bill whole in 5010, with the faults asked for planted
+// as in 4010: NPIs with check digits, nine-digit billing ZIP codes, ICD-10 codes.
+TEST(Interchange5010, DemoDatabasesBillIn5010) {
+  mX12Utils::LoadFieldCatalogue();
+  const struct {
+    const char* name;
+    bool rejections;
+    bool invalid_shapes;
+  } cases[] = {
+      {"default", false, false}, {"rejections", true, false}, {"invalid shapes", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    demodata::DemoDataOptions options{11, 150, 50, 20261216, c.invalid_shapes, c.rejections};
+    demodata::DemoDataSummary made4010 =
+        demodata::GenerateDemoDatabase(folder.File("a.db"), options);
+    options.x12_version = X12Version::k5010;
+    const demodata::DemoDataSummary made =
+        demodata::GenerateDemoDatabase(folder.File("b.db"), options);
+    EXPECT_EQ(made.x12_version, X12Version::k5010);
+
+    // The same claims and faults: totals, claim numbers and lines agree.
+    const auto faults = [&](const std::string& path) {
+      database::Connection connection(demodata::ConnectionStringFor(path));
+      std::string rows;
+      for (auto r = connection.OpenRecordset(
+               "SELECT ClaimNumber, ClaimTotal, (SELECT COUNT(*) FROM ClaimsDetails D WHERE "
+               "D.ClaimID = C.ClaimID AND D.ProcedureCode = '') FROM Claims C ORDER BY ClaimID");
+           !r.IsEOF(); r.MoveNext())
+        rows += r.Field(0) + "|" + r.Field(1) + "|" + r.Field(2) + "\n";
+      return rows;
+    };
+    EXPECT_EQ(faults(folder.File("a.db")), faults(folder.File("b.db")));
+    EXPECT_EQ(made.lines, made4010.lines);
+
+    for (const int batch : made.batch_ids) {
+      m837Data::InterchangeContext context;
+      context.Document.Create("demo", "halcyralink", "1.0.0", "2.6.1.0");
+      std::string control_number;
+      const std::string x12 = X12TextFromDocument(m837Data::BuildInterchange(
+          context, DemoProfile(made, folder.File("b.db"), "000000042"), batch, control_number));
+      for (const auto& nm1 : SegmentsOf(x12, "NM1"))
+        if (nm1.size() > 9 && nm1[8] == "XX") {
+          EXPECT_TRUE(HasNpiCheckDigit(nm1[9])) << nm1[9];
+        }
+      for (const auto& hi : SegmentsOf(x12, "HI"))
+        for (std::size_t i = 1; i < hi.size(); ++i) {
+          if (hi[i].empty()) continue;  // a diagnosis left out between two
+          const std::string code = hi[i].substr(hi[i].find(':') + 1);
+          EXPECT_TRUE(hi[i].starts_with("AB")) << hi[i];
+          EXPECT_TRUE(code.size() <= 7 && std::isalpha(static_cast<unsigned char>(code[0])) &&
+                      code.find('.') == std::string::npos)
+              << code;
+        }
+      // Every billing provider's address: a street and all nine digits.
+      std::istringstream lines(x12);
+      bool billing = false;
+      for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("NM1*85*")) billing = true;
+        if (billing && line.starts_with("N4*")) {
+          const std::string zip = SegmentsOf(line, "N4").at(0).at(3);
+          EXPECT_EQ(zip.size(), 9u) << line;
+          billing = false;
+        }
+      }
+    }
+  }
 }
