@@ -8,6 +8,7 @@
 
 #include "DemoInstallation.h"
 #include "RunProgram.h"
+#include "demodata/ClaimsSchema.h"
 #include "settings/CTWSettFile.h"
 
 using namespace halcyra::platform;
@@ -73,4 +74,36 @@ TEST_F(ShowBatchCommand, ReportsAnInconsistentBatch) {
             std::string::npos)
       << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+// A demo installation made for 5010 keeps the guide in its settings, and show-batch
+// builds in it; a claim 5010 cannot carry is named, not shown half-filled.
+TEST(ShowBatch5010, ADemoInstallationFor5010BillsIn5010) {
+  InstallationHome home;
+  const std::string database = home.File("claims.db");
+  ProgramRun run = RunInHome(home.path(),
+                             "create-database --x12-version 5010 --claims 4 "
+                             "--claims-per-batch 4 --rejections --database " +
+                                 Quoted(database));
+  ASSERT_EQ(run.status, 0) << run.output << run.err;
+  {
+    CTWSettFile settings;
+    EXPECT_EQ(settings.GetTWSetting("X12Version"), "5010");
+  }
+  run = RunInHome(home.path(), "show-batch --batch 1 --x12");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.output.find("*^*00501*"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\nST*837*0001*005010X222A1~\n"), std::string::npos);
+
+  {
+    database::Connection db(ConnectionStringFor(database));
+    db.Execute("UPDATE MasterProviders SET AddressLine1 = 'PO Box 9'");
+  }
+  run = RunInHome(home.path(), "show-batch --batch 1");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("halcyralink: Inconsistent batch 1: claim 1 (HL001-000001): the billing "
+                         "provider's street address (MasterProviders AddressLine1) is missing or "
+                         "a post office box: 'PO Box 9'"),
+            std::string::npos)
+      << run.err;
 }
