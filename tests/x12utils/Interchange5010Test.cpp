@@ -10,6 +10,7 @@
 #include "ClaimsFixture.h"
 #include "DemoProfile.h"
 #include "ErrorOf.h"
+#include "FileText.h"
 #include "TempFolder.h"
 #include "platform/AutomationError.h"
 #include "x12utils/InterchangeContext.h"
@@ -171,13 +172,6 @@ INSERT INTO OutsideFacilities (OutsideFacilityID, FacilityType, FacilityName, Ad
   AddLine(fixture, 4, 1, "99212", "2015-09-28", "2015-09-30", {{"Charges", 90}});
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The elements of X12 text's segments whose ID is `id`, one vector a segment.
 std::vector<std::vector<std::string>> SegmentsOf(const std::string& x12, const std::string& id) {
   std::vector<std::vector<std::string>> found;
@@ -224,7 +218,7 @@ TEST(Interchange5010, GoldenBatch) {
     std::ofstream(path, std::ios::binary) << actual;
     GTEST_SKIP() << "golden interchange rewritten: " << path;
   }
-  const std::string expected = ReadFile(path);
+  const std::string expected = ReadWholeFile(path);
   ASSERT_FALSE(expected.empty()) << "missing " << path;
   EXPECT_EQ(actual, expected);
 }
