@@ -7,7 +7,8 @@
 // The generated databases are kept in $HALCYRA_BENCH_DIR (default
 // /tmp/halcyra-generate-bench) for the next run; $HALCYRA_BENCH_PROGRAM measures
 // another build of halcyralink; every figure is the median of $HALCYRA_BENCH_ROUNDS
-// rounds (default 3). Each floor reads every column of the rows once.
+// rounds (default 3); $HALCYRA_BENCH_X12_VERSION (4010 or 5010, default 4010) is the
+// guide the demo installation bills in. Each floor reads every column of the rows once.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -225,8 +226,9 @@ struct Figures {
 };
 
 // One round: each measurement once, cold, one after the other.
-Figures MeasureOnce(const std::string& program, const fs::path& root, long claims) {
-  const fs::path folder = root / std::to_string(claims);
+Figures MeasureOnce(const std::string& program, const fs::path& root, long claims,
+                    const std::string& version) {
+  const fs::path folder = root / version / std::to_string(claims);
   const fs::path home = folder / "home";
   const fs::path pristine = folder / "claims.pristine.db";
   const fs::path database = home / "claims.db";
@@ -236,7 +238,7 @@ Figures MeasureOnce(const std::string& program, const fs::path& root, long claim
     fs::create_directories(home);
     RunProgram({program, "--home", home.string(), "create-database", "--database",
                 database.string(), "--claims", std::to_string(claims), "--claims-per-batch",
-                std::to_string(claims), "--seed", "1"},
+                std::to_string(claims), "--seed", "1", "--x12-version", version},
                (folder / "create.out").string(), (folder / "create.err").string());
     platform::database::Connection(("Data Source=" + database.string())).Close();
     FreshCopy(database, pristine);
@@ -297,9 +299,11 @@ Figures Median(std::vector<Figures> rounds) {
   return result;
 }
 
-Figures Measure(const std::string& program, const fs::path& root, long claims, int rounds) {
+Figures Measure(const std::string& program, const fs::path& root, long claims, int rounds,
+                const std::string& version) {
   std::vector<Figures> all;
-  for (int round = 0; round < rounds; ++round) all.push_back(MeasureOnce(program, root, claims));
+  for (int round = 0; round < rounds; ++round)
+    all.push_back(MeasureOnce(program, root, claims, version));
   return Median(std::move(all));
 }
 
@@ -355,10 +359,12 @@ int Run(int argc, char** argv) {
   // rounds in which every measurement runs once.
   const char* rounds_text = std::getenv("HALCYRA_BENCH_ROUNDS");
   const int rounds = rounds_text && *rounds_text ? std::max(1, std::atoi(rounds_text)) : 3;
-  std::printf("medians of %d round(s)\n", rounds);
+  const char* version_text = std::getenv("HALCYRA_BENCH_X12_VERSION");
+  const std::string version = version_text && *version_text ? version_text : "4010";
+  std::printf("medians of %d round(s), X12 %s\n", rounds, version.c_str());
   std::vector<Figures> all;
   for (const long claims : sizes) {
-    all.push_back(Measure(program, root, claims, rounds));
+    all.push_back(Measure(program, root, claims, rounds, version));
     Print({all.back()});
   }
   std::printf("\n");
