@@ -233,7 +233,7 @@ void BuildClaimInformation(InterchangeContext& context) {
 
   const VersionRules& rules = RulesOf(context);
   const std::string frequency = IsBlank(FieldValue(context, "v2300_REF02_F8")) ? "1" : "7";
-  if (rules.ReleaseOfInformationIorY) CheckClaimCodes(context);
+  if (rules.AssignmentAndReleaseCodes) CheckClaimCodes(context);
   X12Values clm(26);
   clm[0] = FieldValue(context, "v2300_CLM01");
   clm[1] = FieldValue(context, "v2300_CLM02");

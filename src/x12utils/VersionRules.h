@@ -12,24 +12,24 @@ struct InterchangeContext;
 // are the same for both and ask the row of their interchange's guide. Constant
 // tables; read from any thread.
 struct VersionRules {
-  std::string_view Guide;                   // GS08, and REF*87 or ST03
-  std::string_view InterchangeVersion;      // ISA12
-  std::string_view ISA11;                   // the standards identifier, or the repetition separator
-  bool GuideInTransactionHeader;            // ST03 (else REF*87 after BHT)
-  std::string_view TaxonomyQualifier;       // PRV02
-  bool ReferringProviderTaxonomy;           // PRV in the referring provider's loop
-  bool BillingProviderPayerIdentifier;      // the enrolment's REF in the billing provider's loop
-  bool BillingProviderByNpiAndStreet;       // NPI, tax ID, street address and ZIP+4 required
-  bool PayToAddress;                        // 2010AB when it differs from the billing address
-  bool FilingIndicatorRequired;             // SBR09
-  bool FacilityCodeQualifier;               // CLM05-2 "B"
-  bool ReleaseOfInformationIorY;            // CLM09 only I or Y
-  bool DiagnosisQualifiersByDate;           // ABK/ABF from 2015-10-01 on, BK/BF before
-  bool OtherPayerAllowedAmount;             // 2320 AMT*B6
-  bool OtherPayerSubscriberDemographics;    // 2320 DMG
-  bool OtherPayerLiabilityAmounts;          // 2320 AMT*A8 and AMT*EAF
-  bool SpinalXRayAvailability;              // CR212
-  bool OxygenTherapy;                       // CR5
+  std::string_view Guide;                 // GS08, and REF*87 or ST03
+  std::string_view InterchangeVersion;    // ISA12
+  std::string_view ISA11;                 // the standards identifier, or the repetition separator
+  bool GuideInTransactionHeader;          // ST03 (else REF*87 after BHT)
+  std::string_view TaxonomyQualifier;     // PRV02
+  bool ReferringProviderTaxonomy;         // PRV in the referring provider's loop
+  bool BillingProviderPayerIdentifier;    // the enrolment's REF in the billing provider's loop
+  bool BillingProviderByNpiAndStreet;     // NPI, tax ID, street address and ZIP+4 required
+  bool PayToAddress;                      // 2010AB when it differs from the billing address
+  bool FilingIndicatorRequired;           // SBR09
+  bool FacilityCodeQualifier;             // CLM05-2 "B"
+  bool AssignmentAndReleaseCodes;         // CLM07 only A, B or C, CLM09 only I or Y; both required
+  bool DiagnosisQualifiersByDate;         // ABK/ABF from 2015-10-01 on, BK/BF before
+  bool OtherPayerAllowedAmount;           // 2320 AMT*B6
+  bool OtherPayerSubscriberDemographics;  // 2320 DMG
+  bool OtherPayerLiabilityAmounts;        // 2320 AMT*A8 and AMT*EAF
+  bool SpinalXRayAvailability;            // CR212
+  bool OxygenTherapy;                     // CR5
   std::string_view AttachmentTransmission;  // PWK02 of a DME line; "" for by filing code
   std::string_view FacilityEntityCode;      // NM101 of a service facility; "" for the stored one
   // Providers are named by NPI whenever they have one, and their REFs carry only these
