@@ -123,6 +123,39 @@ std::uint64_t FirstIndex(int edition, std::size_t records) {
   return static_cast<std::uint64_t>(edition - 1) * (records / 100);
 }
 
+// The category (a letter, two digits) cycles fastest; each round through the 2,500
+// categories gives them one more subdivision: none, one digit, then two, three or four
+// characters in turn, the four-character ones with an X placeholder and a seventh
+// character (A, D or S) as injury codes have.
+std::string Icd10Code(std::uint64_t index) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTVWXYZ";
+  constexpr std::uint64_t kCategories = (sizeof kLetters - 1) * 100;
+  const std::uint64_t category = index % kCategories;
+  const std::uint64_t round = index / kCategories;
+  char code[16];
+  const int letter = kLetters[category % (sizeof kLetters - 1)];
+  const auto digits = static_cast<unsigned>(category / (sizeof kLetters - 1));
+  if (round == 0) {
+    std::snprintf(code, sizeof code, "%c%02u", letter, digits);
+  } else if (round <= 10) {
+    std::snprintf(code, sizeof code, "%c%02u%u", letter, digits, static_cast<unsigned>(round - 1));
+  } else {
+    const std::uint64_t later = round - 11;
+    const auto value = static_cast<unsigned>(later / 3 % 100);
+    switch (later % 3) {
+      case 0:
+        std::snprintf(code, sizeof code, "%c%02u%02u", letter, digits, value);
+        break;
+      case 1:
+        std::snprintf(code, sizeof code, "%c%02u%03u", letter, digits, value);
+        break;
+      default:
+        std::snprintf(code, sizeof code, "%c%02u%02uX%c", letter, digits, value, "ADS"[value % 3]);
+    }
+  }
+  return code;
+}
+
 int Clamp(int edition) {
   return std::clamp(edition, 1, 12);
 }
@@ -154,6 +187,23 @@ std::string GenerateIcd9File(int edition, std::size_t records) {
     out += "\"/>";
   }
   out += "</ICD9>";
+  return out;
+}
+
+std::string GenerateIcd10File(int edition, std::size_t records) {
+  edition = Clamp(edition);
+  std::string out;
+  out.reserve(records * 100 + 100);
+  out += "<ICD10 EC=\"0\" ED=\"\" Changed=\"" + EditionDate(edition) + "\">";
+  const std::uint64_t first = FirstIndex(edition, records);
+  for (std::uint64_t index = first; index < first + records; ++index) {
+    out += "<C ID=\"";
+    out += Icd10Code(index);
+    out += "\" Ds=\"";
+    out += halcyra::errviewer::EscapeHtml(Description(index, edition, false));
+    out += "\"/>";
+  }
+  out += "</ICD10>";
   return out;
 }
 
