@@ -1,4 +1,4 @@
-// Sets the clearinghouse account of an installation.
+// Sets the clearinghouse account and the X12 version of an installation.
 #include <termios.h>
 #include <unistd.h>
 
@@ -127,8 +127,9 @@ void Configure(const ConfigureOptions& options) {
 
 void AddConfigureCommand(CLI::App& app) {
   auto options = std::make_shared<ConfigureOptions>();
-  auto* command =
-      app.add_subcommand("configure", "Set the clearinghouse account (only what is given changes)");
+  auto* command = app.add_subcommand(
+      "configure",
+      "Set the clearinghouse account and the X12 version (only what is given changes)");
   command
       ->add_option("--server", options->server,
                    "Clearinghouse HOST[:PORT]: a host name, an IPv4 address or [IPv6], "
