@@ -51,7 +51,9 @@ class CSyncDataEvents {
 // transaction that is committed before an error is reported or a cancel returns, so
 // the records applied before stay and a crash leaves the database as it was. The code
 // tables are brought to the file's content: a record updates or adds its code, and
-// codes the file lacks go only once the whole file has been applied.
+// codes the file lacks go only once the whole file has been applied. A code table that
+// is empty asks for everything, whatever sLastSyncDate says: a table the database
+// upgrade has just added would otherwise wait for the server's next change.
 //
 // Error numbers (platform/ErrorNumbers.h; source "SendRequest" for the first three):
 //   kSyncRequestFailed   "Error Sending Syncrhonization Request", CRLF, broker text
@@ -115,7 +117,10 @@ class CSyncData : public platform::AutomationObject {
  private:
   struct Cycle;
 
-  std::string SendSyncRequest(long request_id);
+  std::string SendSyncRequest(long request_id, const std::string& last_update);
+  // The LastUpdate the task asks from: sLastSyncDate, or kFirstSyncDate while the
+  // task's code table is empty.
+  std::string LastUpdateFor(SYNC_TASKS task);
   bool RunCycle(const Cycle& cycle);
   // Applies the records of a loaded file; false when a listener cancelled.
   bool ApplyRecords(SYNC_TASKS task, const SyncFile& file);

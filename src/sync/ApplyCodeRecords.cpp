@@ -111,6 +111,16 @@ class StagedCodes {
 
 }  // namespace
 
+bool IsCodeTask(SYNC_TASKS task) {
+  return task == ST_ICD9 || task == ST_ICD10 || task == ST_PROC_CODES;
+}
+
+bool CodeTableEmpty(platform::database::Connection& connection, SYNC_TASKS task) {
+  auto rows =
+      connection.OpenRecordset("SELECT 1 FROM " + std::string(TableOf(task).table) + " LIMIT 1");
+  return rows.IsEOF();
+}
+
 bool ApplyCodeRecords(ApplyContext& context, SYNC_TASKS task, const pugi::xml_node& root,
                       std::size_t n) {
   const CodeTable& table = TableOf(task);

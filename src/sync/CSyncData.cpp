@@ -9,6 +9,7 @@
 #include "platform/database/JetDate.h"
 #include "settings/CTWSettFile.h"
 #include "settings/SettingKeys.h"
+#include "sync/ApplyContext.h"
 #include "sync/SyncTasks.h"
 
 namespace halcyra::sync {
@@ -60,12 +61,22 @@ void CSyncData::Error(TASK_TYPE type, SYNC_TASKS task, const std::string& messag
   if (auto handler = handler_.lock()) handler->OnError(type, task, message);
 }
 
-std::string CSyncData::SendSyncRequest(long request_id) {
+std::string CSyncData::LastUpdateFor(SYNC_TASKS task) {
+  if (!IsCodeTask(task)) return last_sync_date_;
+  try {
+    if (CodeTableEmpty(Database(), task)) return kFirstSyncDate;
+  } catch (const platform::AutomationError&) {
+    // No database to look at: its apply reports why.
+  }
+  return last_sync_date_;
+}
+
+std::string CSyncData::SendSyncRequest(long request_id, const std::string& last_update) {
   pugi::xml_document document;
   document.load_string("<Req/>");
   pugi::xml_node root = document.document_element();
   root.append_attribute("RequestID").set_value(std::to_string(request_id).c_str());
-  root.append_attribute("LastUpdate").set_value(last_sync_date_.c_str());
+  root.append_attribute("LastUpdate").set_value(last_update.c_str());
 
   connector::ClearinghouseSession session;
   const std::string private_brand =
@@ -105,7 +116,7 @@ std::string CSyncData::Download(SYNC_TASKS task) {
       TaskProgress(TT_DOWNLOAD, task, 0, cancel);
       if (cancel) return result;
     }
-    const std::string reply = SendSyncRequest(RequestID(task));
+    const std::string reply = SendSyncRequest(RequestID(task), LastUpdateFor(task));
     // Replaced whole or not at all: a full disk never leaves half a file to apply.
     platform::ReplaceFileAtomically(TaskFile(task), reply);
     result = TaskFile(task);

@@ -122,6 +122,26 @@ TEST_F(SyncFixture, LaterCyclesAskOnlyForWhatChangedSinceTheLastCompleteOne) {
   EXPECT_GT(Setting("sLastSyncDate"), std::string("2026"));
 }
 
+TEST_F(SyncFixture, AnEmptyCodeTableAsksForEverythingWhateverTheLastSyncDate) {
+  ASSERT_TRUE(CSyncData().SyncAllData());
+  const std::string first = Setting("sLastSyncDate");
+  // As a database upgrade leaves it: the new table empty, the sync date already set.
+  Db().Execute("DELETE FROM Codes_ICD10");
+  sim.ClearReceived();
+  ASSERT_TRUE(CSyncData().SyncTasks({ST_ICD10, ST_ICD9, ST_ENTITIES}));
+  const auto requests = sim.Received(kSyncPage);
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_NE(requests[0].body.find("LastUpdate=\"" + first + "\""), std::string::npos)
+      << requests[0].body;
+  EXPECT_NE(requests[1].body.find("LastUpdate=\"" + first + "\""), std::string::npos)
+      << "a filled code table asks only for changes: " << requests[1].body;
+  EXPECT_NE(requests[2].body.find("RequestID=\"6\" LastUpdate=\"2001-01-01 00:00:00\""),
+            std::string::npos)
+      << requests[2].body;
+  EXPECT_EQ(Count("Codes_ICD10"), 21);
+  EXPECT_EQ(Setting("sLastSyncDate"), first) << "not every task ran";
+}
+
 TEST_F(SyncFixture, ReducedCycleLeavesTheCodesAndTheSyncDateAlone) {
   auto log = std::make_shared<EventLog>();
   CSyncData sync;
