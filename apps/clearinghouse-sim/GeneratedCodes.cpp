@@ -133,7 +133,7 @@ std::string Icd10Code(std::uint64_t index) {
   const std::uint64_t category = index % kCategories;
   const std::uint64_t round = index / kCategories;
   char code[16];
-  const int letter = kLetters[category % (sizeof kLetters - 1)];
+  const char letter = kLetters[category % (sizeof kLetters - 1)];
   const auto digits = static_cast<unsigned>(category / (sizeof kLetters - 1));
   if (round == 0) {
     std::snprintf(code, sizeof code, "%c%02u", letter, digits);
