@@ -160,6 +160,34 @@ int Clamp(int edition) {
   return std::clamp(edition, 1, 12);
 }
 
+// Category 001 to 999, then the subdivision: 001.0 ... 001.9, 001.10 ... 001.99.
+std::string Icd9Code(std::uint64_t index) {
+  const unsigned category = static_cast<unsigned>(index % 999) + 1;
+  const unsigned sub = static_cast<unsigned>(index / 999);
+  char code[16];
+  std::snprintf(code, sizeof code, sub < 10 ? "%03u.%u" : "%03u.%02u", category, sub % 100);
+  return code;
+}
+
+// <ROOT EC="0" ED="" Changed="..."><C ID="" Ds=""/>...</ROOT>
+std::string DiagnosisFile(const char* root, int edition, std::size_t records,
+                          std::string (*code_of)(std::uint64_t)) {
+  edition = Clamp(edition);
+  std::string out;
+  out.reserve(records * 100 + 100);
+  out += std::string("<") + root + " EC=\"0\" ED=\"\" Changed=\"" + EditionDate(edition) + "\">";
+  const std::uint64_t first = FirstIndex(edition, records);
+  for (std::uint64_t index = first; index < first + records; ++index) {
+    out += "<C ID=\"";
+    out += code_of(index);
+    out += "\" Ds=\"";
+    out += halcyra::errviewer::EscapeHtml(Description(index, edition, false));
+    out += "\"/>";
+  }
+  out += std::string("</") + root + ">";
+  return out;
+}
+
 }  // namespace
 
 std::string EditionDate(int edition) {
@@ -169,42 +197,11 @@ std::string EditionDate(int edition) {
 }
 
 std::string GenerateIcd9File(int edition, std::size_t records) {
-  edition = Clamp(edition);
-  std::string out;
-  out.reserve(records * 100 + 100);
-  out += "<ICD9 EC=\"0\" ED=\"\" Changed=\"" + EditionDate(edition) + "\">";
-  const std::uint64_t first = FirstIndex(edition, records);
-  for (std::uint64_t index = first; index < first + records; ++index) {
-    // Category 001 to 999, then the subdivision: 001.0 ... 001.9, 001.10 ... 001.99.
-    const unsigned category = static_cast<unsigned>(index % 999) + 1;
-    const unsigned sub = static_cast<unsigned>(index / 999);
-    char code[16];
-    std::snprintf(code, sizeof code, sub < 10 ? "%03u.%u" : "%03u.%02u", category, sub % 100);
-    out += "<C ID=\"";
-    out += code;
-    out += "\" Ds=\"";
-    out += halcyra::errviewer::EscapeHtml(Description(index, edition, false));
-    out += "\"/>";
-  }
-  out += "</ICD9>";
-  return out;
+  return DiagnosisFile("ICD9", edition, records, Icd9Code);
 }
 
 std::string GenerateIcd10File(int edition, std::size_t records) {
-  edition = Clamp(edition);
-  std::string out;
-  out.reserve(records * 100 + 100);
-  out += "<ICD10 EC=\"0\" ED=\"\" Changed=\"" + EditionDate(edition) + "\">";
-  const std::uint64_t first = FirstIndex(edition, records);
-  for (std::uint64_t index = first; index < first + records; ++index) {
-    out += "<C ID=\"";
-    out += Icd10Code(index);
-    out += "\" Ds=\"";
-    out += halcyra::errviewer::EscapeHtml(Description(index, edition, false));
-    out += "\"/>";
-  }
-  out += "</ICD10>";
-  return out;
+  return DiagnosisFile("ICD10", edition, records, Icd10Code);
 }
 
 std::string GenerateProcedureFile(int edition, std::size_t records) {
