@@ -31,10 +31,10 @@ int main(int argc, char** argv) {
     std::string version = "4010";
     app.add_option("--x12-version", version, "The 837 guide the data is billed in")
         ->capture_default_str()
-        ->check(CLI::IsMember({"4010", "5010"}));
+        ->check(CLI::IsMember(halcyra::demodata::X12VersionValues()));
     app.add_flag("--replace", replace, "Replace the file when it exists");
     CLI11_PARSE(app, argc, argv);
-    options.x12_version = halcyra::demodata::X12VersionNamed(version);
+    options.x12_version = halcyra::demodata::X12VersionOfValue(version);
 
     if (replace) {
       for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);

@@ -254,10 +254,10 @@ void AddDatabaseCommands(CLI::App& app) {
       ->add_option("--x12-version", options->x12_version,
                    "The 837 guide the installation bills in (4010 or 5010)")
       ->capture_default_str()
-      ->check(CLI::IsMember({"4010", "5010"}));
+      ->check(CLI::IsMember(X12VersionValues()));
   ReportsWhatItDid(*create);
   create->callback([options] {
-    options->data.x12_version = X12VersionNamed(options->x12_version);
+    options->data.x12_version = X12VersionOfValue(options->x12_version);
     CreateDatabase(*options);
   });
 

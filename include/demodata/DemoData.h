@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/database/Connection.h"
+#include "settings/X12Versions.h"
 #include "x12utils/X12Version.h"
 
 namespace halcyra::demodata {
@@ -46,11 +47,17 @@ struct DemoDataSummary {
 // The clearinghouse entity's identifier in generated databases.
 inline constexpr const char* kDemoClearinghouseIdentifier = "870123456";
 
-// The guide of a command line's --x12-version: "4010" or "5010" (which the option
-// checks before).
-inline x12utils::m837Data::X12Version X12VersionNamed(const std::string& name) {
-  return name == "5010" ? x12utils::m837Data::X12Version::k5010
-                        : x12utils::m837Data::X12Version::k4010;
+// The values a command line's --x12-version takes (the X12Version setting's), and the
+// guide of one of them.
+inline std::vector<std::string> X12VersionValues() {
+  std::vector<std::string> values;
+  for (const settings::X12VersionChoice& choice : settings::kX12Versions)
+    values.emplace_back(choice.value);
+  return values;
+}
+inline x12utils::m837Data::X12Version X12VersionOfValue(const std::string& value) {
+  return value == "5010" ? x12utils::m837Data::X12Version::k5010
+                         : x12utils::m837Data::X12Version::k4010;
 }
 
 // Fills an empty claims database (created from the claims schema) in one

@@ -175,10 +175,13 @@ std::vector<SchemaStep> MakeSteps() {
        Statements({"ALTER TABLE ClaimsDetails ADD COLUMN CMNTestResult2 VARCHAR(12) NULL",
                    "ALTER TABLE ClaimsDetails ADD COLUMN CMNTestCode2 VARCHAR(3) NULL",
                    "ALTER TABLE ClaimsDetails ALTER COLUMN CMNTestResult VARCHAR(12) NULL"})});
+  steps.push_back({27, "SELECT TOP 1 [Code] FROM Codes_ICD10",
+                   Statements({"CREATE TABLE Codes_ICD10 ([Code] VARCHAR(7) COLLATE NOCASE, "
+                               "[Description] VARCHAR(255) COLLATE NOCASE)"})});
   // What the 5010 claim takes beyond the 4010 one: a pay-to address apart from the
   // billing address, and the other payer's noncovered and patient-liability amounts.
   steps.push_back(
-      {27, "SELECT TOP 1 PayToZipCode FROM MasterProviders",
+      {28, "SELECT TOP 1 PayToZipCode FROM MasterProviders",
        Statements({"ALTER TABLE MasterProviders ADD COLUMN PayToAddressLine1 VARCHAR(55) NULL",
                    "ALTER TABLE MasterProviders ADD COLUMN PayToAddressLine2 VARCHAR(55) NULL",
                    "ALTER TABLE MasterProviders ADD COLUMN PayToCity VARCHAR(30) NULL",
