@@ -204,7 +204,9 @@ void ClaimChecks::Identifiers(const CompiledLoop* loop, const X12Segment& segmen
   if (id == "NM1") {
     if (loop && loop->id == "2330B" && !other_payers_.empty())
       other_payers_.back().id = segment.Element(9).Text();
-    if (segment.Element(8).Text() == "XX" && !IsNpi(segment.Element(9).Text()))
+    // An empty NM109 is reported as missing.
+    if (segment.Element(8).Text() == "XX" && !segment.Element(9).Empty() &&
+        !IsNpi(segment.Element(9).Text()))
       log.Add("NM109", Quoted(segment.Element(9).Text()) + " is not an NPI (check digit)");
   } else if (id == "PER") {
     for (std::size_t q = 3; q <= 7; q += 2) {

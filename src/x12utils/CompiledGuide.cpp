@@ -15,8 +15,8 @@ CompiledValue ValueOf(const Value& value, Usage usage) {
   CompiledValue compiled;
   compiled.usage = usage;
   compiled.type = value.type;
-  compiled.min = static_cast<std::uint8_t>(value.min);
-  compiled.max = static_cast<std::uint8_t>(value.max);
+  compiled.min = static_cast<std::uint16_t>(value.min);
+  compiled.max = static_cast<std::uint16_t>(value.max);
   return compiled;
 }
 

@@ -102,8 +102,8 @@ struct CompiledCondition {
 struct CompiledValue {
   Usage usage = Usage::kNotUsed;
   Type type = Type::kAN;
-  std::uint8_t min = 1;
-  std::uint8_t max = 1;
+  std::uint16_t min = 1;  // 005010 has elements of 256 characters
+  std::uint16_t max = 1;
   const CodeSet* codes = nullptr;  // the guide's; nullptr for any value
   const CompiledCondition* required_when = nullptr;
 };
@@ -116,8 +116,8 @@ struct CompiledValue {
 struct PlainRule {
   Usage usage = Usage::kNotUsed;
   bool conditional = false;  // required when a condition holds
-  std::uint8_t min = 0;
-  std::uint8_t max = 0;  // 0: never plain (not used, a composite, a date, checked whole)
+  std::uint16_t min = 0;
+  std::uint16_t max = 0;  // 0: never plain (not used, a composite, a date, checked whole)
   std::uint8_t plain_bytes = 0;
   bool number = false;  // its length counts digits only
   std::uint8_t most_decimals = 0;

@@ -10,18 +10,6 @@ constexpr const char* kUnit =
     "[ID2 R1-15 R1-10 ID2 R1-15 R1-10 ID2 R1-15 R1-10 ID2 R1-15 R1-10 ID2 R1-15]";  // C001
 constexpr const char* kReferences = "[ID2-3 AN1-30 ID2-3 AN1-30 ID2-3 AN1-30]";     // C040
 
-std::string Join(std::initializer_list<std::string_view> parts) {
-  std::string text;
-  for (const std::string_view part : parts) (text += part) += ' ';
-  return text;
-}
-
-std::string Repeat(std::string_view part, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) (text += part) += ' ';
-  return text;
-}
-
 }  // namespace
 
 Dictionary Dictionary004010() {

@@ -89,8 +89,7 @@ inline std::function<void(std::string&)> Replace(std::string from, std::string t
   };
 }
 
-inline std::string Planted(const PlantedFault& fault) {
-  std::string text = SoundInterchange();
+inline std::string Planted(const PlantedFault& fault, std::string text = SoundInterchange()) {
   fault.plant(text);
   return fault.recount ? Recounted(text) : text;
 }

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <string>
+
+#include "PlantedFaults.h"
+
+// A small 005010X222A1 837 Professional interchange that a payer's front end accepts.
+namespace halcyra::testing {
+
+// Two claims with ICD-10 diagnoses: the first for a subscriber who is the patient,
+// billed to the secondary payer with the primary payer's line adjudications, a
+// rendering provider, a service facility and a pay-to address at a post office box;
+// the second for a dependant, with a referring provider.
+inline std::string SoundInterchange5010() {
+  return Recounted(
+      "ISA*00*          *00*          *ZZ*12345          *ZZ*870123456      "
+         "*261216*0905*^*00501*000000123*1*P*:~\n"
+         "GS*HC*HARBORAPP*870123456*20261216*0905*123*X*005010X222A1~\n"
+         "ST*837*0001*005010X222A1~\n"
+         "BHT*0019*00*0001*20261216*0905*CH~\n"
+         "NM1*41*2*HARBOR CLINIC*****46*12345~\n"
+         "PER*IC*JANE SMITH*TE*2075550100~\n"
+         "NM1*40*2*CLEARINGHOUSE*****46*870123456~\n"
+         "HL*1**20*1~\n"
+         "PRV*BI*PXC*207Q00000X~\n"
+         "NM1*85*2*HARBOR CLINIC*****XX*1234567893~\n"
+         "N3*1 MAIN ST~\n"
+         "N4*PORTLAND*ME*041014321~\n"
+         "REF*EI*123456789~\n"
+         "PER*IC*BILLING OFFICE*TE*2075550101~\n"
+         "NM1*87*2~\n"
+         "N3*PO BOX 100~\n"
+         "N4*PORTLAND*ME*041120100~\n"
+         "HL*2*1*22*0~\n"
+         "SBR*S*18*GRP-9******CI~\n"
+         "NM1*IL*1*BROWN*ALICE****MI*ACM500~\n"
+         "N3*5 OCEAN AVE~\n"
+         "N4*PORTLAND*ME*04102~\n"
+         "DMG*D8*19700304*F~\n"
+         "NM1*PR*2*ACME HEALTH*****PI*60054~\n"
+         "CLM*PCN1*150***11:B:1*Y*A*Y*Y~\n"
+         "DTP*431*D8*20261101~\n"
+         "AMT*F5*10~\n"
+         "REF*G1*AUTH77~\n"
+         "NTE*ADD*FOLLOW UP~\n"
+         "HI*ABK:I10*ABF:E119~\n"
+         "NM1*82*1*LEE*ANNA****XX*9876543213~\n"
+         "PRV*PE*PXC*207Q00000X~\n"
+         "NM1*77*2*HARBOR ANNEX*****XX*1112223338~\n"
+         "N3*9 PIER RD~\n"
+         "N4*PORTLAND*ME*041015555~\n"
+         "SBR*P*18*GRP-1******CI~\n"
+         "AMT*D*80~\n"
+         "OI***Y***Y~\n"
+         "NM1*IL*1*BROWN*ALICE****MI*ACM500~\n"
+         "NM1*PR*2*OTHER PAYER*****PI*99999~\n"
+         "DTP*573*D8*20261110~\n"
+         "LX*1~\n"
+         "SV1*HC:99213*100*UN*1***1:2~\n"
+         "DTP*472*D8*20261102~\n"
+         "REF*6R*LINE1~\n"
+         "SVD*99999*80*HC:99213**1~\n"
+         "CAS*CO*45*20~\n"
+         "DTP*573*D8*20261110~\n"
+         "LX*2~\n"
+         "SV1*HC:99214*50*UN*1***2~\n"
+         "DTP*472*D8*20261102~\n"
+         "REF*6R*LINE2~\n"
+         "NM1*82*1*LEE*ANNA****XX*9876543213~\n"
+         "SVD*99999*0*HC:99214**1~\n"
+         "CAS*CO*45*50~\n"
+         "DTP*573*D8*20261110~\n"
+         "HL*3*1*22*1~\n"
+         "SBR*P**GRP-2******BL~\n"
+         "NM1*IL*1*GREEN*TOM****MI*BCB700~\n"
+         "NM1*PR*2*BLUE PLAN*****PI*70001~\n"
+         "HL*4*3*23*0~\n"
+         "PAT*19~\n"
+         "NM1*QC*1*GREEN*SAM~\n"
+         "N3*7 ELM ST~\n"
+         "N4*BANGOR*ME*04401~\n"
+         "DMG*D8*20100505*M~\n"
+         "CLM*PCN2*75***11:B:1*Y*A*Y*Y~\n"
+         "HI*ABK:J069~\n"
+         "NM1*DN*1*HALL*RITA****XX*5556667777~\n"
+         "LX*1~\n"
+         "SV1*HC:99212*75*UN*1***1~\n"
+         "DTP*472*D8*20261105~\n"
+         "REF*6R*LINE3~\n"
+         "SE*0*0001~\n"
+         "GE*1*123~\n"
+         "IEA*1*000000123~\n");
+}
+
+}  // namespace halcyra::testing
