@@ -21,8 +21,7 @@ struct Pairing {
   std::string_view first;
   std::string_view others;
 };
-constexpr Pairing kPairings[] = {
-    {"ABK", "ABF"}, {"BK", "BF"}, {"BP", "BO"}, {"BG", "BG"}};
+constexpr Pairing kPairings[] = {{"ABK", "ABF"}, {"BK", "BF"}, {"BP", "BO"}, {"BG", "BG"}};
 
 std::string Quoted(std::string_view text) {
   return "'" + std::string(text) + "'";

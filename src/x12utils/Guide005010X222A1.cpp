@@ -59,8 +59,7 @@ Loop Provider(std::string id, const std::string& name, Usage usage, int max_repe
               const ProviderShape& shape) {
   std::vector<Item> items{Name(name + " Name", kR, shape.entities, shape.name_elements)};
   if (shape.specialty)
-    items.emplace_back(
-        Seg("PRV", name + " Specialty Information", kS, 1, "!1R=PE 2R=PXC 3R"));
+    items.emplace_back(Seg("PRV", name + " Specialty Information", kS, 1, "!1R=PE 2R=PXC 3R"));
   if (shape.address) {
     items.emplace_back(Address(name + " Address", kR));
     items.emplace_back(City005010(name + " City, State, ZIP Code", kR));
@@ -161,10 +160,8 @@ Loop OtherSubscriber() {
       {Seg("SBR", "Other Subscriber Information", kR, 1,
            Coded("1R", kPayerSequence) + " " + Coded("2R", kRelationships) + " 3S 4S " +
                Coded("5S", kInsuranceTypes) + " " + Coded("9R", kFilingCodes)),
-       Seg("CAS", "Claim Level Adjustments", kS, 5, kAdjustments),
-       Amount("Payer Paid Amount", "D"),
-       Amount("Non-Covered Amount", "A8"),
-       Amount("Remaining Patient Liability", "EAF"),
+       Seg("CAS", "Claim Level Adjustments", kS, 5, kAdjustments), Amount("Payer Paid Amount", "D"),
+       Amount("Non-Covered Amount", "A8"), Amount("Remaining Patient Liability", "EAF"),
        Seg("OI", "Other Insurance Coverage Information", kR, 1, "3R=N,W,Y 4S=P 6R=I,Y"),
        Seg("MOA", "Outpatient Adjudication Information", kS, 1, "1S 2S 3S 4S 5S 6S 7S 8S 9S"),
        MakeLoop("2330A", "Other Subscriber Name", kR, 1,
@@ -182,16 +179,12 @@ Loop OtherSubscriber() {
                  Ref("Other Payer Referral Number", kS, 1, "9F"),
                  Seg("REF", "Other Payer Claim Adjustment Indicator", kS, 1, "!1R=T4 2R=Y"),
                  Ref("Other Payer Claim Control Number", kS, 1, "F8")}),
-       OtherPayerProvider("2330C", "Other Payer Referring Provider", 2, "DN,P3", "1",
-                          "0B,1G,G2"),
-       OtherPayerProvider("2330D", "Other Payer Rendering Provider", 1, "82", "1,2",
-                          "0B,1G,G2,LU"),
+       OtherPayerProvider("2330C", "Other Payer Referring Provider", 2, "DN,P3", "1", "0B,1G,G2"),
+       OtherPayerProvider("2330D", "Other Payer Rendering Provider", 1, "82", "1,2", "0B,1G,G2,LU"),
        OtherPayerProvider("2330E", "Other Payer Service Facility Location", 1, "77", "2",
                           "0B,G2,LU"),
-       OtherPayerProvider("2330F", "Other Payer Supervising Provider", 1, "DQ", "1",
-                          "0B,1G,G2,LU"),
-       OtherPayerProvider("2330G", "Other Payer Billing Provider", 1, "85", "1,2", "G2,LU",
-                          2)});
+       OtherPayerProvider("2330F", "Other Payer Supervising Provider", 1, "DQ", "1", "0B,1G,G2,LU"),
+       OtherPayerProvider("2330G", "Other Payer Billing Provider", 1, "85", "1,2", "G2,LU", 2)});
 }
 
 std::vector<Item> LineProviders() {
@@ -239,8 +232,8 @@ std::vector<Item> LineReferences() {
       Ref("Line Item Control Number", kS, 1, "6R"),
       Ref("Mammography Certification Number", kS, 1, "EW"),
       Ref("Clinical Laboratory Improvement Amendment (CLIA) Number", kS, 1, "X4"),
-      Ref("Referring Clinical Laboratory Improvement Amendment (CLIA) Facility Identification",
-          kS, 1, "F4"),
+      Ref("Referring Clinical Laboratory Improvement Amendment (CLIA) Facility Identification", kS,
+          1, "F4"),
       Ref("Immunization Batch Number", kS, 1, "BT"),
       Ref("Referral Number", kS, 5, "9F"),
   };
@@ -252,7 +245,8 @@ Loop ServiceLine() {
       Seg("SV1", "Professional Service", kR, 1,
           "1R 1.1R=ER,HC,IV,WK 1.2R 1.3S 1.4S 1.5S 1.6S 1.7S 2R 3R=MJ,UN 4R 5S 7R " +
               Coded("7.1R", kPointers) + " " + Coded("7.2S", kPointers) + " " +
-              Coded("7.3S", kPointers) + " " + Coded("7.4S", kPointers) + " 9S=Y 11S=Y 12S=Y 15S=0"),
+              Coded("7.3S", kPointers) + " " + Coded("7.4S", kPointers) +
+              " 9S=Y 11S=Y 12S=Y 15S=0"),
       Seg("SV5", "Durable Medical Equipment Service", kS, 1,
           "1R 1.1R=HC 1.2R 2R=DA 3R 4S 5S 6S=1,4,6"),
       Seg("PWK", "Line Supplemental Information", kS, 10,
@@ -290,13 +284,13 @@ Loop ServiceLine() {
   };
   items.insert(items.end(), rest.begin(), rest.end());
   for (Item& provider : LineProviders()) items.push_back(std::move(provider));
-  items.emplace_back(MakeLoop(
-      "2430", "Line Adjudication Information", kS, 15,
-      {Seg("SVD", "Line Adjudication Information", kR, 1,
-           "1R 2R 3R 3.1R=ER,HC,HP,IV,WK 3.2R 3.3S 3.4S 3.5S 3.6S 3.7S 5R 6S"),
-       Seg("CAS", "Line Adjustment", kS, 5, kAdjustments),
-       Date("Line Check or Remittance Date", kR, 1, "573"),
-       Amount("Remaining Patient Liability", "EAF")}));
+  items.emplace_back(
+      MakeLoop("2430", "Line Adjudication Information", kS, 15,
+               {Seg("SVD", "Line Adjudication Information", kR, 1,
+                    "1R 2R 3R 3.1R=ER,HC,HP,IV,WK 3.2R 3.3S 3.4S 3.5S 3.6S 3.7S 5R 6S"),
+                Seg("CAS", "Line Adjustment", kS, 5, kAdjustments),
+                Date("Line Check or Remittance Date", kR, 1, "573"),
+                Amount("Remaining Patient Liability", "EAF")}));
   items.emplace_back(
       MakeLoop("2440", "Form Identification Code", kS, kMany,
                {Seg("LQ", "Form Identification Code", kR, 1, "1R=AS,UT 2R"),
@@ -325,15 +319,13 @@ Loop ClaimInformation(Usage usage) {
       Seg("NTE", "Claim Note", kS, 1, "1R=ADD,CER,DCP,DGN,TPO 2R"),
       RequiredWhen(Ambulance(), When("2300", "CLM", 5, 1, "41,42",
                                      "the claim is for ambulance services (CLM05-1 41 or 42)")),
-      Seg("CR2", "Spinal Manipulation Service Information", kS, 1,
-          "8R=A,C,D,E,F,G,M 10S 11S"),
+      Seg("CR2", "Spinal Manipulation Service Information", kS, 1, "8R=A,C,D,E,F,G,M 10S 11S"),
       ConditionCodes("Ambulance Certification", 3, "07", kAmbulanceConditions),
       ConditionCodes("Patient Condition Information: Vision", 3, "E1,E2,E3", "L1,L2,L3,L4,L5"),
       Seg("CRC", "Homebound Indicator", kS, 1, "!1R=75 2R=Y 3R=IH"),
       ConditionCodes("EPSDT Referral", 1, "ZZ", "AV,NU,S2,ST"),
       Diagnoses(),
-      Seg("HCP", "Claim Pricing/Repricing Information", kS, 1,
-          "1R 2R 3S 4S 5S 6S 7S 13S 14S 15S"),
+      Seg("HCP", "Claim Pricing/Repricing Information", kS, 1, "1R 2R 3S 4S 5S 6S 7S 13S 14S 15S"),
   };
   items.insert(items.end(), rest.begin(), rest.end());
   for (Item& provider : ClaimProviders()) items.push_back(std::move(provider));
@@ -413,16 +405,16 @@ Loop BillingProvider() {
 }
 
 Loop TransactionSet() {
-  return MakeLoop(
-      "ST", "Transaction Set", kR, kMany,
-      {Seg("ST", "Transaction Set Header", kR, 1, "1R=837 2R 3R=005010X222A1"),
-       Seg("BHT", "Beginning of Hierarchical Transaction", kR, 1,
-           "1R=0019 2R=00,18 3R 4R 5R 6R=31,CH,RP"),
-       MakeLoop("1000A", "Submitter Name", kR, 1,
-                {Name("Submitter Name", kR, "41", "2R=1,2 3R 4S 5S 8R=46 9R"),
-                 Contact005010("Submitter EDI Contact Information", kR, 2)}),
-       MakeLoop("1000B", "Receiver Name", kR, 1, {Name("Receiver Name", kR, "40", "2R=2 3R 8R=46 9R")}),
-       BillingProvider(), Seg("SE", "Transaction Set Trailer", kR, 1, "1R 2R")});
+  return MakeLoop("ST", "Transaction Set", kR, kMany,
+                  {Seg("ST", "Transaction Set Header", kR, 1, "1R=837 2R 3R=005010X222A1"),
+                   Seg("BHT", "Beginning of Hierarchical Transaction", kR, 1,
+                       "1R=0019 2R=00,18 3R 4R 5R 6R=31,CH,RP"),
+                   MakeLoop("1000A", "Submitter Name", kR, 1,
+                            {Name("Submitter Name", kR, "41", "2R=1,2 3R 4S 5S 8R=46 9R"),
+                             Contact005010("Submitter EDI Contact Information", kR, 2)}),
+                   MakeLoop("1000B", "Receiver Name", kR, 1,
+                            {Name("Receiver Name", kR, "40", "2R=2 3R 8R=46 9R")}),
+                   BillingProvider(), Seg("SE", "Transaction Set Trailer", kR, 1, "1R 2R")});
 }
 
 Guide Build() {

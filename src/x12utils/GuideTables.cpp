@@ -207,9 +207,8 @@ SegmentUse ConditionCodes(std::string name, int max_use, std::string_view catego
   return Seg("CRC", std::move(name), kS, max_use, elements);
 }
 
-Loop OtherPayerProvider(std::string id, std::string name, int max_repeat,
-                        std::string_view entities, std::string_view types,
-                        std::string_view codes, int max_refs) {
+Loop OtherPayerProvider(std::string id, std::string name, int max_repeat, std::string_view entities,
+                        std::string_view types, std::string_view codes, int max_refs) {
   return MakeLoop(std::move(id), name, kS, max_repeat,
                   {Name(name, kR, entities, Coded("2R", types)),
                    Ref(name + " Identification", kR, max_refs, codes)});

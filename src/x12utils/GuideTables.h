@@ -60,9 +60,8 @@ SegmentUse Contact(std::string name, Usage usage, int max_use, std::string_view 
 SegmentUse ConditionCodes(std::string name, int max_use, std::string_view categories,
                           std::string_view codes, std::string_view indicators = "N,Y");
 // An other payer's provider (2330 loops): its name and identifiers.
-Loop OtherPayerProvider(std::string id, std::string name, int max_repeat,
-                        std::string_view entities, std::string_view types,
-                        std::string_view codes, int max_refs = 3);
+Loop OtherPayerProvider(std::string id, std::string name, int max_repeat, std::string_view entities,
+                        std::string_view types, std::string_view codes, int max_refs = 3);
 // "the subscriber is the patient": the 2000B HL04 says no patient level follows.
 Condition SubscriberIsPatient();
 // "5R=AA,OA": an element use with its codes.

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "PlantedFaults5010.h"
 #include "PracticeAccount.h"
-#include "SoundInterchange5010.h"
 #include "SimulatorBroker.h"
 #include "SimulatorProcess.h"
 #include "connector/broker/VEVidUvuZovuzov.h"
