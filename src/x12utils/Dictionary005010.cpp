@@ -21,16 +21,11 @@ Dictionary Dictionary005010() {
       Spec("N4", "AN2-30 ID2 ID3-15 ID2-3 ID1-2 AN1-30 ID1-3", "E0207 C0605 C0704"),
       Spec("PER", "ID2 AN1-60 ID2 AN1-256 ID2 AN1-256 ID2 AN1-256 AN1-20", "P0304 P0506 P0708"),
       Spec("HI", Repeat(kDiagnosis, 12)),
-      Spec("SV1",
-           Join({kProcedure,
-                 "$1-18 ID2 R1-15 AN1-2 ID1-2 [N01-2 N01-2 N01-2 N01-2] $1-18 ID1 ID1 ID1 "
-                 "ID1 ID1-2 AN1-2 ID1 ID1 AN1-30 ID3-15 $1-18 ID1-3 ID1"}),
-           "P0304"),
-      Spec("SV5", Join({kProcedure, "ID2 R1-15 $1-18 $1-18 ID1 ID1"})),
-      Spec("SVD", Join({"AN2-80 $1-18", kProcedure, "AN1-48 R1-15 N01-6"})),
       Spec("PS1", "AN1-50 $1-18 ID2"),
   };
   for (const SegmentSpec& spec : changed) dictionary.insert_or_assign(spec.id, spec);
+  for (SegmentSpec& spec : ProcedureSegments(kProcedure))
+    dictionary.insert_or_assign(spec.id, spec);
   return dictionary;
 }
 

@@ -400,18 +400,9 @@ Loop TransactionSet() {
 }
 
 Guide Build() {
-  const std::string qualifiers = "01,14,20,27,28,29,30,33,ZZ";
-  Loop interchange = MakeLoop(
-      "ISA", "Interchange", kR, 1,
-      {Seg("ISA", "Interchange Control Header", kR, 1,
-           "1R=00,03 2R 3R=00,01 4R " + Coded("5R", qualifiers) + " 6R " + Coded("7R", qualifiers) +
-               " 8R 9R 10R 11R=U 12R=00401 13R 14R=0,1 15R=P,T 16R"),
-       MakeLoop("GS", "Functional Group", kR, kMany,
-                {Seg("GS", "Functional Group Header", kR, 1,
-                     "1R=HC 2R 3R 4R 5R 6R 7R=X 8R=004010X098A1"),
-                 TransactionSet(), Seg("GE", "Functional Group Trailer", kR, 1, "1R 2R")}),
-       Seg("IEA", "Interchange Control Trailer", kR, 1, "1R 2R")});
-  return Guide{"004010X098A1", "837", std::move(interchange), Dictionary004010(), "2300", 1};
+  const std::string version = "004010X098A1";
+  Loop interchange = Interchange("11R=U 12R=00401", version, TransactionSet());
+  return Guide{version, "837", std::move(interchange), Dictionary004010(), "2300", 1};
 }
 
 }  // namespace

@@ -195,6 +195,21 @@ std::string Coded(std::string_view element, std::string_view codes) {
   return std::string(element) + "=" + std::string(codes);
 }
 
+Loop Interchange(std::string_view isa11_12, std::string_view version, Loop transaction_set) {
+  const std::string qualifiers = "01,14,20,27,28,29,30,33,ZZ";
+  return MakeLoop(
+      "ISA", "Interchange", kR, 1,
+      {Seg("ISA", "Interchange Control Header", kR, 1,
+           "1R=00,03 2R 3R=00,01 4R " + Coded("5R", qualifiers) + " 6R " + Coded("7R", qualifiers) +
+               " 8R 9R 10R " + std::string(isa11_12) + " 13R 14R=0,1 15R=P,T 16R"),
+       MakeLoop(
+           "GS", "Functional Group", kR, kMany,
+           {Seg("GS", "Functional Group Header", kR, 1,
+                "1R=HC 2R 3R 4R 5R 6R 7R=X " + Coded("8R", version)),
+            std::move(transaction_set), Seg("GE", "Functional Group Trailer", kR, 1, "1R 2R")}),
+       Seg("IEA", "Interchange Control Trailer", kR, 1, "1R 2R")});
+}
+
 Condition SubscriberIsPatient() {
   return When("2000B", "HL", 4, 0, "0", "the subscriber is the patient (HL04 0)");
 }

@@ -62,6 +62,9 @@ SegmentUse ConditionCodes(std::string name, int max_use, std::string_view catego
 // An other payer's provider (2330 loops): its name and identifiers.
 Loop OtherPayerProvider(std::string id, std::string name, int max_repeat, std::string_view entities,
                         std::string_view types, std::string_view codes, int max_refs = 3);
+// The interchange envelope around `transaction_set`: ISA with `isa11_12` for the uses
+// of ISA11 and ISA12, GS naming `version` in GS08, GE and IEA.
+Loop Interchange(std::string_view isa11_12, std::string_view version, Loop transaction_set);
 // "the subscriber is the patient": the 2000B HL04 says no patient level follows.
 Condition SubscriberIsPatient();
 // "5R=AA,OA": an element use with its codes.
@@ -73,6 +76,9 @@ std::string Repeat(std::string_view part, int times);
 
 // The X12 004010 dictionary entries of the segments health care guides use.
 Dictionary Dictionary004010();
+// The entries of the segments that hold a procedure (SV1, SV5, SVD), with `procedure`
+// the version's C003 composite.
+std::vector<SegmentSpec> ProcedureSegments(std::string_view procedure);
 // The same for X12 005010: the 004010 entries with the ones 005010 changed.
 Dictionary Dictionary005010();
 
