@@ -18,13 +18,16 @@ constexpr std::size_t kIsaSize = 106;
 constexpr std::size_t kRepetitionAt = 82;  // ISA11
 constexpr std::size_t kVersionAt = 84;     // ISA12
 
+bool Is005010(const guide::CompiledGuide& guide) {
+  return guide.Source().version == guide::Guide005010X222A1().version;
+}
+
 // The envelope's and the guide's named checks, in that order.
 class NamedChecks final : public guide::GuideChecks {
  public:
   NamedChecks(const guide::CompiledGuide& guide, char component_separator)
-      : envelope_(guide), claims_(component_separator) {
-    if (guide.Source().version == guide::Guide005010X222A1().version)
-      claims_005010_.emplace(component_separator);
+      : envelope_(guide), claims_(component_separator, !Is005010(guide)) {
+    if (Is005010(guide)) claims_005010_.emplace(component_separator);
   }
   void Segment(const guide::CompiledLoop* loop, const X12Segment& segment,
                ProblemLog& log) override {

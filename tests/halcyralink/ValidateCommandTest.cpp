@@ -94,7 +94,9 @@ TEST_F(ValidateCommand, Each005010FaultIsOneLineAndFails) {
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.out.find(file + ": "), std::string::npos) << run.output;
     EXPECT_NE(run.out.find(fault.reported), std::string::npos) << run.output;
-    EXPECT_NE(run.err.find("1 problem(s) in 1 interchange(s)"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(std::to_string(fault.lines) + " problem(s) in 1 interchange(s)"),
+              std::string::npos)
+        << run.err;
   }
 }
 

@@ -67,6 +67,7 @@ inline std::string SoundInterchange5010() {
       "SV1*HC:99214*50*UN*1***2~\n"
       "DTP*472*D8*20261102~\n"
       "REF*6R*LINE2~\n"
+      "PS1*12345*50~\n"
       "NM1*82*1*LEE*ANNA****XX*9876543213~\n"
       "SVD*99999*0*HC:99214**1~\n"
       "CAS*CO*45*50~\n"
@@ -102,8 +103,7 @@ inline std::function<void(std::string&)> Both(std::function<void(std::string&)> 
   };
 }
 
-// What a payer refuses in 005010 but 004010 allowed, and the checks both share: each
-// gives one problem line.
+// What a payer refuses in 005010 but 004010 allowed, and the checks both share.
 inline std::vector<PlantedFault> Faults5010() {
   return {
       {"a PO box as the billing provider's street", Replace("N3*1 MAIN ST~", "N3*P.O. Box 12~"),
@@ -117,11 +117,11 @@ inline std::vector<PlantedFault> Faults5010() {
       {"an ICD-9 qualifier on a 2020 claim",
        Both(Replace("HI*ABK:J069~", "HI*BK:4659~"),
             Replace("DTP*472*D8*20261105", "DTP*472*D8*20200305")),
-       "claim PCN2, loop 2300, HI (68), HI01-1: 'BK' is an ICD-9 qualifier, but the claim has a "
+       "claim PCN2, loop 2300, HI (69), HI01-1: 'BK' is an ICD-9 qualifier, but the claim has a "
        "service on 20200305, on or after 20151001"},
       {"an ICD-10 qualifier on a claim before ICD-10",
        Replace("DTP*472*D8*20261105", "DTP*472*D8*20150930"),
-       "claim PCN2, loop 2300, HI (68), HI01-1: 'ABK' is an ICD-10 qualifier, but every service "
+       "claim PCN2, loop 2300, HI (69), HI01-1: 'ABK' is an ICD-10 qualifier, but every service "
        "of the claim is before 20151001"},
       {"an ICD-10 code with its dot", Replace("ABF:E119", "ABF:E11.9"),
        "claim PCN1, loop 2300, HI (30), HI02-2: 'E11.9' is not an ICD-10 code"},
@@ -133,7 +133,8 @@ inline std::vector<PlantedFault> Faults5010() {
        "HI02-1: 'BF' does not go with HI01-1 'ABK' (expected ABF)"},
       {"no diagnosis among the HI uses", Replace("HI*ABK:J069~", "HI*BG:01~"),
        "claim PCN2, loop 2300, HI: Health Care Diagnosis Code (HI*ABK, or HI*BK before ICD-10) "
-       "is required but missing"},
+       "is required but missing",
+       true, 2},  // and the line's pointer at it
       {"a missing SBR09", Replace("SBR*S*18*GRP-9******CI~", "SBR*S*18*GRP-9~"),
        "loop 2000B, SBR (19), SBR09: is required but missing"},
       {"a missing SBR09 of another payer", Replace("SBR*P*18*GRP-1******CI~", "SBR*P*18*GRP-1~"),
@@ -168,6 +169,10 @@ inline std::vector<PlantedFault> Faults5010() {
        "DTP03: '20261131' is not a date"},
       {"a future service date", Replace("DTP*472*D8*20261105", "DTP*472*D8*20270105"),
        "after the interchange date"},
+      {"a diagnosis pointer to a condition code",
+       Both(Replace("HI*ABK:J069~", "HI*ABK:J069~\nHI*BG:01*BG:02~"),
+            Replace("SV1*HC:99212*75*UN*1***1~", "SV1*HC:99212*75*UN*1***1:2~")),
+       "SV107-2: diagnosis pointer 2 points at no diagnosis in HI"},
       {"a diagnosis pointer to nothing",
        Replace("SV1*HC:99212*75*UN*1***1~", "SV1*HC:99212*75*UN*1***2~"),
        "SV107-1: diagnosis pointer 2"},

@@ -34,13 +34,14 @@ TEST(X12Validator5010, SoundInterchangePasses) {
 }
 
 // What a payer refuses in 005010 but 004010 allowed, and the checks both share: each
-// fault planted alone gives one line that names it.
+// fault planted alone gives a line that names it, and no other unless it is a
+// consequence.
 TEST(X12Validator5010, FindsEachPlantedFault) {
   for (const PlantedFault& fault : Faults5010()) {
     SCOPED_TRACE(fault.family);
     const std::string lines = Problems(fault);
     EXPECT_NE(lines.find(fault.reported), std::string::npos) << lines;
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), fault.lines) << lines;
   }
 }
 
