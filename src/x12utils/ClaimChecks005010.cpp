@@ -74,6 +74,7 @@ void ClaimChecks005010::Segment(const CompiledLoop* loop, const X12Segment& segm
 }
 
 void ClaimChecks005010::Diagnoses(const X12Segment& segment, ProblemLog& log) {
+  any_hi_ = true;
   const std::string_view first = ComponentOf(segment.Element(1).Text(), 1, component_separator_);
   const auto pairing = std::find_if(std::begin(kPairings), std::end(kPairings),
                                     [&](const Pairing& p) { return p.first == first; });
@@ -105,10 +106,8 @@ void ClaimChecks005010::ServiceDate(const X12Segment& segment) {
   if (segment.Element(1).Text() != "472") return;
   const std::string_view value = segment.Element(3).Text();
   if (value.size() < 8 || !AllDigits(value.substr(0, 8))) return;  // reported as no date
-  const std::string_view from = value.substr(0, 8);
-  const std::string_view to = value.substr(value.size() - 8);
-  if (first_service_.empty() || from < first_service_) first_service_ = std::string(from);
-  if (last_service_.empty() || to > last_service_) last_service_ = std::string(to);
+  const std::string_view to = value.substr(value.size() - 8);      // a range's end
+  if (to > last_service_) last_service_ = std::string(to);
 }
 
 void ClaimChecks005010::LoopEnd(const CompiledLoop& loop, ProblemLog& log) {
@@ -117,7 +116,7 @@ void ClaimChecks005010::LoopEnd(const CompiledLoop& loop, ProblemLog& log) {
 
 void ClaimChecks005010::EndClaim(ProblemLog& log) {
   const std::string label = ProblemLog::Label("HI", diagnosis_segment_);
-  if (diagnosis_qualifier_.empty())
+  if (diagnosis_qualifier_.empty() && any_hi_)
     log.AddAt("2300", "HI", "",
               "Health Care Diagnosis Code (HI*ABK, or HI*BK before ICD-10) is required but "
               "missing");
@@ -131,7 +130,7 @@ void ClaimChecks005010::EndClaim(ProblemLog& log) {
                   std::string(kIcd10Begins) + ", when ICD-9 (BK) applies");
   diagnosis_qualifier_.clear();
   diagnosis_segment_ = 0;
-  first_service_.clear();
+  any_hi_ = false;
   last_service_.clear();
 }
 

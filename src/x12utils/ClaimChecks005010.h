@@ -31,8 +31,8 @@ class ClaimChecks005010 final : public GuideChecks {
   // The claim's diagnoses: the HI that holds them and its code set's qualifier.
   std::size_t diagnosis_segment_ = 0;
   std::string diagnosis_qualifier_;  // "ABK" or "BK"; empty: none yet
-  std::string first_service_;        // CCYYMMDD
-  std::string last_service_;
+  bool any_hi_ = false;              // without any, the table reports HI missing
+  std::string last_service_;         // CCYYMMDD: the latest service date
 };
 
 }  // namespace halcyra::x12utils::guide

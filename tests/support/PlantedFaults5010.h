@@ -135,6 +135,8 @@ inline std::vector<PlantedFault> Faults5010() {
        "claim PCN2, loop 2300, HI: Health Care Diagnosis Code (HI*ABK, or HI*BK before ICD-10) "
        "is required but missing",
        true, 2},  // and the line's pointer at it
+      {"no HI at all", Replace("HI*ABK:J069~\n", ""),
+       "claim PCN2, loop 2300, HI: Health Care Information Codes is required but missing", true, 2},
       {"a missing SBR09", Replace("SBR*S*18*GRP-9******CI~", "SBR*S*18*GRP-9~"),
        "loop 2000B, SBR (19), SBR09: is required but missing"},
       {"a missing SBR09 of another payer", Replace("SBR*P*18*GRP-1******CI~", "SBR*P*18*GRP-1~"),
