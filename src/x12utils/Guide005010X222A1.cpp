@@ -69,12 +69,13 @@ Loop Provider(std::string id, const std::string& name, Usage usage, int max_repe
   return MakeLoop(std::move(id), name + " Name", usage, max_repeat, std::move(items));
 }
 
-// A place: its name and street address.
-Loop Location(std::string id, const std::string& name, std::string_view entity,
-              std::string_view name_elements) {
-  return MakeLoop(std::move(id), name, kS, 1,
-                  {Name(name, kR, entity, name_elements), Address(name + " Address", kR),
-                   City005010(name + " City, State, ZIP Code", kR)});
+// A place: its name and street address; the loop is named `loop_name`, or as the place.
+Loop Location(std::string id, const std::string& place, std::string_view entity,
+              std::string_view name_elements, std::string loop_name = "") {
+  if (loop_name.empty()) loop_name = place;
+  return MakeLoop(std::move(id), loop_name, kS, 1,
+                  {Name(loop_name, kR, entity, name_elements), Address(place + " Address", kR),
+                   City005010(place + " City, State, ZIP Code", kR)});
 }
 
 Loop Facility(std::string id) {
@@ -395,7 +396,7 @@ Loop BillingProvider() {
                  Ref("Billing Provider Tax Identification", kR, 1, "EI,SY"),
                  Ref("Billing Provider UPIN/License Information", kS, 2, "0B,1G"),
                  Contact005010("Billing Provider Contact Information", kS, 2)}),
-       Location("2010AB", "Pay-to Address Name", "87", "2R=1,2"),
+       Location("2010AB", "Pay-to", "87", "2R=1,2", "Pay-to Address Name"),
        MakeLoop("2010AC", "Pay-To Plan Name", kS, 1,
                 {Name("Pay-To Plan Name", kR, "PE", kPayerId), Address("Pay-to Plan Address", kR),
                  City005010("Pay-To Plan City, State, ZIP Code", kR),

@@ -155,7 +155,7 @@ inline std::vector<PlantedFault> Faults5010() {
       {"an 004010 ISA12", Replace("*^*00501*", "*U*00401*"),
        "ISA12: '00401' is not one of the codes 00501"},
       {"a pay-to address without its street", Replace("N3*PO BOX 100~\n", ""),
-       "loop 2010AB, N3: Pay-to Address Name Address is required but missing"},
+       "loop 2010AB, N3: Pay-to Address is required but missing"},
       {"the billing provider's tax ID missing", Replace("REF*EI*123456789~\n", ""),
        "loop 2010AA, REF: Billing Provider Tax Identification is required but missing"},
       {"a billing provider without an NPI", Replace("*XX*1234567893~\nN3", "*XX~\nN3"),
