@@ -340,7 +340,7 @@ std::string Pages::Synchronization(const std::string& account, const std::string
   pugi::xml_node root = request.document_element();
   if (!SameUser(root, account)) return StatusReply("Sync", "5", kWrongUser);
   const int request_id = root.attribute("RequestID").as_int();
-  if (request_id < 1 || request_id > 5)
+  if (request_id < 1 || request_id > 6)
     return StatusReply("Sync", "6", "Unknown synchronization request");
   std::string reply = ReferenceData(data_folder_, state_folder_)
                           .Reply(request_id, root.attribute("LastUpdate").as_string());
