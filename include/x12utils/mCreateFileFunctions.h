@@ -49,6 +49,8 @@ void AddPWK(X12SegmentDocument& Document, X12Values Values);
 void AddCN1(X12SegmentDocument& Document, X12Values Values);
 void AddAMT(X12SegmentDocument& Document, X12Values Values);
 void AddCR1(X12SegmentDocument& Document, X12Values Values);
+// CR1 written when its transport reason (CR104) is there, as 5010 has it.
+void AddCR1ByReason(X12SegmentDocument& Document, X12Values Values);
 void AddCR2(X12SegmentDocument& Document, X12Values Values);
 void AddCR3(X12SegmentDocument& Document, X12Values Values);
 void AddCRC(X12SegmentDocument& Document, X12Values Values);

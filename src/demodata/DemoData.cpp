@@ -481,7 +481,10 @@ DemoDataSummary FillDemoData(platform::database::Connection& connection,
     claims.Set("PayerID", PayerInfoId(billing, household.payer));
     claims.Set("RendProvPayerInfo", rendering_payer_info);
     claims.Set("BillingProviderID", billing).Set("RenderingProviderID", rendering);
-    claims.Set("ReferringProviderID", random.Percent(40) ? random.Pick(kReferringProviders) : 0);
+    int referring = random.Percent(40) ? random.Pick(kReferringProviders) : 0;
+    // A 5010 referring provider is a person.
+    if (Is5010(options) && referring == 13) referring = 7;
+    claims.Set("ReferringProviderID", referring);
     claims.Set("Username", random.Pick(kUsernames))
         .Set("CreationDate", calendar.After(batch_id - 2));
     claims.Set("FilingIndicator", payer.filing);

@@ -228,6 +228,7 @@ void BuildClaimInformation(InterchangeContext& context) {
         std::pair{mX12Utils::Variable("CondRelEmployment"), "EM"},
         std::pair{mX12Utils::Variable("CondRelOtherAccident"), "OA"},
         std::pair{mX12Utils::Variable("CondRelAnotherParty"), "AP"}}) {
+    if (std::string_view(code) == "AP" && !RulesOf(context).AnotherPartyCause) continue;
     if (FieldValue(context, variable) == "True" && found < causes.size()) causes[found++] = code;
   }
 
@@ -274,10 +275,20 @@ void BuildClaimInformation(InterchangeContext& context) {
 
   AddNTE(context.Document, {"ADD", FieldValue(context, "v2300_NTE02")});
 
-  AddCR1(context.Document,
-         {"LB", FieldValue(context, "v2300_CR102"), FieldValue(context, "v2300_CR103"),
-          FieldValue(context, "v2300_CR104"), "DH", FieldValue(context, "v2300_CR106"), "", "",
-          FieldValue(context, "v2300_CR109"), FieldValue(context, "v2300_CR110")});
+  X12Values cr1{"LB",
+                FieldValue(context, "v2300_CR102"),
+                FieldValue(context, "v2300_CR103"),
+                FieldValue(context, "v2300_CR104"),
+                "DH",
+                FieldValue(context, "v2300_CR106"),
+                "",
+                "",
+                FieldValue(context, "v2300_CR109"),
+                FieldValue(context, "v2300_CR110")};
+  if (rules.AmbulanceTransportCode)
+    AddCR1(context.Document, std::move(cr1));
+  else
+    AddCR1ByReason(context.Document, std::move(cr1));
   AddCR2(context.Document, {"", "", "", "", "", "", "", FieldValue(context, "v2300_CR208"), "",
                             FieldValue(context, "v2300_CR210"), "",
                             !rules.SpinalXRayAvailability               ? ""

@@ -209,6 +209,7 @@ void BuildOtherPayer(InterchangeContext& context) {
   if (rules.FilingIndicatorRequired)
     RequireValue(context, filing_code,
                  "the other payer's claim filing indicator (FilingIndicatorSec)");
+  if (!IsListedCode(rules.OtherPayerInsuranceTypes, insurance_type)) insurance_type.clear();
   AddSBR(context.Document, {responsibility, relation, group_number, group_name, insurance_type, "",
                             "", "", filing_code});
   if (context.BilledToLaterPayer) {

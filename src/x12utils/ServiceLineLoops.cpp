@@ -43,11 +43,7 @@ void BuildDmercSegments(InterchangeContext& context, const LineValues& value,
   AddSV5(context.Document, {"HC", procedure, "DA", value("v2400_SV503"), value("v2400_SV504"),
                             value("v2400_SV505"), value("v2400_SV506")});
   const VersionRules& rules = RulesOf(context);
-  const std::string transmission = !rules.AttachmentTransmission.empty()
-                                       ? std::string(rules.AttachmentTransmission)
-                                   : IsMedicare(context.ClaimFilingCode) ? "AD"
-                                                                         : "NS";
-  AddPWK(context.Document, {"CT", transmission});
+  AddPWK(context.Document, {"CT", IsMedicare(context.ClaimFilingCode) ? "AD" : "NS"});
   if (category == "09")
     AddCR3(context.Document, {value("v2400_CR301"), "MO", value("v2400_CR303")});
   if (category == "11" && rules.OxygenTherapy) {
@@ -64,7 +60,8 @@ void BuildDmercSegments(InterchangeContext& context, const LineValues& value,
     cr5[14] = result == "3" ? "3" : "";
     AddCR5(context.Document, std::move(cr5));
   }
-  AddCRC(context.Document, {category, "Y", "38"});
+  // 5010 certifies DME by CRC*09 only: oxygen's category 11 went with CR5.
+  if (category != "11" || rules.OxygenTherapy) AddCRC(context.Document, {category, "Y", "38"});
 }
 
 void BuildOrderingProvider(InterchangeContext& context, const LineValues& value) {
@@ -93,7 +90,10 @@ void BuildOrderingProvider(InterchangeContext& context, const LineValues& value)
   std::string contact = first;
   if (!middle.empty()) contact += " " + middle;
   contact += " " + last;
-  AddPER(context.Document, {"IC", contact.substr(0, 60), "TE", row.Field("OrdProvPhone")});
+  const std::string phone = RulesOf(context).ContactPhoneDigitsOnly
+                                ? PhoneDigits(row.Field("OrdProvPhone"))
+                                : row.Field("OrdProvPhone");
+  AddPER(context.Document, {"IC", contact.substr(0, 60), "TE", phone});
 }
 
 // One CAS per run of at most six adjustments of the same group.
@@ -205,7 +205,7 @@ void BuildServiceLine(InterchangeContext& context, long LineNo) {
     AddDTP(context.Document, {"607", "D8", value("v2400_DTP03_607")});
     AddDTP(context.Document, {"463", "D8", value("v2400_DTP03_463")});
     AddDTP(context.Document, {"461", "D8", value("v2400_DTP03_461")});
-    if (category == "11")
+    if (category == "11" && RulesOf(context).OxygenTherapy)
       AddDTP(context.Document,
              {blood_test == 1 ? "480" : "481", "D8", value("DMERCBloodTestDate")});
   }

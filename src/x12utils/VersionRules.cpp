@@ -24,7 +24,10 @@ constexpr VersionRules k4010{
     .OtherPayerLiabilityAmounts = false,
     .SpinalXRayAvailability = true,
     .OxygenTherapy = true,
-    .AttachmentTransmission = "",
+    .AmbulanceTransportCode = true,
+    .AnotherPartyCause = true,
+    .ContactPhoneDigitsOnly = false,
+    .OtherPayerInsuranceTypes = "",
     .FacilityEntityCode = "",
     .ProviderReferenceQualifiers = "",
 };
@@ -51,7 +54,10 @@ constexpr VersionRules k5010{
     .OtherPayerLiabilityAmounts = true,
     .SpinalXRayAvailability = false,
     .OxygenTherapy = false,
-    .AttachmentTransmission = "AA",
+    .AmbulanceTransportCode = false,
+    .AnotherPartyCause = false,
+    .ContactPhoneDigitsOnly = true,
+    .OtherPayerInsuranceTypes = "12 13 14 15 16 41 42 43 47",
     .FacilityEntityCode = "77",
     .ProviderReferenceQualifiers = "0B 1G G2 LU",
 };
@@ -62,12 +68,16 @@ const VersionRules& RulesOf(X12Version version) {
   return version == X12Version::k5010 ? k5010 : k4010;
 }
 
-bool SendsProviderReference(const VersionRules& rules, std::string_view qualifier) {
-  if (rules.ProviderReferenceQualifiers.empty()) return true;
-  if (qualifier.size() != 2) return false;
-  for (std::size_t at = 0; at + 2 <= rules.ProviderReferenceQualifiers.size(); at += 3)
-    if (rules.ProviderReferenceQualifiers.substr(at, 2) == qualifier) return true;
+bool IsListedCode(std::string_view list, std::string_view code) {
+  if (list.empty()) return true;
+  if (code.size() != 2) return false;
+  for (std::size_t at = 0; at + 2 <= list.size(); at += 3)
+    if (list.substr(at, 2) == code) return true;
   return false;
+}
+
+bool SendsProviderReference(const VersionRules& rules, std::string_view qualifier) {
+  return IsListedCode(rules.ProviderReferenceQualifiers, qualifier);
 }
 
 const VersionRules& RulesOf(const InterchangeContext& context) {

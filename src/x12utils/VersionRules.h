@@ -30,8 +30,12 @@ struct VersionRules {
   bool OtherPayerLiabilityAmounts;        // 2320 AMT*A8 and AMT*EAF
   bool SpinalXRayAvailability;            // CR212
   bool OxygenTherapy;                     // CR5
-  std::string_view AttachmentTransmission;  // PWK02 of a DME line; "" for by filing code
-  std::string_view FacilityEntityCode;      // NM101 of a service facility; "" for the stored one
+  bool AmbulanceTransportCode;            // CR103, which CR1 stands on (else on CR104)
+  bool AnotherPartyCause;                 // CLM11 AP
+  bool ContactPhoneDigitsOnly;            // PER TE as digits only
+  // SBR05 of an other payer: only these codes (space-separated); "" for any.
+  std::string_view OtherPayerInsuranceTypes;
+  std::string_view FacilityEntityCode;  // NM101 of a service facility; "" for the stored one
   // Providers are named by NPI whenever they have one, and their REFs carry only these
   // secondary identifiers (space-separated); "" for by the provider's UseNPI and any REF.
   std::string_view ProviderReferenceQualifiers;
@@ -39,6 +43,10 @@ struct VersionRules {
 
 // Whether a provider's REF with `qualifier` is sent under `rules`.
 bool SendsProviderReference(const VersionRules& rules, std::string_view qualifier);
+
+// Whether `code` is one of a space-separated `list` of two-character codes; any code
+// is when the list is empty.
+bool IsListedCode(std::string_view list, std::string_view code);
 
 const VersionRules& RulesOf(X12Version version);
 const VersionRules& RulesOf(const InterchangeContext& context);

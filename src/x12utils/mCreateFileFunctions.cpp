@@ -46,6 +46,8 @@ const std::map<std::string, BuilderRule>& Rules() {
       {"CN1", {{0, 1}, {}}},
       {"AMT", {{1}, {}}},
       {"CR1", {{2}, {}}},
+      // 5010 has no transport code: its ambulance segment stands on the reason.
+      {"CR1 by reason", {{3}, {}}},
       {"CR2", {{7}, {}}},
       {"CR3", {{2}, {}}},
       {"CRC", {{2}, {}}},
@@ -77,8 +79,8 @@ void ClearAt(X12Values& values, int position) {
 
 // A segment builder's ID and rule, found once per builder.
 struct Builder {
-  explicit Builder(const char* segment_id) : id(segment_id) {
-    const auto found = Rules().find(id);
+  explicit Builder(const char* segment_id, const char* rule_name = nullptr) : id(segment_id) {
+    const auto found = Rules().find(rule_name ? rule_name : id);
     rule = found == Rules().end() ? nullptr : &found->second;
   }
   std::string id;
@@ -250,6 +252,11 @@ void AddAMT(X12SegmentDocument& Document, X12Values Values) {
 
 void AddCR1(X12SegmentDocument& Document, X12Values Values) {
   static const Builder kBuilder("CR1");
+  WriteByRule(Document, kBuilder, std::move(Values));
+}
+
+void AddCR1ByReason(X12SegmentDocument& Document, X12Values Values) {
+  static const Builder kBuilder("CR1", "CR1 by reason");
   WriteByRule(Document, kBuilder, std::move(Values));
 }
 

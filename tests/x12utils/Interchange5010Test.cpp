@@ -15,6 +15,7 @@
 #include "platform/AutomationError.h"
 #include "x12utils/InterchangeContext.h"
 #include "x12utils/X12TextExport.h"
+#include "x12utils/X12Validator.h"
 #include "x12utils/mCreateFileFunctions.h"
 #include "x12utils/mX12Utils.h"
 
@@ -70,7 +71,7 @@ INSERT INTO OutsideFacilities (OutsideFacilityID, FacilityType, FacilityName, Ad
           '1444555662', 'XX', NULL, NULL);
 )SQL");
 
-  fixture.InsertClaim(1, {{"ClaimTotal", 220},
+  fixture.InsertClaim(1, {{"ClaimTotal", 300},
                           {"ReferringProviderID", 103},
                           {"DateOfCurrent", "2026-11-20 00:00:00"},
                           {"SimiliarIllnessDate", "2026-10-01 00:00:00"},
@@ -99,6 +100,7 @@ INSERT INTO OutsideFacilities (OutsideFacilityID, FacilityType, FacilityName, Ad
                           {"COBPatientLiabilityAmt", 15},
                           {"CondRelAutoAccident", 1},
                           {"CondRelAutoAccidentState", "ME"},
+                          {"DateOfCurrent", "2026-10-30 00:00:00"},
                           {"MedicaidResubmitCode", "ORIG-1"},
                           {"DiagCode1", "S52.521A"},
                           {"DiagCode2", "S134XXA"}});
@@ -117,7 +119,7 @@ INSERT INTO OutsideFacilities (OutsideFacilityID, FacilityType, FacilityName, Ad
            {"COBPaidDate", "2026-11-22"}});
   fixture.Insert(
       "ClaimsDetailsCAS",
-      {{"ClaimID", 2}, {"LineID", 1}, {"GroupCode", "CO"}, {"CodeValue", "45"}, {"Amount", 70}});
+      {{"ClaimID", 2}, {"LineID", 1}, {"GroupCode", "CO"}, {"CodeValue", "45"}, {"Amount", 85}});
   fixture.Insert(
       "ClaimsDetailsCAS",
       {{"ClaimID", 2}, {"LineID", 1}, {"GroupCode", "PR"}, {"CodeValue", "3"}, {"Amount", 15}});
@@ -137,7 +139,7 @@ INSERT INTO OutsideFacilities (OutsideFacilityID, FacilityType, FacilityName, Ad
                           {"OtherFacilityCity", "Bangor"},
                           {"OtherFacilityState", "ME"},
                           {"OtherFacilityZipCode", "044015678"},
-                          {"SpinalConditionCode", "A2"},
+                          {"SpinalConditionCode", "A"},
                           {"SpinalCondDesc", "subluxation"},
                           {"SpinalXRays", "0"},
                           {"SpinalInitTreatDate", "2026-10-05 00:00:00"},
@@ -221,6 +223,8 @@ TEST(Interchange5010, GoldenBatch) {
   const std::string expected = ReadWholeFile(path);
   ASSERT_FALSE(expected.empty()) << "missing " << path;
   EXPECT_EQ(actual, expected);
+  // A payer's front end finds nothing to reject in it.
+  for (const X12Problem& problem : ValidateX12(fixture.Document())) ADD_FAILURE() << problem.Line();
 }
 
 // A context that built a 5010 interchange builds the next 4010 one as 4010.
