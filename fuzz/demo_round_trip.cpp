@@ -43,7 +43,8 @@ halcyra::demodata::DemoDataOptions Shape(FuzzedDataProvider& input) {
   options.seed = input.ConsumeIntegral<std::uint64_t>();
   options.claims = input.ConsumeIntegralInRange(1, 40);
   options.claims_per_batch = input.ConsumeIntegralInRange(1, options.claims);
-  options.today = input.ConsumeIntegralInRange(1990, 2060) * 10000 +
+  // A day already past: services after the interchange's date are rightly refused.
+  options.today = input.ConsumeIntegralInRange(1995, 2025) * 10000 +
                   input.ConsumeIntegralInRange(1, 12) * 100 + input.ConsumeIntegralInRange(1, 28);
   return options;
 }
