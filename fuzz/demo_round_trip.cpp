@@ -130,9 +130,12 @@ Counts CheckBatch(const m837Data::InterchangeProfile& profile, int batch) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  mX12Utils::LoadFieldCatalogue();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool catalogue = (mX12Utils::LoadFieldCatalogue(), true);
-  (void)catalogue;
   FuzzedDataProvider input(data, size);
   const halcyra::demodata::DemoDataOptions options = Shape(input);
   const std::string path = FreshDatabase();
