@@ -11,32 +11,13 @@
 #include <sstream>
 
 #include "PrivateFile.h"
+#include "XmlReplies.h"
 #include "platform/FileIo.h"
 
 namespace fs = std::filesystem;
 
 namespace clearinghouse_sim {
 namespace {
-
-std::string Serialize(const pugi::xml_document& document) {
-  std::ostringstream out;
-  document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return out.str();
-}
-
-std::string Reply(const std::string& ec, const std::string& ed) {
-  pugi::xml_document document;
-  pugi::xml_node node = document.append_child("Reply");
-  node.append_attribute("EC") = ec.c_str();
-  node.append_attribute("ED") = ed.c_str();
-  return Serialize(document);
-}
-
-bool ValidToken(const std::string& token) {
-  return token.size() == 36 && std::all_of(token.begin(), token.end(), [](char c) {
-           return std::isxdigit(static_cast<unsigned char>(c)) || c == '-';
-         });
-}
 
 bool DecodeBase64(std::string text, std::string& bytes) {
   text.erase(
@@ -68,7 +49,7 @@ CatalogReceipt::CatalogReceipt(std::string state_folder)
 std::string CatalogReceipt::Block(const std::string& account, const std::string& body) {
   pugi::xml_document document;
   if (!document.load_buffer(body.data(), body.size()) || !document.document_element())
-    return Reply("2", "Invalid catalog block");
+    return StatusReply("Reply", "2", "Invalid catalog block");
   pugi::xml_node block = document.document_element();
   const std::string token = block.attribute("Token").as_string();
   const long number = block.attribute("Block").as_int();
@@ -80,7 +61,7 @@ std::string CatalogReceipt::Block(const std::string& account, const std::string&
   if (!ValidToken(token) || number < 1 || total < number || offset < 0 || size < 0 ||
       !DecodeBase64(block.text().as_string(), bytes) ||
       static_cast<long long>(bytes.size()) != length)
-    return Reply("3", "Invalid catalog block");
+    return StatusReply("Reply", "3", "Invalid catalog block");
 
   std::lock_guard lock(mutex_);
   const std::string data = folder_ + "/" + token + ".dat";
@@ -92,8 +73,9 @@ std::string CatalogReceipt::Block(const std::string& account, const std::string&
       info.load_file(info_path.c_str());
       entry = info.document_element();
       if (std::string(entry.attribute("Account").as_string()) != account)
-        return Reply("4", "Catalog block of another account");
-      if (entry.attribute("Blocks").as_int() >= 1) return Reply("0", "Catalog block received");
+        return StatusReply("Reply", "4", "Catalog block of another account");
+      if (entry.attribute("Blocks").as_int() >= 1)
+        return StatusReply("Reply", "0", "Catalog block received");
     }
     info.reset();
     entry = info.append_child("Catalog");
@@ -109,30 +91,30 @@ std::string CatalogReceipt::Block(const std::string& account, const std::string&
     entry.append_attribute("Complete") = 0;
     WritePrivateFile(data, "");
   } else {
-    if (!info.load_file(info_path.c_str())) return Reply("4", "Unknown catalog");
+    if (!info.load_file(info_path.c_str())) return StatusReply("Reply", "4", "Unknown catalog");
     entry = info.document_element();
     if (std::string(entry.attribute("Account").as_string()) != account)
-      return Reply("4", "Catalog block of another account");
+      return StatusReply("Reply", "4", "Catalog block of another account");
   }
   const long received = entry.attribute("Blocks").as_int();
-  if (number <= received) return Reply("0", "Catalog block received");
+  if (number <= received) return StatusReply("Reply", "0", "Catalog block received");
   if (number != received + 1 || total != entry.attribute("BlockTotal").as_int() ||
       size != entry.attribute("Size").as_llong())
-    return Reply("4", "Catalog block out of order");
+    return StatusReply("Reply", "4", "Catalog block out of order");
   std::error_code error;
   const auto joined = static_cast<long long>(fs::file_size(data, error));
   if (error || joined != offset || offset + length > size)
-    return Reply("4", "Catalog block does not follow the last one");
+    return StatusReply("Reply", "4", "Catalog block does not follow the last one");
   {
     std::ofstream out(data, std::ios::binary | std::ios::app);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
-    if (!out) return Reply("9", "Cannot store the catalog block");
+    if (!out) return StatusReply("Reply", "9", "Cannot store the catalog block");
   }
   entry.attribute("Blocks") = number;
   if (number == total && offset + length == size) entry.attribute("Complete") = 1;
   WritePrivateFile(info_path, Serialize(info));
-  return Reply("0", "Catalog block received");
+  return StatusReply("Reply", "0", "Catalog block received");
 }
 
 std::string CatalogReceipt::ListXml() {

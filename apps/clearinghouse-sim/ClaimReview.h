@@ -10,7 +10,9 @@ namespace clearinghouse_sim {
 // What the clearinghouse finds in a posted claim interchange (an X12 segment
 // document), before it looks at claim numbers it has seen: the envelope's counts and
 // control numbers, each transaction set's trailer, and the claim edits below. The
-// same document always gives the same review. Plain values; thread-safe.
+// same document always gives the same review; segments are read by name, so an 837
+// of 004010X098A1 and one of 005010X222A1 get the same edits. Plain values;
+// thread-safe.
 //
 // Claim edits (each failing one is a reason; a claim with a reason is rejected):
 //   CLM01 missing;  CLM02 differs from the sum of the claim's SV102 charges;

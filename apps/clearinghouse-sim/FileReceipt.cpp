@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "XmlReplies.h"
 #include "connector/envelope/QvlEnvelope.h"
 #include "connector/mTransferText.h"
 #include "platform/Cp1252.h"
@@ -23,26 +24,6 @@ namespace clearinghouse_sim {
 namespace {
 
 constexpr unsigned kParseOptions = pugi::parse_default & ~pugi::parse_eol;
-
-std::string Serialize(const pugi::xml_document& document) {
-  std::ostringstream out;
-  document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return out.str();
-}
-
-std::string Reply(const std::string& ec, const std::string& ed) {
-  pugi::xml_document document;
-  pugi::xml_node node = document.append_child("Reply");
-  node.append_attribute("EC") = ec.c_str();
-  node.append_attribute("ED") = ed.c_str();
-  return Serialize(document);
-}
-
-bool ValidToken(const std::string& token) {
-  return token.size() == 36 && std::all_of(token.begin(), token.end(), [](char c) {
-           return std::isxdigit(static_cast<unsigned char>(c)) || c == '-';
-         });
-}
 
 bool ParseNumber(const std::string& text, long& value) {
   if (text.empty() || text.size() > 9 ||
@@ -100,14 +81,15 @@ std::string FileReceipt::FilePart(const std::string& account, const std::string&
     formatted = FormattedToken(envelope.Body().Segments().Item(1).SegmentText());
   if (formatted.empty() &&
       !envelope.LoadXML(halcyra::connector::mTransferText::RestoreCleanText(body)))
-    return Reply("3", "Invalid Envelope");
+    return StatusReply("Reply", "3", "Invalid Envelope");
 
   const std::string token = envelope.GetProperty("FileToken");
   long part = 0, total = 0, size = 0;
   if (!ValidToken(token) || !ParseNumber(envelope.GetProperty("PartNumber"), part) ||
       !ParseNumber(envelope.GetProperty("PartTotal"), total) || part < 1 || part > total)
-    return Reply("3", "Invalid part properties");
-  if (!ParseNumber(envelope.Body().BodySize(), size)) return Reply("3", "Invalid body size");
+    return StatusReply("Reply", "3", "Invalid part properties");
+  if (!ParseNumber(envelope.Body().BodySize(), size))
+    return StatusReply("Reply", "3", "Invalid body size");
 
   fs::create_directories(files_folder_);
   const std::string meta_path = files_folder_ + "/" + token + ".xml";
@@ -115,7 +97,8 @@ std::string FileReceipt::FilePart(const std::string& account, const std::string&
   pugi::xml_document meta;
   pugi::xml_node file;
   if (part == 1) {
-    if (halcyra::platform::FileExists(meta_path)) return Reply("0", "Part already received");
+    if (halcyra::platform::FileExists(meta_path))
+      return StatusReply("Reply", "0", "Part already received");
     file = meta.append_child("File");
     long seq = 1;
     std::error_code count_error;
@@ -137,23 +120,25 @@ std::string FileReceipt::FilePart(const std::string& account, const std::string&
   } else {
     if (!halcyra::platform::FileExists(meta_path) ||
         !meta.load_file(meta_path.c_str(), kParseOptions, pugi::encoding_utf8))
-      return Reply("4", "Part " + std::to_string(part) + " of an unknown file");
+      return StatusReply("Reply", "4", "Part " + std::to_string(part) + " of an unknown file");
     file = meta.child("File");
     if (std::string(file.attribute("Account").value()) != account)
-      return Reply("4", "Part of another account's file");
+      return StatusReply("Reply", "4", "Part of another account's file");
     if (file.attribute("Total").as_llong() != total)
-      return Reply("4", "Part total changed within one file");
+      return StatusReply("Reply", "4", "Part total changed within one file");
   }
   const long received = file.attribute("Parts").as_int();
-  if (part <= received) return Reply("0", "Part already received");
+  if (part <= received) return StatusReply("Reply", "0", "Part already received");
   if (part != received + 1)
-    return Reply("4", "Part " + std::to_string(part) + " arrived before part " +
-                          std::to_string(received + 1));
+    return StatusReply(
+        "Reply", "4",
+        "Part " + std::to_string(part) + " arrived before part " + std::to_string(received + 1));
 
   std::string bytes;
   if (!formatted.empty()) {
     const std::string source = formatted_folder_ + "/" + formatted + ".dat";
-    if (!halcyra::platform::FileExists(source)) return Reply("4", "Unknown formatted body");
+    if (!halcyra::platform::FileExists(source))
+      return StatusReply("Reply", "4", "Unknown formatted body");
     bytes = halcyra::platform::ReadFileBytes(source);
   } else {
     const std::string delimiter = halcyra::platform::EncodeCp1252(envelope.Body().Delimiter());
@@ -175,7 +160,7 @@ std::string FileReceipt::FilePart(const std::string& account, const std::string&
   file.attribute("Parts") = part;
   if (part == total) file.attribute("Complete") = 1;
   halcyra::platform::ReplaceFileAtomically(meta_path, Serialize(meta));
-  return Reply("0", "File part received");
+  return StatusReply("Reply", "0", "File part received");
 }
 
 std::string FileReceipt::FormattedChunk(const std::string& account, const std::string& body) {

@@ -123,8 +123,69 @@ std::uint64_t FirstIndex(int edition, std::size_t records) {
   return static_cast<std::uint64_t>(edition - 1) * (records / 100);
 }
 
+// The category (a letter, two digits) cycles fastest; each round through the 2,500
+// categories gives them one more subdivision: none, one digit, then two, three or four
+// characters in turn, the four-character ones with an X placeholder and a seventh
+// character (A, D or S) as injury codes have.
+std::string Icd10Code(std::uint64_t index) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTVWXYZ";
+  constexpr std::uint64_t kCategories = (sizeof kLetters - 1) * 100;
+  const std::uint64_t category = index % kCategories;
+  const std::uint64_t round = index / kCategories;
+  char code[16];
+  const char letter = kLetters[category % (sizeof kLetters - 1)];
+  const auto digits = static_cast<unsigned>(category / (sizeof kLetters - 1));
+  if (round == 0) {
+    std::snprintf(code, sizeof code, "%c%02u", letter, digits);
+  } else if (round <= 10) {
+    std::snprintf(code, sizeof code, "%c%02u%u", letter, digits, static_cast<unsigned>(round - 1));
+  } else {
+    const std::uint64_t later = round - 11;
+    const auto value = static_cast<unsigned>(later / 3 % 100);
+    switch (later % 3) {
+      case 0:
+        std::snprintf(code, sizeof code, "%c%02u%02u", letter, digits, value);
+        break;
+      case 1:
+        std::snprintf(code, sizeof code, "%c%02u%03u", letter, digits, value);
+        break;
+      default:
+        std::snprintf(code, sizeof code, "%c%02u%02uX%c", letter, digits, value, "ADS"[value % 3]);
+    }
+  }
+  return code;
+}
+
 int Clamp(int edition) {
   return std::clamp(edition, 1, 12);
+}
+
+// Category 001 to 999, then the subdivision: 001.0 ... 001.9, 001.10 ... 001.99.
+std::string Icd9Code(std::uint64_t index) {
+  const unsigned category = static_cast<unsigned>(index % 999) + 1;
+  const unsigned sub = static_cast<unsigned>(index / 999);
+  char code[16];
+  std::snprintf(code, sizeof code, sub < 10 ? "%03u.%u" : "%03u.%02u", category, sub % 100);
+  return code;
+}
+
+// <ROOT EC="0" ED="" Changed="..."><C ID="" Ds=""/>...</ROOT>
+std::string DiagnosisFile(const char* root, int edition, std::size_t records,
+                          std::string (*code_of)(std::uint64_t)) {
+  edition = Clamp(edition);
+  std::string out;
+  out.reserve(records * 100 + 100);
+  out += std::string("<") + root + " EC=\"0\" ED=\"\" Changed=\"" + EditionDate(edition) + "\">";
+  const std::uint64_t first = FirstIndex(edition, records);
+  for (std::uint64_t index = first; index < first + records; ++index) {
+    out += "<C ID=\"";
+    out += code_of(index);
+    out += "\" Ds=\"";
+    out += halcyra::errviewer::EscapeHtml(Description(index, edition, false));
+    out += "\"/>";
+  }
+  out += std::string("</") + root + ">";
+  return out;
 }
 
 }  // namespace
@@ -136,25 +197,11 @@ std::string EditionDate(int edition) {
 }
 
 std::string GenerateIcd9File(int edition, std::size_t records) {
-  edition = Clamp(edition);
-  std::string out;
-  out.reserve(records * 100 + 100);
-  out += "<ICD9 EC=\"0\" ED=\"\" Changed=\"" + EditionDate(edition) + "\">";
-  const std::uint64_t first = FirstIndex(edition, records);
-  for (std::uint64_t index = first; index < first + records; ++index) {
-    // Category 001 to 999, then the subdivision: 001.0 ... 001.9, 001.10 ... 001.99.
-    const unsigned category = static_cast<unsigned>(index % 999) + 1;
-    const unsigned sub = static_cast<unsigned>(index / 999);
-    char code[16];
-    std::snprintf(code, sizeof code, sub < 10 ? "%03u.%u" : "%03u.%02u", category, sub % 100);
-    out += "<C ID=\"";
-    out += code;
-    out += "\" Ds=\"";
-    out += halcyra::errviewer::EscapeHtml(Description(index, edition, false));
-    out += "\"/>";
-  }
-  out += "</ICD9>";
-  return out;
+  return DiagnosisFile("ICD9", edition, records, Icd9Code);
+}
+
+std::string GenerateIcd10File(int edition, std::size_t records) {
+  return DiagnosisFile("ICD10", edition, records, Icd10Code);
 }
 
 std::string GenerateProcedureFile(int edition, std::size_t records) {

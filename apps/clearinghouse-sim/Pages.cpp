@@ -14,6 +14,7 @@
 #include "ClaimReview.h"
 #include "ReferenceData.h"
 #include "TestMessages.h"
+#include "XmlReplies.h"
 #include "connector/envelope/QvlEnvelope.h"
 #include "platform/Cp1252.h"
 #include "platform/FileIo.h"
@@ -27,20 +28,6 @@ namespace {
 
 // Keeps CR characters in values: envelopes carry them in segment texts.
 constexpr unsigned kParseOptions = pugi::parse_default & ~pugi::parse_eol;
-
-std::string Serialize(const pugi::xml_document& document) {
-  std::ostringstream out;
-  document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return out.str();
-}
-
-std::string Status(const std::string& root, const std::string& ec, const std::string& ed) {
-  pugi::xml_document document;
-  pugi::xml_node node = document.append_child(root.c_str());
-  node.append_attribute("EC") = ec.c_str();
-  node.append_attribute("ED") = ed.c_str();
-  return Serialize(document);
-}
 
 bool Parse(pugi::xml_document& document, const std::string& text, std::string& error) {
   pugi::xml_parse_result result =
@@ -99,9 +86,9 @@ std::string Pages::DocumentSubmit(const std::string& account, const std::string&
   pugi::xml_document document;
   std::string error;
   if (!Parse(document, body, error) || !document.document_element())
-    return Status("Reply", "2", "Invalid document: " + error);
+    return StatusReply("Reply", "2", "Invalid document: " + error);
   const InterchangeReview review = ReviewInterchange(document.document_element());
-  const std::string accepted = Status("Reply", "0", "Document accepted");
+  const std::string accepted = StatusReply("Reply", "0", "Document accepted");
   if (review.control_number.empty()) return accepted;  // nothing to acknowledge
 
   std::lock_guard lock(submit_mutex_);
@@ -113,9 +100,9 @@ std::string Pages::DocumentSubmit(const std::string& account, const std::string&
     if (auto first = submissions_.Find(account, review.control_number))
       return first->digest == digest
                  ? first->reply
-                 : Status("Reply", "11",
-                          "Interchange control number " + review.control_number +
-                              " was already used for another document");
+                 : StatusReply("Reply", "11",
+                               "Interchange control number " + review.control_number +
+                                   " was already used for another document");
   }
   std::vector<std::string> numbers;                           // accepted now
   std::vector<bool> duplicates(review.claims.size(), false);  // accepted before
@@ -264,9 +251,9 @@ std::string Pages::DirList(const std::string& account, const std::string& body) 
   pugi::xml_document request;
   std::string error;
   if (!Parse(request, body, error) || std::string(request.document_element().name()) != "RQ")
-    return Status("DirList", "2", "Invalid request");
+    return StatusReply("DirList", "2", "Invalid request");
   pugi::xml_node header = request.document_element().child("RH");
-  if (!SameUser(header, account)) return Status("DirList", "5", kWrongUser);
+  if (!SameUser(header, account)) return StatusReply("DirList", "5", kWrongUser);
 
   for (pugi::xpath_node ack : request.select_nodes("/RQ/MsgIDs/Msg")) {
     const std::string id = ack.node().attribute("ID").as_string();
@@ -301,22 +288,23 @@ std::string Pages::Catalogs(const std::string& account, const std::string& body)
   pugi::xml_document document;
   std::string error;
   if (!Parse(document, body, error) || !document.document_element())
-    return Status("Reply", "2", "Invalid catalog block: " + error);
+    return StatusReply("Reply", "2", "Invalid catalog block: " + error);
   // The blocks of the catalog component are joined; other blocks are only taken.
   if (std::string(document.document_element().name()) == "CatalogBlock")
     return catalogs_.Block(account, body);
-  return Status("Reply", "0", "Catalog block received");
+  return StatusReply("Reply", "0", "Catalog block received");
 }
 
 std::string Pages::InterchangeDocuments(const std::string& account, const std::string& body) {
   pugi::xml_document request;
   std::string error;
   if (!Parse(request, body, error) || !request.document_element())
-    return Status("Documents", "2", "Invalid request");
-  if (!SameUser(request.document_element(), account)) return Status("Documents", "5", kWrongUser);
+    return StatusReply("Documents", "2", "Invalid request");
+  if (!SameUser(request.document_element(), account))
+    return StatusReply("Documents", "5", kWrongUser);
   pugi::xml_document documents;
   if (!documents.load_file((data_folder_ + "/intdocs.xml").c_str()))
-    return Status("Documents", "9", "Document list not available");
+    return StatusReply("Documents", "9", "Document list not available");
   pugi::xml_node root = documents.document_element();
   root.prepend_attribute("ED") = "";
   root.prepend_attribute("EC") = "0";
@@ -327,35 +315,36 @@ std::string Pages::ChangePassword(const std::string& account, const std::string&
   pugi::xml_document request;
   std::string error;
   if (!Parse(request, body, error) || !request.document_element())
-    return Status("Reply", "2", "Invalid request");
+    return StatusReply("Reply", "2", "Invalid request");
   pugi::xml_node root = request.document_element();
-  if (!SameUser(root, account)) return Status("Reply", "5", kWrongUser);
+  if (!SameUser(root, account)) return StatusReply("Reply", "5", kWrongUser);
   const std::string old_password = root.attribute("PW").as_string();
   const std::string new_password = root.attribute("NP").as_string();
-  if (!accounts_.Verify(account, old_password)) return Status("Reply", "8", "Invalid old password");
+  if (!accounts_.Verify(account, old_password))
+    return StatusReply("Reply", "8", "Invalid old password");
   // The clearinghouse applies the same rules the client checks before posting.
   int code = halcyra::connector::mClteUtils::CheckPasswordRules(
       root.attribute("UN").as_string(account.c_str()), old_password, new_password);
   if (code != 0)
-    return Status("Reply", std::to_string(code),
-                  halcyra::connector::mClteUtils::PasswordRuleMessage(code));
+    return StatusReply("Reply", std::to_string(code),
+                       halcyra::connector::mClteUtils::PasswordRuleMessage(code));
   accounts_.SetPassword(account, new_password);
-  return Status("Reply", "0", "Password changed");
+  return StatusReply("Reply", "0", "Password changed");
 }
 
 std::string Pages::Synchronization(const std::string& account, const std::string& body) {
   pugi::xml_document request;
   std::string error;
   if (!Parse(request, body, error) || std::string(request.document_element().name()) != "Req")
-    return Status("Sync", "2", "Invalid request");
+    return StatusReply("Sync", "2", "Invalid request");
   pugi::xml_node root = request.document_element();
-  if (!SameUser(root, account)) return Status("Sync", "5", kWrongUser);
+  if (!SameUser(root, account)) return StatusReply("Sync", "5", kWrongUser);
   const int request_id = root.attribute("RequestID").as_int();
-  if (request_id < 1 || request_id > 5)
-    return Status("Sync", "6", "Unknown synchronization request");
+  if (request_id < 1 || request_id > 6)
+    return StatusReply("Sync", "6", "Unknown synchronization request");
   std::string reply = ReferenceData(data_folder_, state_folder_)
                           .Reply(request_id, root.attribute("LastUpdate").as_string());
-  if (reply.empty()) return Status("Sync", "9", "Synchronization data not available");
+  if (reply.empty()) return StatusReply("Sync", "9", "Synchronization data not available");
   return reply;
 }
 

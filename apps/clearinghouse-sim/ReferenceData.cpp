@@ -27,6 +27,8 @@ const char* FileOf(int request_id) {
       return "masterproviders.xml";
     case 5:
       return "chsettings.xml";
+    case 6:
+      return "icd10.xml";
     default:
       return nullptr;
   }
@@ -67,7 +69,7 @@ std::string ReferenceData::Reply(int request_id, const std::string& last_update)
     return everything || changed.empty() || changed > last_update;
   };
 
-  const bool code_table = request_id == 1 || request_id == 2;
+  const bool code_table = request_id == 1 || request_id == 2 || request_id == 6;
   bool any_new = false;
   std::vector<pugi::xml_node> old;
   for (pugi::xml_node record : root.children()) {
@@ -92,6 +94,7 @@ void ReferenceData::WriteGeneratedCodes(int edition) const {
   const std::string folder = state_folder_ + "/sync";
   fs::create_directories(folder);
   halcyra::platform::ReplaceFileAtomically(folder + "/icd9.xml", GenerateIcd9File(edition));
+  halcyra::platform::ReplaceFileAtomically(folder + "/icd10.xml", GenerateIcd10File(edition));
   halcyra::platform::ReplaceFileAtomically(folder + "/procedures.xml",
                                            GenerateProcedureFile(edition));
 }

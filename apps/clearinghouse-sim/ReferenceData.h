@@ -5,8 +5,8 @@
 namespace clearinghouse_sim {
 
 // The synchronization page's data: one file per request ID (1 icd9.xml, 2
-// procedures.xml, 3 entities.xml, 4 masterproviders.xml, 5 chsettings.xml), taken
-// from STATE/sync/ when there, else from DATA/sync/.
+// procedures.xml, 3 entities.xml, 4 masterproviders.xml, 5 chsettings.xml, 6
+// icd10.xml), taken from STATE/sync/ when there, else from DATA/sync/.
 //
 // LastUpdate: a record is new when its Changed attribute (or its root's) is later
 // than the request's LastUpdate, or when neither has one. Entities, master providers

@@ -13,6 +13,7 @@
 #include "ConnectionThreads.h"
 #include "PrivateFile.h"
 #include "TestMessages.h"
+#include "XmlReplies.h"
 #include "platform/Cp1252.h"
 #include "platform/Text.h"
 
@@ -58,12 +59,6 @@ Credentials BasicCredentials(const httplib::Request& request) {
   auto colon = decoded.find(':');
   if (colon == std::string::npos) return {};
   return {decoded.substr(0, colon), decoded.substr(colon + 1)};
-}
-
-std::string Serialize(const pugi::xml_document& document) {
-  std::ostringstream out;
-  document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return out.str();
 }
 
 void XmlReply(httplib::Response& response, const std::string& text) {

@@ -43,8 +43,8 @@ int Run(int argc, char** argv) {
                "Queue a TA1 and a 997 for every accepted claim document");
   int code_edition = 0;
   app.add_option("--codes", code_edition,
-                 "Serve generated code tables of this edition (1-12): 70,000 ICD-9 and 15,000 "
-                 "procedure codes");
+                 "Serve generated code tables of this edition (1-12): 70,000 ICD-9, 70,000 "
+                 "ICD-10 and 15,000 procedure codes");
   app.add_option("--account", accounts,
                  "NAME:PASSWORD, creates or resets an account (shows in the process list)");
   std::string accounts_file;

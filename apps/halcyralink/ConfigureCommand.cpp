@@ -1,4 +1,4 @@
-// Sets the clearinghouse account of an installation.
+// Sets the clearinghouse account and the X12 version of an installation.
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,11 +10,13 @@
 #include "Installation.h"
 #include "Output.h"
 #include "ServerAddress.h"
+#include "X12VersionShown.h"
 #include "connector/CSettings.h"
 #include "platform/AutomationError.h"
 #include "settings/CTWSettFile.h"
 #include "settings/SettingKeys.h"
 #include "settings/SettingText.h"
+#include "settings/X12Versions.h"
 
 namespace halcyralink {
 
@@ -29,6 +31,7 @@ struct ConfigureOptions {
   std::string user;
   std::optional<bool> ssl;
   bool password_stdin = false;
+  std::string x12_version;
 };
 
 // Echo off on a terminal for as long as the password is typed.
@@ -78,7 +81,7 @@ void Configure(const ConfigureOptions& options) {
       throw UserError("the password read from standard input is empty: nothing was changed");
   }
   const bool changes = !options.server.empty() || !options.user.empty() || options.ssl || password;
-  if (!changes) {
+  if (!changes && options.x12_version.empty()) {
     // Only shown: read straight from the file, which the connector's settings object
     // would write its version into.
     RequireInstallation();
@@ -92,6 +95,11 @@ void Configure(const ConfigureOptions& options) {
   ReportWhatIsDone();
 
   auto file = std::make_shared<CTWSettFile>();
+  if (!options.x12_version.empty()) {
+    file->SetTWSetting(key::kX12Version, options.x12_version);
+    std::cout << "X12 version " << X12VersionText(options.x12_version) << "\n";
+    if (!changes) return;
+  }
   bool ssl_stored = true;
   try {
     file->GetTWSetting(key::kSSL);
@@ -119,8 +127,9 @@ void Configure(const ConfigureOptions& options) {
 
 void AddConfigureCommand(CLI::App& app) {
   auto options = std::make_shared<ConfigureOptions>();
-  auto* command =
-      app.add_subcommand("configure", "Set the clearinghouse account (only what is given changes)");
+  auto* command = app.add_subcommand(
+      "configure",
+      "Set the clearinghouse account and the X12 version (only what is given changes)");
   command
       ->add_option("--server", options->server,
                    "Clearinghouse HOST[:PORT]: a host name, an IPv4 address or [IPv6], "
@@ -134,6 +143,19 @@ void AddConfigureCommand(CLI::App& app) {
   command->add_flag("--password-stdin", options->password_stdin,
                     "Read the account password from the first line of standard input "
                     "(typed unseen on a terminal)");
+  std::vector<std::string> versions;
+  for (const X12VersionChoice& choice : kX12Versions) versions.emplace_back(choice.value);
+  command
+      ->add_option("--x12-version", options->x12_version,
+                   "The 837 guide claims are built in: 4010 (004010X098A1, the default) or 5010 "
+                   "(005010X222A1)")
+      ->check(CLI::Validator(
+          [versions](const std::string& value) {
+            for (const std::string& version : versions)
+              if (value == version) return std::string();
+            return "'" + value + "' is no X12 version: give 4010 or 5010";
+          },
+          "4010|5010"));
   command->callback([options] { Configure(*options); });
 }
 

@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "Installation.h"
 #include "Json.h"
+#include "X12VersionShown.h"
 
 namespace halcyralink {
 
@@ -63,7 +64,7 @@ std::string ClaimJson(const ClaimState& claim) {
   return json::Object(members);
 }
 
-std::string BatchJson(const BatchState& batch) {
+std::string BatchJson(const BatchState& batch, const std::string& x12_version) {
   std::vector<std::string> claims;
   for (const ClaimState& claim : batch.claims) claims.push_back(ClaimJson(claim));
   return json::Object(
@@ -73,19 +74,22 @@ std::string BatchJson(const BatchState& batch) {
        json::Raw("reasons", json::TextArray(batch.reasons)),
        json::Text("summary", ClaimSummary(batch)),
        json::Boolean("fileReport", batch.has_file_report),
-       json::Raw("claims", json::InlineArray(claims))});
+       json::Text("x12VersionInUse", x12_version), json::Raw("claims", json::InlineArray(claims))});
 }
 
 void Status(bool as_json) {
   RequireInstallation();
   database::Connection connection(ReadingConnectionString());
   const std::vector<BatchState> batches = ReadBatchStates(connection, true);
+  const std::string x12_version = X12VersionInUse();
   if (!as_json) {
+    std::cout << "X12 version in use: " << x12_version << "\n";
     PrintText(batches);
     return;
   }
+  // Callers read an array of batches: the version travels with each of them.
   std::vector<std::string> objects;
-  for (const BatchState& batch : batches) objects.push_back(BatchJson(batch));
+  for (const BatchState& batch : batches) objects.push_back(BatchJson(batch, x12_version));
   std::cout << json::Array(objects);
 }
 

@@ -1,6 +1,6 @@
 // Synchronizes the reference data in front of the user, as the claims application does.
 #include <iostream>
-#include <map>
+#include <stdexcept>
 
 #include "Commands.h"
 #include "ExitCodes.h"
@@ -10,6 +10,7 @@
 #include "Output.h"
 #include "TerminalMsgBox.h"
 #include "sync/CSyncDataInt.h"
+#include "sync/SyncTasks.h"
 
 namespace halcyralink {
 
@@ -18,11 +19,11 @@ using namespace halcyra::sync;
 
 namespace {
 
-const std::map<std::string, SYNC_TASKS> kTaskNames = {{"settings", ST_CH_SETTINGS},
-                                                      {"entities", ST_ENTITIES},
-                                                      {"providers", ST_MASTER_PROV},
-                                                      {"icd9", ST_ICD9},
-                                                      {"procedures", ST_PROC_CODES}};
+SYNC_TASKS TaskNamed(const std::string& name) {
+  for (const SyncTaskInfo& info : kSyncTasks)
+    if (name == info.name) return info.task;
+  throw std::invalid_argument("unknown task " + name);
+}
 
 struct SyncOptions {
   std::vector<std::string> tasks;
@@ -45,7 +46,7 @@ void Sync(const SyncOptions& options) {
       done = sync->SyncAllData(true);
     } else {
       std::vector<SYNC_TASKS> tasks;
-      for (const std::string& name : options.tasks) tasks.push_back(kTaskNames.at(name));
+      for (const std::string& name : options.tasks) tasks.push_back(TaskNamed(name));
       done = sync->SyncTasks(tasks);
     }
     cancelled = sync->Cancelled();
@@ -68,9 +69,12 @@ void AddSyncCommand(CLI::App& app) {
   auto* command = app.add_subcommand(
       "sync", "Download the reference data and apply it (every kind unless --task names some)");
   std::vector<std::string> names;
-  for (const auto& [name, task] : kTaskNames) names.push_back(name);
-  command->add_option("--task", options->tasks, "settings, entities, providers, icd9, procedures")
-      ->check(CLI::IsMember(names));
+  std::string listed;
+  for (const SyncTaskInfo& info : kSyncTasks) {
+    names.emplace_back(info.name);
+    listed += (listed.empty() ? "" : ", ") + names.back();
+  }
+  command->add_option("--task", options->tasks, listed)->check(CLI::IsMember(names));
   command->add_option("--language", options->language, "Texts of the window: en or es")
       ->check(CLI::IsMember({"en", "es"}));
   AddMessageWindowOptions(*command, options->window);

@@ -656,3 +656,9 @@ FROM Claims AS C
   LEFT JOIN MasterProviders AS OP ON OP.ProviderID = L1.OrderingProviderID
   LEFT JOIN OutsideFacilities AS OFac ON OFac.OutsideFacilityID = C.OtherFacilityID
 ORDER BY L.LineID;
+
+-- ICD-10-CM diagnosis codes as X12 carries them: up to seven characters, no dot.
+CREATE TABLE Codes_ICD10 (
+  [Code] VARCHAR(7) COLLATE NOCASE,
+  [Description] VARCHAR(255) COLLATE NOCASE
+);

@@ -12,13 +12,14 @@ namespace halcyra::sync {
 
 class SyncFile;
 
-// The five kinds of reference data.
+// The kinds of reference data (sync/SyncTasks.h names them and orders the cycle).
 enum SYNC_TASKS : std::int32_t {
   ST_ICD9 = 0,
   ST_PROC_CODES = 1,
   ST_ENTITIES = 2,
   ST_MASTER_PROV = 3,
   ST_CH_SETTINGS = 4,
+  ST_ICD10 = 5,
 };
 
 enum TASK_TYPE : std::int32_t {
@@ -39,7 +40,7 @@ class CSyncDataEvents {
 };
 
 // Keeps the practice's reference data in step with the clearinghouse: downloads each
-// kind of data (Sync1.xml ... Sync5.xml in the component folder) and applies it to the
+// kind of data (Sync1.xml ... Sync6.xml in the component folder) and applies it to the
 // claims database or the settings file.
 //
 // Ownership: the object owns its database connection (opened by the first apply that
@@ -50,7 +51,9 @@ class CSyncDataEvents {
 // transaction that is committed before an error is reported or a cancel returns, so
 // the records applied before stay and a crash leaves the database as it was. The code
 // tables are brought to the file's content: a record updates or adds its code, and
-// codes the file lacks go only once the whole file has been applied.
+// codes the file lacks go only once the whole file has been applied. A code table that
+// is empty asks for everything, whatever sLastSyncDate says: a table the database
+// upgrade has just added would otherwise wait for the server's next change.
 //
 // Error numbers (platform/ErrorNumbers.h; source "SendRequest" for the first three):
 //   kSyncRequestFailed   "Error Sending Syncrhonization Request", CRLF, broker text
@@ -76,12 +79,12 @@ class CSyncData : public platform::AutomationObject {
   void SetEnableEvents(bool value) { enable_events_ = value; }
   void SetEventHandler(std::weak_ptr<CSyncDataEvents> handler) { handler_ = std::move(handler); }
 
-  // Downloads settings, entities and master providers (and with blnSyncAll the two
-  // code tables), then applies them in the same order. A cycle of all five tasks that
-  // ends writes its end time to sLastSyncDate.
+  // Downloads settings, entities and master providers (and with blnSyncAll the code
+  // tables), then applies them in the same order. A cycle of every task that ends
+  // writes its end time to sLastSyncDate.
   bool SyncAllData(bool blnSyncAll = true);
   // The same cycle for the listed tasks only (in the cycle's order); overall progress
-  // moves in equal steps. sLastSyncDate is left alone unless all five are listed.
+  // moves in equal steps. sLastSyncDate is left alone unless every task is listed.
   bool SyncTasks(const std::vector<SYNC_TASKS>& tasks);
 
   // Each returns the saved file's path, or "False" when skipped or failed with events.
@@ -105,7 +108,7 @@ class CSyncData : public platform::AutomationObject {
 
   // The task's file: the component folder, "/Sync", the request ID, ".xml".
   static std::string TaskFile(SYNC_TASKS task);
-  // The task's request ID (1 to 5).
+  // The task's request ID (1 to 6).
   static long RequestID(SYNC_TASKS task);
 
   const std::string& LastSyncDate() const { return last_sync_date_; }
@@ -114,7 +117,10 @@ class CSyncData : public platform::AutomationObject {
  private:
   struct Cycle;
 
-  std::string SendSyncRequest(long request_id);
+  std::string SendSyncRequest(long request_id, const std::string& last_update);
+  // The LastUpdate the task asks from: sLastSyncDate, or kFirstSyncDate while the
+  // task's code table is empty.
+  std::string LastUpdateFor(SYNC_TASKS task);
   bool RunCycle(const Cycle& cycle);
   // Applies the records of a loaded file; false when a listener cancelled.
   bool ApplyRecords(SYNC_TASKS task, const SyncFile& file);

@@ -11,7 +11,7 @@ enum APP_LANGUAGE : std::int32_t {
 };
 
 // The interactive synchronization's texts by code ("DM", "UM", "CH", "ET", "MP",
-// "ICD9", "PC", "ES") and language. The table is built once per process, on the first
+// "ICD9", "ICD10", "PC", "ES") and language. The table is built once per process, on the first
 // lookup, and only read afterwards, so lookups are thread-safe. An unknown code or a
 // language other than LNG_ENGLISH and LNG_SPANISH gives "".
 std::string LanguageText(const std::string& code, std::int32_t language);

@@ -18,6 +18,8 @@
 #include "configtool/ucValuedCombo.h"
 #include "gui/Twips.h"
 #include "platform/AutomationError.h"
+#include "settings/SettingKeys.h"
+#include "settings/X12Versions.h"
 
 namespace halcyra::configtool {
 namespace {
@@ -76,6 +78,7 @@ FrmConfig::FrmConfig(MessageBoxes boxes, bool hide_docs_tab, QWidget* parent)
       txtUserID_(new QLineEdit),
       txtPassword_(MaskedEdit(nullptr)),
       lblAccountName_(new QLabel),
+      cboX12Version_(new QComboBox),
       btnChangePassword_(new QPushButton("&Change Password")),
       chkRunQvld_(new QCheckBox("Run Transmission Program Immediately")),
       chkCloseOnExit_(new QCheckBox("Close Transmision Program When Finished")),
@@ -108,6 +111,10 @@ FrmConfig::FrmConfig(MessageBoxes boxes, bool hide_docs_tab, QWidget* parent)
   account_grid->addWidget(btnChangePassword_, 3, 2);
   account_grid->addWidget(new QLabel("Account Name", account), 4, 0);
   account_grid->addWidget(lblAccountName_, 4, 1, 1, 2);
+  for (const settings::X12VersionChoice& choice : settings::kX12Versions)
+    cboX12Version_->addItem(QString("%1 (%2)").arg(choice.value, choice.guide), choice.value);
+  account_grid->addWidget(Caption("X12 &Version", cboX12Version_, account), 5, 0);
+  account_grid->addWidget(cboX12Version_, 5, 1);
   auto* connection = Frame("Connection", account);
   auto* connection_layout = new QVBoxLayout(connection);
   connection_layout->addWidget(optLAN_);
@@ -119,8 +126,8 @@ FrmConfig::FrmConfig(MessageBoxes boxes, bool hide_docs_tab, QWidget* parent)
   auto* frames = new QHBoxLayout;
   frames->addWidget(connection);
   frames->addWidget(dial_up, 1);
-  account_grid->addLayout(frames, 5, 0, 1, 3);
-  account_grid->setRowStretch(6, 1);
+  account_grid->addLayout(frames, 6, 0, 1, 3);
+  account_grid->setRowStretch(7, 1);
   account_grid->setColumnStretch(1, 1);
 
   // The calling application's preferences.
@@ -274,6 +281,16 @@ void FrmConfig::LoadControls() {
   }
   loaded_account_.password = txtPassword_->text();
   lblAccountName_->setText(Text(settings.AccountName()));
+  // A stored value that names no version leaves the list without a selection.
+  std::string version;
+  try {
+    version = settings.SettingsFile().GetTWSetting(settings::key::kX12Version);
+  } catch (const platform::AutomationError& error) {
+    if (error.number() != platform::kSettingNotFound) throw;
+  }
+  const settings::X12VersionChoice* choice = settings::X12VersionNamed(version);
+  cboX12Version_->setCurrentIndex(choice ? cboX12Version_->findData(choice->value) : -1);
+  loaded_x12_version_ = cboX12Version_->currentData().toString();
   chkParseLoadFiles_->setChecked(settings.ParseLoadFiles());
   const long format = settings.ErrorReportFmt();
   cboReportFormat_->setCurrentIndex(
@@ -400,6 +417,8 @@ QString FrmConfig::Problem() const {
     return on(kAccountPage, txtUserID_, "Please enter the User ID of the clearinghouse account");
   if (txtPassword_->text().trimmed().isEmpty())
     return on(kAccountPage, txtPassword_, "Please enter the Password of the clearinghouse account");
+  if (cboX12Version_->currentIndex() < 0)
+    return on(kAccountPage, cboX12Version_, "Please select the X12 version of the claims");
   // Hidden pages cannot be corrected, and are not written.
   if (hide_docs_tab_) return {};
   long number = 0;
@@ -447,6 +466,9 @@ void FrmConfig::Apply() {
     settings.SetUserName(txtUserID_->text().trimmed().toStdString());
   if (txtPassword_->text() != loaded_account_.password)
     settings.SetPassword(txtPassword_->text().toStdString());
+  const QString version = cboX12Version_->currentData().toString();
+  if (version != loaded_x12_version_)
+    settings.SettingsFile().SetTWSetting(settings::key::kX12Version, version.toStdString());
 }
 
 void FrmConfig::Ok() {

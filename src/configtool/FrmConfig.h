@@ -62,6 +62,8 @@ class FrmConfig : public QDialog {
   QLineEdit* txtUserID() const { return txtUserID_; }
   QLineEdit* txtPassword() const { return txtPassword_; }
   QLabel* lblAccountName() const { return lblAccountName_; }
+  // Each item keeps its X12Version value as its data.
+  QComboBox* cboX12Version() const { return cboX12Version_; }
   QPushButton* btnChangePassword() const { return btnChangePassword_; }
   QCheckBox* chkRunQvld() const { return chkRunQvld_; }
   QCheckBox* chkCloseOnExit() const { return chkCloseOnExit_; }
@@ -110,6 +112,7 @@ class FrmConfig : public QDialog {
     QString user;
     QString password;
   } loaded_account_;
+  QString loaded_x12_version_;
 
   QTabWidget* pages_;
   ucValuedCombo* cboServer_;
@@ -120,6 +123,7 @@ class FrmConfig : public QDialog {
   QLineEdit* txtUserID_;
   QLineEdit* txtPassword_;
   QLabel* lblAccountName_;
+  QComboBox* cboX12Version_;
   QPushButton* btnChangePassword_;
   QCheckBox* chkRunQvld_;
   QCheckBox* chkCloseOnExit_;

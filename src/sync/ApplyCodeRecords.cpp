@@ -1,4 +1,4 @@
-// The code tables (ICD-9 and procedure codes). Records are staged in a temporary
+// The code tables (ICD-9, ICD-10 and procedure codes). Records are staged in a temporary
 // table as they are read, then written with three set statements: changed codes
 // updated, new codes added and, once the whole file has been read, codes the file
 // lacks removed. A cancel or an error writes what was read before it, so the table
@@ -27,12 +27,14 @@ struct CodeTable {
 const CodeTable& TableOf(SYNC_TASKS task) {
   static const CodeTable kIcd9{"Codes_ICD9",
                                {{"ID", "Code", Kind::kText}, {"Ds", "Description", Kind::kText}}};
+  static const CodeTable kIcd10{"Codes_ICD10", kIcd9.fields};
   static const CodeTable kProcedures{"Codes_ProcedureCodes",
                                      {{"ID", "Code", Kind::kText},
                                       {"Ds", "Description", Kind::kText},
                                       {"Lv", "Level", Kind::kText},
                                       {"Ty", "Type", Kind::kText}}};
-  return task == ST_ICD9 ? kIcd9 : kProcedures;
+  if (task == ST_ICD9) return kIcd9;
+  return task == ST_ICD10 ? kIcd10 : kProcedures;
 }
 
 std::string Quoted(const char* column) {
@@ -108,6 +110,16 @@ class StagedCodes {
 };
 
 }  // namespace
+
+bool IsCodeTask(SYNC_TASKS task) {
+  return task == ST_ICD9 || task == ST_ICD10 || task == ST_PROC_CODES;
+}
+
+bool CodeTableEmpty(platform::database::Connection& connection, SYNC_TASKS task) {
+  auto rows =
+      connection.OpenRecordset("SELECT 1 FROM " + std::string(TableOf(task).table) + " LIMIT 1");
+  return rows.IsEOF();
+}
 
 bool ApplyCodeRecords(ApplyContext& context, SYNC_TASKS task, const pugi::xml_node& root,
                       std::size_t n) {

@@ -25,6 +25,10 @@ struct ApplyContext {
   std::function<void(double percent, bool& cancel)> progress;
 };
 
+// The tasks whose file replaces a code table, and whether that table has no row.
+bool IsCodeTask(SYNC_TASKS task);
+bool CodeTableEmpty(platform::database::Connection& connection, SYNC_TASKS task);
+
 // Each applies the root's n records and returns false when a listener cancelled.
 bool ApplyCodeRecords(ApplyContext& context, SYNC_TASKS task, const pugi::xml_node& root,
                       std::size_t n);

@@ -3,14 +3,14 @@
 
 #include <pugixml.hpp>
 
-#include <algorithm>
-
 #include "connector/ClearinghouseSession.h"
 #include "platform/FileIo.h"
 #include "platform/ProgramFolder.h"
 #include "platform/database/JetDate.h"
 #include "settings/CTWSettFile.h"
 #include "settings/SettingKeys.h"
+#include "sync/ApplyContext.h"
+#include "sync/SyncTasks.h"
 
 namespace halcyra::sync {
 namespace {
@@ -61,15 +61,26 @@ void CSyncData::Error(TASK_TYPE type, SYNC_TASKS task, const std::string& messag
   if (auto handler = handler_.lock()) handler->OnError(type, task, message);
 }
 
-std::string CSyncData::SendSyncRequest(long request_id) {
+std::string CSyncData::LastUpdateFor(SYNC_TASKS task) {
+  if (!IsCodeTask(task)) return last_sync_date_;
+  try {
+    if (CodeTableEmpty(Database(), task)) return kFirstSyncDate;
+  } catch (const platform::AutomationError&) {
+    // No database to look at: its apply reports why.
+  }
+  return last_sync_date_;
+}
+
+std::string CSyncData::SendSyncRequest(long request_id, const std::string& last_update) {
   pugi::xml_document document;
   document.load_string("<Req/>");
   pugi::xml_node root = document.document_element();
   root.append_attribute("RequestID").set_value(std::to_string(request_id).c_str());
-  root.append_attribute("LastUpdate").set_value(last_sync_date_.c_str());
+  root.append_attribute("LastUpdate").set_value(last_update.c_str());
 
   connector::ClearinghouseSession session;
-  const std::string private_brand = settings::CTWSettFile().GetTWSetting(settings::key::kPrivateBrand);
+  const std::string private_brand =
+      settings::CTWSettFile().GetTWSetting(settings::key::kPrivateBrand);
   login_user_ = session.Settings().UserName();
   login_password_ = session.Settings().Password();
   has_requested_ = true;
@@ -105,7 +116,7 @@ std::string CSyncData::Download(SYNC_TASKS task) {
       TaskProgress(TT_DOWNLOAD, task, 0, cancel);
       if (cancel) return result;
     }
-    const std::string reply = SendSyncRequest(RequestID(task));
+    const std::string reply = SendSyncRequest(RequestID(task), LastUpdateFor(task));
     // Replaced whole or not at all: a full disk never leaves half a file to apply.
     platform::ReplaceFileAtomically(TaskFile(task), reply);
     result = TaskFile(task);
@@ -175,8 +186,10 @@ bool CSyncData::RunCycle(const Cycle& cycle) {
 bool CSyncData::SyncAllData(bool blnSyncAll) {
   Cycle cycle;
   if (blnSyncAll) {
-    cycle.tasks = {ST_CH_SETTINGS, ST_ENTITIES, ST_MASTER_PROV, ST_ICD9, ST_PROC_CODES};
-    cycle.percents = {5, 15, 30, 65, 100};
+    for (const SyncTaskInfo& info : kSyncTasks) {
+      cycle.tasks.push_back(info.task);
+      cycle.percents.push_back(info.full_cycle_percent);
+    }
     cycle.complete = true;
   } else {
     cycle.tasks = {ST_CH_SETTINGS, ST_ENTITIES, ST_MASTER_PROV};
@@ -187,13 +200,12 @@ bool CSyncData::SyncAllData(bool blnSyncAll) {
 
 bool CSyncData::SyncTasks(const std::vector<SYNC_TASKS>& tasks) {
   Cycle cycle;
-  for (SYNC_TASKS task : {ST_CH_SETTINGS, ST_ENTITIES, ST_MASTER_PROV, ST_ICD9, ST_PROC_CODES})
-    if (std::find(tasks.begin(), tasks.end(), task) != tasks.end()) cycle.tasks.push_back(task);
+  cycle.tasks = InCycleOrder(tasks);
   // Equal steps; the last is 100 exactly (100 * n / n loses nothing).
   const auto count = static_cast<double>(cycle.tasks.size());
   for (std::size_t i = 1; i <= cycle.tasks.size(); ++i)
     cycle.percents.push_back(100.0 * static_cast<double>(i) / count);
-  if (cycle.tasks.size() == 5) return SyncAllData(true);
+  if (cycle.tasks.size() == kSyncTasks.size()) return SyncAllData(true);
   return RunCycle(cycle);
 }
 

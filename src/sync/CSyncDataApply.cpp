@@ -10,24 +10,13 @@
 #include "sync/ApplyContext.h"
 #include "sync/CSyncData.h"
 #include "sync/SyncFile.h"
+#include "sync/SyncTasks.h"
 
 namespace halcyra::sync {
 namespace {
 
 const char* OperationName(SYNC_TASKS task) {
-  switch (task) {
-    case ST_ICD9:
-      return "ApplySyncICD9Codes";
-    case ST_PROC_CODES:
-      return "ApplySyncProcedureCodes";
-    case ST_ENTITIES:
-      return "ApplySyncEntities";
-    case ST_MASTER_PROV:
-      return "ApplySyncMasterProviders";
-    case ST_CH_SETTINGS:
-      break;
-  }
-  return "ApplySyncCHSettings";
+  return TaskInfo(task).operation;
 }
 
 }  // namespace
@@ -91,6 +80,7 @@ bool CSyncData::ApplyRecords(SYNC_TASKS task, const SyncFile& file) {
   const pugi::xml_node root = file.Root();
   switch (task) {
     case ST_ICD9:
+    case ST_ICD10:
     case ST_PROC_CODES:
       return ApplyCodeRecords(context, task, root, file.RecordCount());
     case ST_ENTITIES:

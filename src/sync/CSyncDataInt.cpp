@@ -1,10 +1,10 @@
 #include "sync/CSyncDataInt.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 
 #include "platform/Wait.h"
+#include "sync/SyncTasks.h"
 
 namespace halcyra::sync {
 namespace {
@@ -13,22 +13,6 @@ struct Line {
   std::string text;
   std::int32_t position = 0;
 };
-
-const char* TaskCode(SYNC_TASKS task) {
-  switch (task) {
-    case ST_ICD9:
-      return "ICD9";
-    case ST_PROC_CODES:
-      return "PC";
-    case ST_ENTITIES:
-      return "ET";
-    case ST_MASTER_PROV:
-      return "MP";
-    case ST_CH_SETTINGS:
-      break;
-  }
-  return "CH";
-}
 
 // The shortest decimal text that reads back as the same number ("25", "12.5").
 std::string DecimalText(double value) {
@@ -44,8 +28,8 @@ class CSyncDataInt::Listener : public CSyncDataEvents, public msgbox::CMsgBoxEve
  public:
   bool cancelled = false;
   std::shared_ptr<msgbox::_CMsgBox> window;
-  std::array<Line, 2> headers;  // by phase
-  std::array<Line, 10> tasks;   // task × 2 + phase
+  std::array<Line, 2> headers;                    // by phase
+  std::array<Line, kSyncTasks.size() * 2> tasks;  // task × 2 + phase
 
   void OnOverAllProgress(TASK_TYPE TaskTypeID, double Percent, bool& Cancel) override {
     platform::DoEvents();
@@ -94,16 +78,12 @@ bool CSyncDataInt::Cancelled() const {
 }
 
 bool CSyncDataInt::SyncAllData(bool blnSyncAll) {
-  if (blnSyncAll)
-    return Run({ST_CH_SETTINGS, ST_ENTITIES, ST_MASTER_PROV, ST_ICD9, ST_PROC_CODES}, true);
+  if (blnSyncAll) return Run(AllTasks(), true);
   return Run({ST_CH_SETTINGS, ST_ENTITIES, ST_MASTER_PROV}, true);
 }
 
 bool CSyncDataInt::SyncTasks(const std::vector<SYNC_TASKS>& tasks) {
-  std::vector<SYNC_TASKS> ordered;
-  for (SYNC_TASKS task : {ST_CH_SETTINGS, ST_ENTITIES, ST_MASTER_PROV, ST_ICD9, ST_PROC_CODES})
-    if (std::find(tasks.begin(), tasks.end(), task) != tasks.end()) ordered.push_back(task);
-  return Run(ordered, false);
+  return Run(InCycleOrder(tasks), false);
 }
 
 bool CSyncDataInt::Run(const std::vector<SYNC_TASKS>& tasks, bool sync_all) {
@@ -125,7 +105,7 @@ bool CSyncDataInt::Run(const std::vector<SYNC_TASKS>& tasks, bool sync_all) {
     header.position = msg_box_->AddMsg(header.text, msgbox::icqNone, 0);
     for (SYNC_TASKS task : tasks) {
       Line& line = state.Task(phase, task);
-      line.text = LanguageText(TaskCode(task), language_);
+      line.text = LanguageText(TaskInfo(task).text_code, language_);
       line.position = msg_box_->AddMsg(line.text, msgbox::icqTime, 0);
     }
   }
@@ -134,7 +114,7 @@ bool CSyncDataInt::Run(const std::vector<SYNC_TASKS>& tasks, bool sync_all) {
   sync_ = std::make_shared<CSyncData>();
   sync_->SetEventHandler(listener_);
   sync_->SetEnableEvents(true);
-  if (sync_all) return sync_->SyncAllData(tasks.size() == 5);
+  if (sync_all) return sync_->SyncAllData(tasks.size() == kSyncTasks.size());
   return sync_->SyncTasks(tasks);
 }
 

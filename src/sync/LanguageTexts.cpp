@@ -18,6 +18,7 @@ constexpr Text kTexts[] = {
     {"ET", "Related Entities", "Entidades Relacionadas"},
     {"MP", "Master Providers", "Maestro de Proveedores"},
     {"ICD9", "ICD9 Codes", "Códigos ICD9"},
+    {"ICD10", "ICD10 Codes", "Códigos ICD10"},
     {"PC", "Procedure Codes", "Códigos de Procedimientos"},
     {"ES", "Error during Synchronization:", "Error durante la Sincronización:"},
 };

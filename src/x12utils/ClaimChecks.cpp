@@ -93,6 +93,10 @@ void ClaimChecks::Segment(const CompiledLoop* loop, const X12Segment& segment, P
 
 void ClaimChecks::Claim(const X12Segment& segment, ProblemLog& /*log*/) {
   if (segment.Id() == "HI") {
+    // Pointers point at diagnoses, not at the conditions or procedures other HIs hold.
+    const std::string_view qualifier =
+        ComponentOf(segment.Element(1).Text(), 1, component_separator_);
+    if (qualifier != "BK" && qualifier != "ABK") return;
     for (std::size_t n = 1; n < segment.elements.size() && n < 32; ++n)
       if (!ComponentOf(segment.elements[n].Text(), 2, component_separator_).empty())
         diagnoses_ |= 1u << n;
@@ -204,7 +208,9 @@ void ClaimChecks::Identifiers(const CompiledLoop* loop, const X12Segment& segmen
   if (id == "NM1") {
     if (loop && loop->id == "2330B" && !other_payers_.empty())
       other_payers_.back().id = segment.Element(9).Text();
-    if (segment.Element(8).Text() == "XX" && !IsNpi(segment.Element(9).Text()))
+    // An empty NM109 is reported as missing.
+    if (segment.Element(8).Text() == "XX" && !segment.Element(9).Empty() &&
+        !IsNpi(segment.Element(9).Text()))
       log.Add("NM109", Quoted(segment.Element(9).Text()) + " is not an NPI (check digit)");
   } else if (id == "PER") {
     for (std::size_t q = 3; q <= 7; q += 2) {
@@ -243,7 +249,7 @@ void ClaimChecks::EndClaim(ProblemLog& log) {
     log.AddAt("2300", ProblemLog::Label("AMT", purchased_segment_), "AMT02",
               "the purchased services' total (AMT*NE) is " + Money(*purchased_total_) +
                   ", but their charges (PS102) add up to " + Money(purchased_lines_));
-  else if (!purchased_total_ && any_purchased_line_)
+  else if (!purchased_total_ && any_purchased_line_ && purchased_total_required_)
     log.AddAt("2300", "AMT", "",
               "the purchased services' total (AMT*NE) is missing; their charges (PS102) add up "
               "to " +

@@ -19,7 +19,10 @@ namespace halcyra::x12utils::guide {
 
 class ClaimChecks final : public GuideChecks {
  public:
-  explicit ClaimChecks(char component_separator) : component_separator_(component_separator) {}
+  // `purchased_total`: the guide has the claim's total of purchased services (AMT*NE),
+  // which 005010 dropped.
+  ClaimChecks(char component_separator, bool purchased_total)
+      : component_separator_(component_separator), purchased_total_required_(purchased_total) {}
 
   void Segment(const CompiledLoop* loop, const X12Segment& segment, ProblemLog& log) override;
   void LoopEnd(const CompiledLoop& loop, ProblemLog& log) override;
@@ -44,6 +47,7 @@ class ClaimChecks final : public GuideChecks {
   void EndClaim(ProblemLog& log);
 
   char component_separator_;
+  bool purchased_total_required_;
   std::string interchange_date_;  // GS04
 
   // The claim.

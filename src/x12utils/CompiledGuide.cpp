@@ -15,8 +15,8 @@ CompiledValue ValueOf(const Value& value, Usage usage) {
   CompiledValue compiled;
   compiled.usage = usage;
   compiled.type = value.type;
-  compiled.min = static_cast<std::uint8_t>(value.min);
-  compiled.max = static_cast<std::uint8_t>(value.max);
+  compiled.min = static_cast<std::uint16_t>(value.min);
+  compiled.max = static_cast<std::uint16_t>(value.max);
   return compiled;
 }
 
@@ -90,6 +90,30 @@ CompiledGuide::CompiledGuide(const Guide& guide) : guide_(guide) {
   CompileLoop(guide.interchange);
   for (const auto& [id, spec] : guide.dictionary) unplaced_[id] = &CompileSegment(nullptr, spec);
   AssignWatches();
+  IndexIds();
+}
+
+void CompiledGuide::IndexIds() {
+  std::vector<SegmentKey> keys;
+  for (const CompiledLoop& loop : loops_)
+    for (const CompiledLoop::Candidates& candidates : loop.by_id) keys.push_back(candidates.key);
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  std::size_t slots = 2;
+  while (slots < 2 * keys.size()) slots *= 2;
+  ids_.assign(slots, {});
+  id_shift_ = 32 - std::countr_zero(slots);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    std::size_t slot = IdSlot(keys[i]);
+    while (ids_[slot].key != 0) slot = (slot + 1) & (slots - 1);
+    ids_[slot] = {keys[i], static_cast<int>(i)};
+  }
+  for (CompiledLoop& loop : loops_) {
+    loop.by_index.assign(keys.size(), -1);
+    for (std::size_t c = 0; c < loop.by_id.size(); ++c)
+      loop.by_index[static_cast<std::size_t>(IdIndex(loop.by_id[c].key))] =
+          static_cast<std::int16_t>(c);
+  }
 }
 
 const CompiledGuide& CompiledGuide::Of(const Guide& guide) {
@@ -233,10 +257,6 @@ void CompiledGuide::IndexItems(CompiledLoop& loop) {
       candidates->items.push_back({CodeSet::Packed(code), index});
     }
   }
-  std::sort(loop.by_id.begin(), loop.by_id.end(),
-            [](const auto& a, const auto& b) { return a.key < b.key; });
-  for (const CompiledLoop::Candidates& candidates : loop.by_id)
-    loop.id_keys.push_back(candidates.key);
 }
 
 const CompiledCondition* CompiledGuide::CompileCondition(

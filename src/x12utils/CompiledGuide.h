@@ -102,8 +102,8 @@ struct CompiledCondition {
 struct CompiledValue {
   Usage usage = Usage::kNotUsed;
   Type type = Type::kAN;
-  std::uint8_t min = 1;
-  std::uint8_t max = 1;
+  std::uint16_t min = 1;  // 005010 has elements of 256 characters
+  std::uint16_t max = 1;
   const CodeSet* codes = nullptr;  // the guide's; nullptr for any value
   const CompiledCondition* required_when = nullptr;
 };
@@ -116,8 +116,8 @@ struct CompiledValue {
 struct PlainRule {
   Usage usage = Usage::kNotUsed;
   bool conditional = false;  // required when a condition holds
-  std::uint8_t min = 0;
-  std::uint8_t max = 0;  // 0: never plain (not used, a composite, a date, checked whole)
+  std::uint16_t min = 0;
+  std::uint16_t max = 0;  // 0: never plain (not used, a composite, a date, checked whole)
   std::uint8_t plain_bytes = 0;
   bool number = false;  // its length counts digits only
   std::uint8_t most_decimals = 0;
@@ -179,8 +179,10 @@ struct CompiledLoop {
     int key_element = 0;
     std::vector<Candidate> items;
   };
-  std::vector<Candidates> by_id;    // by key
-  std::vector<SegmentKey> id_keys;  // by_id's keys, for a binary search
+  std::vector<Candidates> by_id;  // by key
+  // By the guide's index of a segment ID (CompiledGuide::IdIndex), its place in by_id;
+  // -1 for an ID this loop does not take.
+  std::vector<std::int16_t> by_index;
 };
 
 class CompiledGuide {
@@ -195,6 +197,14 @@ class CompiledGuide {
   // a segment the dictionary does not hold.
   const CompiledSegment* Unplaced(std::string_view id) const;
   const std::string& ItemLoop() const { return guide_.item_loop; }
+  // A small number for each segment ID the guide's loops use, -1 for any other: one
+  // look-up per segment, then an array access in every loop it may belong to.
+  int IdIndex(SegmentKey key) const {
+    for (std::size_t slot = IdSlot(key);; slot = (slot + 1) & (ids_.size() - 1)) {
+      if (ids_[slot].key == key) return ids_[slot].index;
+      if (ids_[slot].key == 0) return -1;
+    }
+  }
 
   // The compiled guide of a known guide, made once.
   static const CompiledGuide& Of(const Guide& guide);
@@ -213,6 +223,10 @@ class CompiledGuide {
   const CompiledSegment& CompileSegment(const SegmentUse* use, const SegmentSpec& spec);
   const CompiledCondition* CompileCondition(const std::optional<Condition>& condition);
   void AssignWatches();
+  void IndexIds();
+  std::size_t IdSlot(SegmentKey key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B1u) >> id_shift_);
+  }
 
   const Guide& guide_;
   std::deque<CompiledLoop> loops_;
@@ -222,6 +236,13 @@ class CompiledGuide {
   // By loop ID, the values its conditions read, in slot order.
   std::map<std::string, std::vector<WatchedValue>, std::less<>> watched_;
   std::map<std::string, const CompiledSegment*, std::less<>> unplaced_;
+  // IdIndex's open-addressed table; key 0 marks a free slot.
+  struct IdEntry {
+    SegmentKey key = 0;
+    int index = -1;
+  };
+  std::vector<IdEntry> ids_;
+  int id_shift_ = 31;
 };
 
 }  // namespace halcyra::x12utils::guide

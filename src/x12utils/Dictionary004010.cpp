@@ -10,18 +10,6 @@ constexpr const char* kUnit =
     "[ID2 R1-15 R1-10 ID2 R1-15 R1-10 ID2 R1-15 R1-10 ID2 R1-15 R1-10 ID2 R1-15]";  // C001
 constexpr const char* kReferences = "[ID2-3 AN1-30 ID2-3 AN1-30 ID2-3 AN1-30]";     // C040
 
-std::string Join(std::initializer_list<std::string_view> parts) {
-  std::string text;
-  for (const std::string_view part : parts) (text += part) += ' ';
-  return text;
-}
-
-std::string Repeat(std::string_view part, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) (text += part) += ' ';
-  return text;
-}
-
 }  // namespace
 
 Dictionary Dictionary004010() {
@@ -70,12 +58,6 @@ Dictionary Dictionary004010() {
       Spec("OI", "ID1-2 ID1-2 ID1 ID1 ID1 ID1"),
       Spec("MOA", "R1-10 $1-18 AN1-30 AN1-30 AN1-30 AN1-30 AN1-30 $1-18 $1-18"),
       Spec("LX", "N01-6"),
-      Spec("SV1",
-           Join({kProcedure,
-                 "$1-18 ID2 R1-15 AN1-2 ID1-2 [N01-2 N01-2 N01-2 N01-2] $1-18 ID1 ID1 ID1 "
-                 "ID1 ID1-2 AN1-2 ID1 ID1 AN1-30 ID3-15 $1-18 ID1-3 ID1"}),
-           "P0304"),
-      Spec("SV5", Join({kProcedure, "ID2 R1-15 $1-18 $1-18 ID1 ID1"})),
       Spec("CR3", "ID1 ID2 R1-15 ID1 AN1-80", "P0203"),
       Spec("CR5",
            "ID1 R1-15 ID1 ID1 AN1-80 R1-15 R1-15 R1-15 AN1-80 R1-10 R1-10 ID1 ID1 ID1 ID1 R1-15 "
@@ -86,7 +68,6 @@ Dictionary Dictionary004010() {
       Spec("PS1", "AN1-30 $1-18 ID2"),
       Spec("LIN", "AN1-20 ID2 AN1-48 ID2 AN1-48 ID2 AN1-48"),
       Spec("CTP", Join({"ID2 ID3 R1-17 R1-15", kUnit, "ID3 R1-10 $1-18 ID2 AN1-80 R1-10"})),
-      Spec("SVD", Join({"AN2-80 $1-18", kProcedure, "AN1-48 R1-15 N01-6"})),
       Spec("LQ", "ID1-3 AN1-30", "C0102"),
       Spec("FRM", "AN1-20 ID1 AN1-30 DT8 R1-6", "R02030405"),
       Spec("SE", "N01-10 AN4-9"),
@@ -95,7 +76,20 @@ Dictionary Dictionary004010() {
   };
   Dictionary dictionary;
   for (const SegmentSpec& spec : specs) dictionary.emplace(spec.id, spec);
+  for (SegmentSpec& spec : ProcedureSegments(kProcedure)) dictionary.emplace(spec.id, spec);
   return dictionary;
+}
+
+std::vector<SegmentSpec> ProcedureSegments(std::string_view procedure) {
+  return {
+      Spec("SV1",
+           Join({procedure,
+                 "$1-18 ID2 R1-15 AN1-2 ID1-2 [N01-2 N01-2 N01-2 N01-2] $1-18 ID1 ID1 ID1 "
+                 "ID1 ID1-2 AN1-2 ID1 ID1 AN1-30 ID3-15 $1-18 ID1-3 ID1"}),
+           "P0304"),
+      Spec("SV5", Join({procedure, "ID2 R1-15 $1-18 $1-18 ID1 ID1"})),
+      Spec("SVD", Join({"AN2-80 $1-18", procedure, "AN1-48 R1-15 N01-6"})),
+  };
 }
 
 }  // namespace halcyra::x12utils::guide

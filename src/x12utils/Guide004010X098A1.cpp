@@ -23,22 +23,6 @@ constexpr const char* kDmercConditions = "37,38,AL,P1,ZV";
 constexpr const char* kAdjustments =
     "1R=CO,CR,OA,PI,PR 2R 3R 4S 5S 6S 7S 8S 9S 10S 11S 12S 13S 14S 15S 16S 17S 18S 19S";
 
-std::string Codes(std::string_view element, std::string_view codes) {
-  return std::string(element) + "=" + std::string(codes);
-}
-
-Condition SubscriberIsPatient() {
-  return When("2000B", "HL", 4, 0, "0", "the subscriber is the patient (HL04 0)");
-}
-
-SegmentUse ConditionCodes(std::string name, int max_use, std::string_view categories,
-                          std::string_view codes, std::string_view indicators = "N,Y") {
-  const std::string list(codes);
-  return Seg("CRC", std::move(name), kS, max_use,
-             "!1R=" + std::string(categories) + " 2R=" + std::string(indicators) + " 3R=" + list +
-                 " 4S=" + list + " 5S=" + list + " 6S=" + list + " 7S=" + list);
-}
-
 SegmentUse Ambulance() {
   return Seg("CR1", "Ambulance Transport Information", kS, 1,
              "1S=LB 2S 3R=I,R,T,X 4R=A,B,C,D,E 5R=DH 6R 9S 10S");
@@ -83,20 +67,13 @@ Loop Supervising(std::string id) {
                   std::string("2R=1 3R 4R 5S 7S ") + kProviderNumbers, "");
 }
 
-Loop OtherPayerProvider(std::string id, std::string name, std::string_view entities,
-                        std::string_view types, std::string_view codes) {
-  return MakeLoop(
-      std::move(id), name, kS, 1,
-      {Name(name, kR, entities, Codes("2R", types)), Ref(name + " Identification", kR, 3, codes)});
-}
-
 Loop OtherSubscriber() {
   return MakeLoop(
       "2320", "Other Subscriber Information", kS, 10,
       {Seg("SBR", "Other Subscriber Information", kR, 1,
-           Codes("1R", "P,S,T") + " " + Codes("2R", kRelationships) + " 3S 4S " +
-               Codes("5R", "AP,C1,CP,GP,HM,IP,LD,LT,MB,MC,MI,MP,OT,PP,SP") + " " +
-               Codes("9S", kFilingCodes)),
+           Coded("1R", "P,S,T") + " " + Coded("2R", kRelationships) + " 3S 4S " +
+               Coded("5R", "AP,C1,CP,GP,HM,IP,LD,LT,MB,MC,MI,MP,OT,PP,SP") + " " +
+               Coded("9S", kFilingCodes)),
        Seg("CAS", "Claim Level Adjustments", kS, 5, kAdjustments),
        Amount("COB Payer Paid Amount", "D"),
        Amount("COB Approved Amount", "AAE"),
@@ -130,15 +107,15 @@ Loop OtherSubscriber() {
        MakeLoop("2330C", "Other Payer Patient Information", kS, 1,
                 {Name("Other Payer Patient Information", kR, "QC", "2R=1"),
                  Ref("Other Payer Patient Identification", kS, 3, "1W,IG,SY")}),
-       OtherPayerProvider("2330D", "Other Payer Referring Provider", "DN,P3", "1,2",
+       OtherPayerProvider("2330D", "Other Payer Referring Provider", 1, "DN,P3", "1,2",
                           kOtherPayerProviderIds),
-       OtherPayerProvider("2330E", "Other Payer Rendering Provider", "82", "1,2",
+       OtherPayerProvider("2330E", "Other Payer Rendering Provider", 1, "82", "1,2",
                           kOtherPayerProviderIds),
-       OtherPayerProvider("2330F", "Other Payer Purchased Service Provider", "QB", "1,2",
+       OtherPayerProvider("2330F", "Other Payer Purchased Service Provider", 1, "QB", "1,2",
                           "1A,1B,1C,1D,EI,G2,LU,N5"),
-       OtherPayerProvider("2330G", "Other Payer Service Facility Location", kFacilities, "2",
+       OtherPayerProvider("2330G", "Other Payer Service Facility Location", 1, kFacilities, "2",
                           "1A,1B,1C,1D,EI,G2,LU,N5"),
-       OtherPayerProvider("2330H", "Other Payer Supervising Provider", "DQ", "1",
+       OtherPayerProvider("2330H", "Other Payer Supervising Provider", 1, "DQ", "1",
                           "1B,1C,1D,EI,G2,N5")});
 }
 
@@ -360,7 +337,7 @@ Loop Subscriber() {
       {Seg("HL", "Subscriber Hierarchical Level", kR, 1, "1R 2R !3R=22 4R=0,1"),
        RequiredWhen(
            Seg("SBR", "Subscriber Information", kR, 1,
-               "1R=P,S,T 2S=18 3S 4S 5S=12,13,14,15,16,41,42,43,47 " + Codes("9S", kFilingCodes)),
+               "1R=P,S,T 2S=18 3S 4S 5S=12,13,14,15,16,41,42,43,47 " + Coded("9S", kFilingCodes)),
            2, 0, SubscriberIsPatient()),
        Seg("PAT", "Patient Information", kS, 1, "5S=D8 6S 7S=01 8S 9S=Y"), SubscriberName(),
        MakeLoop("2010BB", "Payer Name", kR, 1,
@@ -423,18 +400,9 @@ Loop TransactionSet() {
 }
 
 Guide Build() {
-  const std::string qualifiers = "01,14,20,27,28,29,30,33,ZZ";
-  Loop interchange = MakeLoop(
-      "ISA", "Interchange", kR, 1,
-      {Seg("ISA", "Interchange Control Header", kR, 1,
-           "1R=00,03 2R 3R=00,01 4R " + Codes("5R", qualifiers) + " 6R " + Codes("7R", qualifiers) +
-               " 8R 9R 10R 11R=U 12R=00401 13R 14R=0,1 15R=P,T 16R"),
-       MakeLoop("GS", "Functional Group", kR, kMany,
-                {Seg("GS", "Functional Group Header", kR, 1,
-                     "1R=HC 2R 3R 4R 5R 6R 7R=X 8R=004010X098A1"),
-                 TransactionSet(), Seg("GE", "Functional Group Trailer", kR, 1, "1R 2R")}),
-       Seg("IEA", "Interchange Control Trailer", kR, 1, "1R 2R")});
-  return Guide{"004010X098A1", "837", std::move(interchange), Dictionary004010(), "2300", 1};
+  const std::string version = "004010X098A1";
+  Loop interchange = Interchange("11R=U 12R=00401", version, TransactionSet());
+  return Guide{version, "837", std::move(interchange), Dictionary004010(), "2300", 1};
 }
 
 }  // namespace
@@ -442,11 +410,6 @@ Guide Build() {
 const Guide& Guide004010X098A1() {
   static const Guide kGuide = Build();
   return kGuide;
-}
-
-const Guide* FindGuide(std::string_view version) {
-  const Guide& professional = Guide004010X098A1();
-  return version == professional.version ? &professional : nullptr;
 }
 
 }  // namespace halcyra::x12utils::guide

@@ -191,4 +191,54 @@ SegmentUse Contact(std::string name, Usage usage, int max_use, std::string_view 
       "1R=IC 2R 3R=" + std::string(first_codes) + " 4R 5S=" + others + " 6S 7S=" + others + " 8S");
 }
 
+std::string Coded(std::string_view element, std::string_view codes) {
+  return std::string(element) + "=" + std::string(codes);
+}
+
+Loop Interchange(std::string_view isa11_12, std::string_view version, Loop transaction_set) {
+  const std::string qualifiers = "01,14,20,27,28,29,30,33,ZZ";
+  return MakeLoop(
+      "ISA", "Interchange", kR, 1,
+      {Seg("ISA", "Interchange Control Header", kR, 1,
+           "1R=00,03 2R 3R=00,01 4R " + Coded("5R", qualifiers) + " 6R " + Coded("7R", qualifiers) +
+               " 8R 9R 10R " + std::string(isa11_12) + " 13R 14R=0,1 15R=P,T 16R"),
+       MakeLoop(
+           "GS", "Functional Group", kR, kMany,
+           {Seg("GS", "Functional Group Header", kR, 1,
+                "1R=HC 2R 3R 4R 5R 6R 7R=X " + Coded("8R", version)),
+            std::move(transaction_set), Seg("GE", "Functional Group Trailer", kR, 1, "1R 2R")}),
+       Seg("IEA", "Interchange Control Trailer", kR, 1, "1R 2R")});
+}
+
+Condition SubscriberIsPatient() {
+  return When("2000B", "HL", 4, 0, "0", "the subscriber is the patient (HL04 0)");
+}
+
+SegmentUse ConditionCodes(std::string name, int max_use, std::string_view categories,
+                          std::string_view codes, std::string_view indicators) {
+  std::string elements = Coded("!1R", categories) + " " + Coded("2R", indicators);
+  elements += " " + Coded("3R", codes);
+  for (int n = 4; n <= 7; ++n) elements += " " + Coded(std::to_string(n) + "S", codes);
+  return Seg("CRC", std::move(name), kS, max_use, elements);
+}
+
+Loop OtherPayerProvider(std::string id, std::string name, int max_repeat, std::string_view entities,
+                        std::string_view types, std::string_view codes, int max_refs) {
+  return MakeLoop(std::move(id), name, kS, max_repeat,
+                  {Name(name, kR, entities, Coded("2R", types)),
+                   Ref(name + " Identification", kR, max_refs, codes)});
+}
+
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) (text += part) += ' ';
+  return text;
+}
+
+std::string Repeat(std::string_view part, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) (text += part) += ' ';
+  return text;
+}
+
 }  // namespace halcyra::x12utils::guide

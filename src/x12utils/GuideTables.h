@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,30 @@ SegmentUse Date(std::string name, Usage usage, int max_use, std::string_view qua
 SegmentUse Amount(std::string name, std::string_view qualifier);
 SegmentUse Contact(std::string name, Usage usage, int max_use, std::string_view first_codes,
                    std::string_view other_codes);
+// A condition category's CRC: its indicator and up to five codes of `codes`.
+SegmentUse ConditionCodes(std::string name, int max_use, std::string_view categories,
+                          std::string_view codes, std::string_view indicators = "N,Y");
+// An other payer's provider (2330 loops): its name and identifiers.
+Loop OtherPayerProvider(std::string id, std::string name, int max_repeat, std::string_view entities,
+                        std::string_view types, std::string_view codes, int max_refs = 3);
+// The interchange envelope around `transaction_set`: ISA with `isa11_12` for the uses
+// of ISA11 and ISA12, GS naming `version` in GS08, GE and IEA.
+Loop Interchange(std::string_view isa11_12, std::string_view version, Loop transaction_set);
+// "the subscriber is the patient": the 2000B HL04 says no patient level follows.
+Condition SubscriberIsPatient();
+// "5R=AA,OA": an element use with its codes.
+std::string Coded(std::string_view element, std::string_view codes);
+
+// Texts for dictionary entries: words joined, a part repeated.
+std::string Join(std::initializer_list<std::string_view> parts);
+std::string Repeat(std::string_view part, int times);
 
 // The X12 004010 dictionary entries of the segments health care guides use.
 Dictionary Dictionary004010();
+// The entries of the segments that hold a procedure (SV1, SV5, SVD), with `procedure`
+// the version's C003 composite.
+std::vector<SegmentSpec> ProcedureSegments(std::string_view procedure);
+// The same for X12 005010: the 004010 entries with the ones 005010 changed.
+Dictionary Dictionary005010();
 
 }  // namespace halcyra::x12utils::guide

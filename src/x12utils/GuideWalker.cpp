@@ -53,15 +53,15 @@ bool GuideWalker::Matches(const CompiledItem& item, const X12Segment& segment) c
 // The nearest open loop, innermost first, that takes the segment at or after its
 // cursor's position; a loop's first segment again starts a new loop, in its parent.
 std::optional<GuideWalker::Place> GuideWalker::Find(const X12Segment& segment) const {
-  const SegmentKey key = segment.key;
+  const int id = guide_.IdIndex(segment.key);
+  if (id < 0) return std::nullopt;  // no loop of the guide takes the ID
   for (int depth = depth_ - 1; depth >= 0; --depth) {
     const Frame& frame = frames_[static_cast<std::size_t>(depth)];
     const CompiledLoop& loop = *frame.loop;
+    const int at = loop.by_index[static_cast<std::size_t>(id)];
+    if (at < 0) continue;
     const int start = std::max(1, loop.items[static_cast<std::size_t>(frame.cursor)].group_begin);
-    const auto found = std::lower_bound(loop.id_keys.begin(), loop.id_keys.end(), key);
-    if (found == loop.id_keys.end() || *found != key) continue;
-    const CompiledLoop::Candidates& candidates =
-        loop.by_id[static_cast<std::size_t>(found - loop.id_keys.begin())];
+    const CompiledLoop::Candidates& candidates = loop.by_id[static_cast<std::size_t>(at)];
     const std::string_view value =
         segment.Element(static_cast<std::size_t>(candidates.key_element)).Text();
     // An unkeyed item's code 0 is no packed code, and no code packs like a long value.

@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 #include "platform/database/Connection.h"
 #include "settings/SettingKeys.h"
+#include "settings/X12Versions.h"
 
 namespace halcyra::x12utils {
 namespace {
@@ -136,9 +137,10 @@ std::string X12VersionSetting() {
   try {
     value = Read(settings::key::kX12Version);
   } catch (const std::exception&) {
-    return "4010";
+    // Missing: the first choice.
   }
-  if (value == "4010" || value == "5010") return value;
+  if (const settings::X12VersionChoice* choice = settings::X12VersionNamed(value))
+    return choice->value;
   throw platform::AutomationError(platform::kInvalidPropertyValue, "ProfileSettings",
                                   "The setting X12Version is '" + value +
                                       "'; it must be 4010 or 5010 (halcyralink configure "

@@ -124,5 +124,6 @@ struct Guide {
 // The guides known, by version; nullptr for none.
 const Guide* FindGuide(std::string_view version);
 const Guide& Guide004010X098A1();
+const Guide& Guide005010X222A1();
 
 }  // namespace halcyra::x12utils::guide

@@ -23,6 +23,9 @@ X12Tokenizer::X12Tokenizer(X12Delimiters delimiters) : delimiters_(delimiters) {
   // The delimiters this system writes are characters of the basic set like any other
   // where an interchange delimits with others.
   for (const char c : {'*', ':', '~'}) classes_[static_cast<unsigned char>(c)] = kOtherByte;
+  // No 837 element repeats: the repetition separator stands only in ISA11.
+  if (delimiters.repetition != 0)
+    classes_[static_cast<unsigned char>(delimiters.repetition)] = kOtherByte;
   classes_[static_cast<unsigned char>(delimiters.component)] = kComponentByte;
   classes_[static_cast<unsigned char>(delimiters.element)] = kBreak;
   classes_[static_cast<unsigned char>(delimiters.terminator)] = kBreak;

@@ -72,6 +72,7 @@ struct X12Delimiters {
   char element = '*';
   char component = ':';
   char terminator = '~';
+  char repetition = 0;  // 005010's ISA11; 0 where the version has none
 };
 
 class X12Tokenizer {

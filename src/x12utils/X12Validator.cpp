@@ -5,6 +5,7 @@
 #include <string>
 
 #include "x12utils/ClaimChecks.h"
+#include "x12utils/ClaimChecks005010.h"
 #include "x12utils/EnvelopeChecks.h"
 #include "x12utils/GuideWalker.h"
 #include "x12utils/ProblemLog.h"
@@ -14,29 +15,41 @@ namespace halcyra::x12utils {
 namespace {
 
 constexpr std::size_t kIsaSize = 106;
+constexpr std::size_t kRepetitionAt = 82;  // ISA11
+constexpr std::size_t kVersionAt = 84;     // ISA12
+
+bool Is005010(const guide::CompiledGuide& guide) {
+  return guide.Source().version == guide::Guide005010X222A1().version;
+}
 
 // The envelope's and the guide's named checks, in that order.
 class NamedChecks final : public guide::GuideChecks {
  public:
   NamedChecks(const guide::CompiledGuide& guide, char component_separator)
-      : envelope_(guide), claims_(component_separator) {}
+      : envelope_(guide), claims_(component_separator, !Is005010(guide)) {
+    if (Is005010(guide)) claims_005010_.emplace(component_separator);
+  }
   void Segment(const guide::CompiledLoop* loop, const X12Segment& segment,
                ProblemLog& log) override {
     envelope_.Segment(loop, segment, log);
     claims_.Segment(loop, segment, log);
+    if (claims_005010_) claims_005010_->Segment(loop, segment, log);
   }
   void LoopEnd(const guide::CompiledLoop& loop, ProblemLog& log) override {
     envelope_.LoopEnd(loop, log);
     claims_.LoopEnd(loop, log);
+    if (claims_005010_) claims_005010_->LoopEnd(loop, log);
   }
   void End(ProblemLog& log) override {
     envelope_.End(log);
     claims_.End(log);
+    if (claims_005010_) claims_005010_->End(log);
   }
 
  private:
   guide::EnvelopeChecks envelope_;
   guide::ClaimChecks claims_;
+  std::optional<guide::ClaimChecks005010> claims_005010_;
 };
 
 // ISA's fixed widths, and the delimiters it declares; nullopt (with the problem
@@ -47,7 +60,9 @@ std::optional<X12Delimiters> EnvelopeDelimiters(std::string_view text, ProblemLo
     log.Add("", "the interchange does not start with a 106-character ISA");
     return std::nullopt;
   }
-  const X12Delimiters delimiters{text[3], text[104], text[105]};
+  X12Delimiters delimiters{text[3], text[104], text[105]};
+  // From 00501 on, ISA11 is the repetition separator.
+  if (text.substr(kVersionAt, 5) >= "00501") delimiters.repetition = text[kRepetitionAt];
   static constexpr std::array<int, 16> kWidths{2, 10, 2, 10, 2, 15, 2, 15, 6, 4, 1, 5, 9, 1, 1, 1};
   std::size_t at = 4;
   for (std::size_t i = 0; i + 1 < kWidths.size(); ++i) {

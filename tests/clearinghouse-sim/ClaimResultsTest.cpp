@@ -2,9 +2,12 @@
 // interchange, and that the same interchange posted again is answered once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "PlantedFaults5010.h"
 #include "PracticeAccount.h"
 #include "SimulatorBroker.h"
 #include "SimulatorProcess.h"
@@ -44,6 +47,44 @@ std::string Document(const std::string& isa13, const std::vector<Claim>& claims,
   return xml + "<GE GE00=\"GE\" GE01=\"" + std::to_string(set) +
          "\" GE02=\"7\"/><IEA IEA00=\"IEA\" IEA01=\"1\" IEA02=\"" +
          (iea02.empty() ? isa13 : iea02) + "\"/></DATA>";
+}
+
+// The segment document the client posts for an X12 text: one element per segment with
+// its values as attributes, the segments of a hierarchical level inside its HL.
+std::string DocumentOf(const std::string& x12) {
+  pugi::xml_document document;
+  pugi::xml_node data = document.append_child("DATA");
+  data.append_attribute("UserName") = "practice1";
+  pugi::xml_node parent = data;
+  for (std::size_t at = 0; at < x12.size();) {
+    const std::size_t end = x12.find('~', at);
+    std::vector<std::string> elements;
+    for (std::size_t from = at;;) {
+      const std::size_t star = std::min(x12.find('*', from), end);
+      elements.push_back(x12.substr(from, star - from));
+      if (star == end) break;
+      from = star + 1;
+    }
+    const std::string& id = elements[0];
+    if (id == "HL" || id == "SE") parent = data;
+    pugi::xml_node segment = parent.append_child(id.c_str());
+    for (std::size_t n = 0; n < elements.size(); ++n) {
+      const std::string name = id + (n < 10 ? "0" : "") + std::to_string(n);
+      segment.append_attribute(name.c_str()) = n == 0 ? id.c_str() : elements[n].c_str();
+    }
+    if (id == "HL") parent = segment;
+    at = end + 2;  // past "~\n"
+  }
+  std::ostringstream text;
+  document.save(text, "", pugi::format_raw);
+  return text.str();
+}
+
+// `from` replaced by `to` everywhere in `text`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+    text.replace(at, from.size(), to), at += to.size();
+  return text;
 }
 
 struct ClaimResults : ::testing::Test {
@@ -144,6 +185,32 @@ TEST_F(ClaimResults, AnInconsistentEnvelopeOrTransactionSetIsRejected) {
   EXPECT_TRUE(Has(messages[1], "AK5*R*4"));
   EXPECT_TRUE(Has(messages[1], "AK9*R*1*1*0"));
   EXPECT_TRUE(Has(messages[2], "A1|0|Transaction set 0001 rejected: SE01"));
+}
+
+// An 005010X222A1 interchange (ISA12 00501, ISA11 the repetition separator) gets the
+// review and the answers a 004010 one gets.
+TEST_F(ClaimResults, An005010InterchangeIsReviewedAsA004010One) {
+  const std::string sound = halcyra::testing::SoundInterchange5010();
+  ASSERT_NE(sound.find("*^*00501*"), std::string::npos);
+  EXPECT_NE(Post(DocumentOf(sound)).find("EC=\"0\""), std::string::npos);
+  auto messages = Messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0][1], "TA1*000000123*260105*1410*A*000");
+  EXPECT_TRUE(Has(messages[1], "AK1*HC*123"));
+  EXPECT_TRUE(Has(messages[1], "AK9*A*1*1*1"));
+  EXPECT_EQ(messages[2],
+            (std::vector<std::string>{"PCN1|1|Claim accepted", "PCN2|1|Claim accepted"}));
+
+  // New claims in a new interchange, the second's charge not its line's.
+  std::string next = Replaced(sound, "000000123", "000000124");
+  next = Replaced(Replaced(next, "CLM*PCN1*", "CLM*PCN3*"), "CLM*PCN2*75", "CLM*PCN4*80");
+  Post(DocumentOf(next));
+  messages = Messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[2], (std::vector<std::string>{
+                             "PCN3|1|Claim accepted",
+                             "PCN4|0|Total claim charge amount 80 does not equal the sum of the "
+                             "service line charges 75.00"}));
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST_F(ClearinghouseSimTest, DocumentListNamesEveryKindOfDocument) {
       EXPECT_TRUE(document.attribute(name)) << name;
 }
 
-TEST_F(ClearinghouseSimTest, SynchronizationPagesAnswerTheFiveRequests) {
+TEST_F(ClearinghouseSimTest, SynchronizationPagesAnswerEveryRequest) {
   auto request = [](int id) {
     return "<Req RequestID=\"" + std::to_string(id) +
            "\" LastUpdate=\"2001-01-01 00:00:00\" UN=\"practice1\" PB=\"\"/>";
@@ -235,6 +235,7 @@ TEST_F(ClearinghouseSimTest, SynchronizationPagesAnswerTheFiveRequests) {
        {"EntityID", "EntityTypeID", "IdentifierCode", "Identifier", "SwitchID", "EActive",
         "PayToProviderID", "ProvidesEligibility"}},
       {4, {"EntityID", "Identifier", "AccountName", "Zip", "IsBilling", "Active", "NPI"}},
+      {6, {"ID", "Ds"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -257,7 +258,7 @@ TEST_F(ClearinghouseSimTest, SynchronizationPagesAnswerTheFiveRequests) {
                           settings.document_element().first_child().attributes_end()),
             2);
 
-  EXPECT_NE(Attribute(Post(kSync, request(9)), "EC"), "0");
+  EXPECT_NE(Attribute(Post(kSync, request(7)), "EC"), "0");
 }
 
 TEST_F(ClearinghouseSimTest, SubmissionPagesAcceptDocumentsAndReportBadOnes) {

@@ -551,6 +551,7 @@ class ConfigToolTest : public QObject {
       settings.SetErrorReportFmt(1);
       settings.SetRunQvld(true);
       settings.SettingsFile().SetTWSetting("sAccountName", "Bayside Family Practice");
+      settings.SettingsFile().SetTWSetting("X12Version", "5010");
     }
     FrmConfig dialog(MessageBoxes(kTitle), false);
     QVERIFY(dialog.Load());
@@ -571,6 +572,9 @@ class ConfigToolTest : public QObject {
     QCOMPARE(dialog.txtPassword()->text(), QString(kPassword));
     QCOMPARE(dialog.txtPassword()->echoMode(), QLineEdit::Password);
     QCOMPARE(dialog.lblAccountName()->text(), QString("Bayside Family Practice"));
+    QCOMPARE(dialog.cboX12Version()->count(), 2);
+    QCOMPARE(dialog.cboX12Version()->itemText(0), QString("4010 (004010X098A1)"));
+    QCOMPARE(dialog.cboX12Version()->currentText(), QString("5010 (005010X222A1)"));
     QCOMPARE(dialog.txtInterval()->text(), QString("12"));
     QCOMPARE(dialog.cboIntervalQual()->currentText(), QString("Hours"));
     QCOMPARE(dialog.txtLogSize()->text(), QString("500"));
@@ -604,17 +608,23 @@ class ConfigToolTest : public QObject {
     QCOMPARE(hidden.windowTitle(), QString("HALCYRALINK - Configuration"));
     QVERIFY(!hidden.Pages()->isTabVisible(FrmConfig::kApplicationPage));
     QVERIFY(!hidden.Pages()->isTabVisible(FrmConfig::kIntegrationPage));
+    QCOMPARE(hidden.cboX12Version()->currentText(), QString("5010 (005010X222A1)"));
   }
 
+  // The X12 version is written only when the user changed it (an unset one means 4010).
   void okWritesTheSettings_data() {
     QTest::addColumn<bool>("dial_up");
     QTest::addColumn<QString>("hang_up");
-    QTest::newRow("dial up, hang up") << true << "True";
-    QTest::newRow("LAN") << false << "False";
+    QTest::addColumn<QString>("x12_version");
+    QTest::newRow("dial up, hang up, 5010") << true << "True"
+                                            << "5010";
+    QTest::newRow("LAN, version untouched") << false << "False"
+                                            << "(missing)";
   }
   void okWritesTheSettings() {
     QFETCH(bool, dial_up);
     QFETCH(QString, hang_up);
+    QFETCH(QString, x12_version);
     Install();
     WriteFolders();
     const std::string folders_before = platform::ReadFileBytes(FoldersFile());
@@ -628,6 +638,12 @@ class ConfigToolTest : public QObject {
     if (!dial_up) {
       AccessKey(dialog, Qt::Key_L);
       QTRY_VERIFY(!dialog.chkHangUp()->isEnabled());
+    }
+    QCOMPARE(dialog.cboX12Version()->currentText(), QString("4010 (004010X098A1)"));
+    if (x12_version != "(missing)") {
+      AccessKey(dialog, Qt::Key_V);
+      QTRY_VERIFY(dialog.cboX12Version()->hasFocus());
+      QTest::keyClick(dialog.cboX12Version(), Qt::Key_Down);
     }
     dialog.Pages()->setCurrentIndex(FrmConfig::kApplicationPage);
     Type(dialog.txtInterval(), "15");
@@ -661,6 +677,7 @@ class ConfigToolTest : public QObject {
     QCOMPARE(Setting("bSSL"), std::string("True"));
     QCOMPARE(Setting("sServer"), std::string("ch.halcyra.example"));
     QCOMPARE(Setting("sPassword"), std::string(kPassword));
+    QCOMPARE(QString::fromStdString(Setting("X12Version")), x12_version);
     // Every document edit was saved when it was made; "&Ok" has nothing to add.
     QCOMPARE(platform::ReadFileBytes(FoldersFile()), folders_before);
   }
@@ -702,6 +719,9 @@ class ConfigToolTest : public QObject {
     QTest::newRow("no format") << "format"
                                << "5"
                                << "You must specify the reporting format!";
+    QTest::newRow("unknown X12 version") << "x12"
+                                         << "6010"
+                                         << "Please select the X12 version of the claims";
   }
   void okRefusesAndWritesNothing() {
     QFETCH(QString, control);
@@ -711,6 +731,8 @@ class ConfigToolTest : public QObject {
     if (control == "server") WriteServers({{"ch.halcyra.example", "Halcyra Main"}});
     if (control == "unit") CSettings().SetIntervalQual(9);
     if (control == "format") CSettings().SetErrorReportFmt(5);
+    if (control == "x12")
+      halcyra::settings::CTWSettFile().SetTWSetting("X12Version", value.toStdString());
     FrmConfig dialog(MessageBoxes(kTitle), false);
     QVERIFY(dialog.Load());
     const std::string before = platform::ReadFileBytes(SettingsFile());

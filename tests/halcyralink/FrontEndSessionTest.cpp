@@ -316,6 +316,66 @@ TEST(FrontEndSession, ConfigureChangesOnlyWhatItIsGiven) {
   EXPECT_EQ(settings.GetTWSetting("bSSL"), "False");
 }
 
+TEST(FrontEndSession, ConfigureSetsTheX12VersionThatStatusShows) {
+  TempFolder home;
+  ASSERT_NO_FATAL_FAILURE(CreateInstallation(home, 4, 2));
+  ProgramRun run = RunFrontEnd(home, "status");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Lines(run.out).front(), "X12 version in use: 4010 (004010X098A1)") << run.out;
+
+  const std::string settings_file = home.File("Settings.tws");
+  run = RunFrontEnd(home, "configure --x12-version 5010");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.out, "X12 version 5010 (005010X222A1)\n");
+  {
+    ScopedEnv installation("HALCYRA_HOME", home.path());
+    halcyra::settings::CTWSettFile settings;
+    EXPECT_EQ(settings.GetTWSetting("X12Version"), "5010");
+    EXPECT_THROW(settings.GetTWSetting("bSSL"), halcyra::platform::AutomationError)
+        << "the account is left as it was";
+  }
+  const std::string stored = halcyra::platform::ReadFileBytes(settings_file);
+
+  // Anything else is bad usage, said on one line (then the usual pointer to --help), and
+  // changes nothing.
+  for (const char* value : {"6010", "''", "'5010 '", "4010X098A1", "'5010;4010'"}) {
+    SCOPED_TRACE(value);
+    run = RunFrontEnd(home, std::string("configure --user other --x12-version ") + value);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(std::regex_match(Lines(run.err).front(),
+                                 std::regex("--x12-version: '.*' is no X12 version: give 4010 or "
+                                            "5010")))
+        << run.err;
+  }
+  EXPECT_EQ(halcyra::platform::ReadFileBytes(settings_file), stored);
+
+  run = RunFrontEnd(home, "status");
+  EXPECT_EQ(Lines(run.out).front(), "X12 version in use: 5010 (005010X222A1)") << run.out;
+  run = RunFrontEnd(home, "status --json");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::regex version("\"x12VersionInUse\": \"5010 \\(005010X222A1\\)\"");
+  EXPECT_EQ(std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), version),
+                          std::sregex_iterator()),
+            2)
+      << run.out;
+
+  // A value written by hand is shown with what to run; status still answers.
+  {
+    ScopedEnv installation("HALCYRA_HOME", home.path());
+    halcyra::settings::CTWSettFile().SetTWSetting("X12Version", "5011");
+  }
+  run = RunFrontEnd(home, "status");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Lines(run.out).front(),
+            "X12 version in use: '5011', which is neither 4010 nor 5010 (halcyralink configure "
+            "--x12-version 4010|5010)");
+  run = RunFrontEnd(home, "configure --x12-version 4010 --user practice7");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"X12 version 4010 (004010X098A1)",
+                                                      "server  (HTTPS), user practice7"}));
+}
+
 TEST(FrontEndSession, PasswordTypedOnATerminalIsNotEchoed) {
   TempFolder home;
   bool typed = false;

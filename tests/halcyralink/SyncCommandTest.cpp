@@ -34,10 +34,12 @@ TEST_F(SyncCommand, SynchronizesInSpanishThenSelectedTasks) {
             0);
   ProgramRun run = Run("sync --console --language es --progress");
   ASSERT_EQ(run.status, 0) << run.output;
-  for (const char* text : {"Descargando Datos... 5%", "Códigos ICD9", "Códigos de Procedimientos",
-                           "Actualizando Base de datos... 100%", "synchronized"})
+  for (const char* text :
+       {"Descargando Datos... 5%", "Códigos ICD9", "Códigos ICD10", "Códigos de Procedimientos",
+        "Actualizando Base de datos... 100%", "synchronized"})
     EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
   EXPECT_EQ(Count("Codes_ICD9"), 20);
+  EXPECT_EQ(Count("Codes_ICD10"), 21);
 
   run = Run("sync --console --task icd9 --task bogus");
   EXPECT_NE(run.status, 0);

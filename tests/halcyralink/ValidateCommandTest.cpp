@@ -5,6 +5,7 @@
 
 #include "DemoInstallation.h"
 #include "PlantedFaults.h"
+#include "PlantedFaults5010.h"
 #include "RunProgram.h"
 #include "demodata/DemoSettings.h"
 #include "settings/CTWSettFile.h"
@@ -75,6 +76,27 @@ TEST_F(ValidateCommand, EachFaultAFrontEndRejectsIsOneLineAndFails) {
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.out.find(file + ": " + fault.reported), std::string::npos) << run.output;
     EXPECT_NE(run.err.find("1 problem(s) in 1 interchange(s)"), std::string::npos) << run.err;
+  }
+}
+
+// The same for an 005010X222A1 interchange and the faults a payer refuses in it.
+TEST_F(ValidateCommand, Each005010FaultIsOneLineAndFails) {
+  const std::string sound = home.File("sound5010.x12");
+  std::ofstream(sound) << halcyra::testing::SoundInterchange5010();
+  const ProgramRun passes = Run(Quoted(sound));
+  EXPECT_EQ(passes.status, 0) << passes.output;
+  for (const halcyra::testing::PlantedFault& fault : halcyra::testing::Faults5010()) {
+    SCOPED_TRACE(fault.family);
+    const std::string file = home.File("planted5010.x12");
+    std::ofstream(file) << halcyra::testing::Planted(fault,
+                                                     halcyra::testing::SoundInterchange5010());
+    const ProgramRun run = Run(Quoted(file));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.out.find(file + ": "), std::string::npos) << run.output;
+    EXPECT_NE(run.out.find(fault.reported), std::string::npos) << run.output;
+    EXPECT_NE(run.err.find(std::to_string(fault.lines) + " problem(s) in 1 interchange(s)"),
+              std::string::npos)
+        << run.err;
   }
 }
 

@@ -79,6 +79,7 @@ struct PlantedFault {
   std::function<void(std::string&)> plant;
   const char* reported;  // what the problem line says
   bool recount = true;   // SE01 counted after planting
+  int lines = 1;         // the problem lines it gives
 };
 
 // A fault planted by replacing the first `from` with `to`.
@@ -89,8 +90,7 @@ inline std::function<void(std::string&)> Replace(std::string from, std::string t
   };
 }
 
-inline std::string Planted(const PlantedFault& fault) {
-  std::string text = SoundInterchange();
+inline std::string Planted(const PlantedFault& fault, std::string text = SoundInterchange()) {
   fault.plant(text);
   return fault.recount ? Recounted(text) : text;
 }

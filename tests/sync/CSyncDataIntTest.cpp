@@ -93,16 +93,19 @@ TEST_F(WindowFixture, FailedEntityDownloadShowsTheErrorAndTheCycleGoesOn) {
   }
   MsgBoxProbe probe;
   const WindowState state = probe.Inspect();
-  ASSERT_EQ(state.lines.size(), 12u);
+  ASSERT_EQ(state.lines.size(), 14u);
   EXPECT_EQ(state.lines[2].text, "Related Entities");
+  EXPECT_EQ(state.lines[5].text, "ICD10 Codes");
+  EXPECT_EQ(state.lines[12].text, "ICD10 Codes");
+  EXPECT_EQ(state.lines[12].qualifier, icqOK);
   EXPECT_EQ(state.details.rfind("Error during Synchronization:\r\nError Sending Syncrhonization "
                                 "Request\r\nErrNo: 500",
                                 0),
             0u)
       << state.details;
   EXPECT_EQ(state.lines[0].text, "Downloading Data... 100%");
-  EXPECT_EQ(state.lines[6].text, "Updating Database... 100%");
-  EXPECT_EQ(state.lines[8].qualifier, icqOK) << "the update downloaded the entities again";
+  EXPECT_EQ(state.lines[7].text, "Updating Database... 100%");
+  EXPECT_EQ(state.lines[9].qualifier, icqOK) << "the update downloaded the entities again";
   EXPECT_EQ(Count("Entities"), 4);
   EXPECT_EQ(Count("Codes_ProcedureCodes"), 16);
 }

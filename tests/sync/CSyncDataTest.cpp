@@ -2,12 +2,15 @@
 // claims database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ErrorOf.h"
 #include "SyncFixture.h"
 #include "connector/CSettings.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/database/JetDate.h"
 #include "sync/ScramblePassword.h"
+#include "sync/SyncTasks.h"
 
 using namespace halcyra::platform;
 using namespace halcyra::sync;
@@ -32,19 +35,23 @@ TEST_F(SyncFixture, FullCycleAppliesEveryTaskAndRecordsItsEndTime) {
   ASSERT_TRUE(sync->SyncAllData());
 
   EXPECT_EQ(log->Starting("overall"),
-            Expected({"overall D 0", "overall D 5", "overall D 15", "overall D 30", "overall D 65",
-                      "overall D 100", "overall U 0", "overall U 5", "overall U 15", "overall U 30",
-                      "overall U 65", "overall U 100"}));
+            Expected({"overall D 0", "overall D 5", "overall D 15", "overall D 30", "overall D 55",
+                      "overall D 80", "overall D 100", "overall U 0", "overall U 5", "overall U 15",
+                      "overall U 30", "overall U 55", "overall U 80", "overall U 100"}));
   EXPECT_TRUE(log->Starting("error").empty()) << log->Starting("error").front();
 
   // A new installation asks for everything, in the attribute order of the request.
   const auto requests = sim.Received(kSyncPage);
-  ASSERT_EQ(requests.size(), 5u);
+  ASSERT_EQ(requests.size(), 6u);
   EXPECT_EQ(requests[0].body,
             "<Req RequestID=\"5\" LastUpdate=\"2001-01-01 00:00:00\" UN=\"practice1\" PB=\"1\"/>");
   EXPECT_NE(requests[3].body.find("RequestID=\"1\""), std::string::npos);
+  EXPECT_NE(requests[4].body.find("RequestID=\"6\""), std::string::npos);
 
   EXPECT_EQ(Count("Codes_ICD9"), 20);
+  EXPECT_EQ(Count("Codes_ICD10"), 21);
+  EXPECT_EQ(Scalar("SELECT [Description] FROM Codes_ICD10 WHERE [Code] = 'g20a1'"),
+            "Parkinson's disease without dyskinesia, without mention of fluctuations");
   EXPECT_EQ(Count("Codes_ProcedureCodes"), 16);
   EXPECT_EQ(Scalar("SELECT [Level] FROM Codes_ProcedureCodes WHERE [Code] = 'J1100'"), "2");
   EXPECT_EQ(Count("Entities"), 4);
@@ -69,7 +76,7 @@ TEST_F(SyncFixture, FullCycleAppliesEveryTaskAndRecordsItsEndTime) {
   const std::string finished = Setting("sLastSyncDate");
   EXPECT_GE(finished, started);
   EXPECT_LE(finished, database::StorageText(database::LocalNow()));
-  for (SYNC_TASKS task : {ST_ICD9, ST_PROC_CODES, ST_ENTITIES, ST_MASTER_PROV, ST_CH_SETTINGS})
+  for (SYNC_TASKS task : AllTasks())
     EXPECT_FALSE(FileExists(CSyncData::TaskFile(task))) << "applied files are deleted";
 }
 
@@ -113,6 +120,26 @@ TEST_F(SyncFixture, LaterCyclesAskOnlyForWhatChangedSinceTheLastCompleteOne) {
   EXPECT_EQ(Setting("ExtendedPlan"), "True");
   EXPECT_EQ(Count("Entities"), 4) << "the old record (without its attributes) was not sent";
   EXPECT_GT(Setting("sLastSyncDate"), std::string("2026"));
+}
+
+TEST_F(SyncFixture, AnEmptyCodeTableAsksForEverythingWhateverTheLastSyncDate) {
+  ASSERT_TRUE(CSyncData().SyncAllData());
+  const std::string first = Setting("sLastSyncDate");
+  // As a database upgrade leaves it: the new table empty, the sync date already set.
+  Db().Execute("DELETE FROM Codes_ICD10");
+  sim.ClearReceived();
+  ASSERT_TRUE(CSyncData().SyncTasks({ST_ICD10, ST_ICD9, ST_ENTITIES}));
+  const auto requests = sim.Received(kSyncPage);
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_NE(requests[0].body.find("LastUpdate=\"" + first + "\""), std::string::npos)
+      << requests[0].body;
+  EXPECT_NE(requests[1].body.find("LastUpdate=\"" + first + "\""), std::string::npos)
+      << "a filled code table asks only for changes: " << requests[1].body;
+  EXPECT_NE(requests[2].body.find("RequestID=\"6\" LastUpdate=\"2001-01-01 00:00:00\""),
+            std::string::npos)
+      << requests[2].body;
+  EXPECT_EQ(Count("Codes_ICD10"), 21);
+  EXPECT_EQ(Setting("sLastSyncDate"), first) << "not every task ran";
 }
 
 TEST_F(SyncFixture, ReducedCycleLeavesTheCodesAndTheSyncDateAlone) {
@@ -159,6 +186,30 @@ TEST_F(SyncFixture, ChosenTasksMoveTheProgressInEqualStepsTo100) {
     EXPECT_EQ(log->Starting("overall"), expected);
     EXPECT_TRUE(log->Starting("error").empty());
   }
+}
+
+TEST_F(SyncFixture, OnlyEveryTaskChosenIsAFullCycleThatRecordsItsEndTime) {
+  auto log = std::make_shared<EventLog>();
+  CSyncData sync;
+  sync.SetEventHandler(log);
+  sync.SetEnableEvents(true);
+  ASSERT_TRUE(sync.SyncTasks(
+      {ST_PROC_CODES, ST_ICD9, ST_CH_SETTINGS, ST_ENTITIES, ST_MASTER_PROV, ST_ICD9}));
+  EXPECT_EQ(log->Starting("overall D"),
+            Expected({"overall D 0", "overall D 20", "overall D 40", "overall D 60", "overall D 80",
+                      "overall D 100"}));
+  EXPECT_EQ(Count("Codes_ICD10"), 0);
+  EXPECT_FALSE(HasSetting("sLastSyncDate")) << "the ICD-10 codes were not asked for";
+
+  std::vector<SYNC_TASKS> every = AllTasks();
+  std::reverse(every.begin(), every.end());
+  log->lines.clear();
+  ASSERT_TRUE(sync.SyncTasks(every));
+  EXPECT_EQ(log->Starting("overall D"),
+            Expected({"overall D 0", "overall D 5", "overall D 15", "overall D 30", "overall D 55",
+                      "overall D 80", "overall D 100"}));
+  EXPECT_EQ(Count("Codes_ICD10"), 21);
+  EXPECT_TRUE(HasSetting("sLastSyncDate"));
 }
 
 TEST_F(SyncFixture, CancelsStopWhereTheListenerSaysSo) {

@@ -5,6 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
+#include <regex>
+#include <set>
+
 #include "ErrorOf.h"
 #include "GeneratedCodes.h"
 #include "SyncFixture.h"
@@ -294,6 +298,62 @@ TEST_F(SyncFixture, KilledApplyLeavesTheDatabaseAsItWas) {
   }
   ASSERT_TRUE(CSyncData().ApplySyncICD9Codes(path));
   EXPECT_EQ(Count("Codes_ICD9"), 5000);
+}
+
+TEST(GeneratedIcd10Codes, AreDistinctAndShapedAsX12CarriesThem) {
+  const std::regex shape("[A-TV-Z][0-9]{2}[0-9A-Z]{0,4}");
+  // The first edition starts with the bare categories; later ones have turned them over.
+  const std::pair<int, std::set<std::size_t>> cases[] = {{1, {3, 4, 5, 6, 7}}, {12, {4, 5, 6, 7}}};
+  for (const auto& [edition, expected_lengths] : cases) {
+    SCOPED_TRACE(edition);
+    pugi::xml_document file;
+    ASSERT_TRUE(file.load_string(clearinghouse_sim::GenerateIcd10File(edition).c_str()));
+    std::set<std::string> codes;
+    std::set<std::size_t> lengths;
+    for (pugi::xml_node record : file.document_element().children()) {
+      const std::string code = record.attribute("ID").value();
+      EXPECT_TRUE(std::regex_match(code, shape)) << code;
+      EXPECT_STRNE(record.attribute("Ds").value(), "") << code;
+      codes.insert(code);
+      lengths.insert(code.size());
+    }
+    EXPECT_EQ(codes.size(), clearinghouse_sim::kIcd10Records);
+    EXPECT_EQ(lengths, expected_lengths);
+  }
+  EXPECT_EQ(clearinghouse_sim::GenerateIcd10File(12, 50),
+            clearinghouse_sim::GenerateIcd10File(12, 50));
+}
+
+TEST_F(SyncFixture, Icd10CodesFollowTheFileAndLeaveTheIcd9CodesAlone) {
+  Db().Execute("INSERT INTO Codes_ICD9 ([Code], [Description]) VALUES ('460', 'Cold')");
+  auto log = std::make_shared<EventLog>();
+  CSyncData sync;
+  sync.SetEventHandler(log);
+  sync.SetEnableEvents(true);
+  ASSERT_TRUE(
+      sync.Apply(ST_ICD10, WriteFile("old.xml", clearinghouse_sim::GenerateIcd10File(11, 3000))));
+  EXPECT_EQ(Percents(*log, "task U 5 ").back(), "100");
+  const std::string path = WriteFile("new.xml", clearinghouse_sim::GenerateIcd10File(12, 3000));
+  ASSERT_TRUE(sync.Apply(ST_ICD10, path));
+  EXPECT_FALSE(FileExists(path));
+
+  pugi::xml_document file;
+  ASSERT_TRUE(file.load_string(clearinghouse_sim::GenerateIcd10File(12, 3000).c_str()));
+  std::string expected;
+  std::map<std::string, std::string> rows;
+  for (pugi::xml_node record : file.document_element().children())
+    rows[record.attribute("ID").value()] = record.attribute("Ds").value();
+  for (const auto& [code, description] : rows) expected += code + "|" + description + "|\n";
+  EXPECT_EQ(Rows("SELECT [Code], [Description] FROM Codes_ICD10 ORDER BY [Code] COLLATE BINARY"),
+            expected);
+  EXPECT_EQ(Rows("SELECT [Code], [Description] FROM Codes_ICD9"), "460|Cold|\n");
+
+  // A bad record names the ICD-10 apply.
+  const AutomationError error = ErrorOf(
+      [&] { CSyncData().Apply(ST_ICD10, WriteFile("bad.xml", "<ICD10><C ID=\"A00\"/></ICD10>")); });
+  EXPECT_EQ(error.number(), kObjectNotSet);
+  EXPECT_EQ(error.source(), "ApplySyncICD10Codes");
+  EXPECT_EQ(Count("Codes_ICD10"), 3000) << "codes the failed file did not reach stay";
 }
 
 TEST(ScramblePasswordTest, ReversesAndMapsEachCharacter) {

@@ -10,6 +10,7 @@
 #include "InstallationHome.h"
 #include "demodata/ClaimsSchema.h"
 #include "platform/database/Connection.h"
+#include "settings/SettingKeys.h"
 
 using namespace halcyra::platform;
 using namespace halcyra::demodata;
@@ -293,4 +294,20 @@ TEST_F(ProfileSettingsFixture, ReleaseMakesTheNextObjectReadTheFileAgain) {
   }
   EnsureSettingsFile();
   EXPECT_EQ(DefaultIdentifier(), "NEW");
+}
+
+// The guide an interchange follows: a missing setting is 4010 and is not written back;
+// a value that names no guide stops the build rather than billing in the wrong one.
+TEST_F(ProfileSettingsFixture, X12VersionNamesTheGuideOrStops) {
+  EXPECT_EQ(X12VersionSetting(), "4010");
+  EXPECT_FALSE(Stored(key::kX12Version).has_value());
+  Set(key::kX12Version, "5010");
+  EXPECT_EQ(X12VersionSetting(), "5010");
+  Set(key::kX12Version, "6020");
+  try {
+    X12VersionSetting();
+    FAIL() << "an unknown version was taken";
+  } catch (const AutomationError& error) {
+    EXPECT_NE(std::string(error.what()).find("'6020'"), std::string::npos) << error.what();
+  }
 }

@@ -175,6 +175,9 @@ std::vector<SchemaStep> MakeSteps() {
        Statements({"ALTER TABLE ClaimsDetails ADD COLUMN CMNTestResult2 VARCHAR(12) NULL",
                    "ALTER TABLE ClaimsDetails ADD COLUMN CMNTestCode2 VARCHAR(3) NULL",
                    "ALTER TABLE ClaimsDetails ALTER COLUMN CMNTestResult VARCHAR(12) NULL"})});
+  steps.push_back({27, "SELECT TOP 1 [Code] FROM Codes_ICD10",
+                   Statements({"CREATE TABLE Codes_ICD10 ([Code] VARCHAR(7) COLLATE NOCASE, "
+                               "[Description] VARCHAR(255) COLLATE NOCASE)"})});
   return steps;
 }
 

@@ -150,7 +150,8 @@ TEST_F(SchemaUpgrade, ACurrentDatabaseKeepsItsSchemaAndRows) {
   const auto schema = SchemaOf(current);
   RawDatabase(current).Execute(
       "DELETE FROM Codes_Facilities; INSERT INTO Codes_Facilities VALUES ('11', 'Office', -2), "
-      "('49', 'Independent Clinic', 0), ('01', 'Pharmacy', 0)");
+      "('49', 'Independent Clinic', 0), ('01', 'Pharmacy', 0); INSERT INTO Codes_ICD10 VALUES "
+      "('J45909', 'Asthma'), ('S52501A', 'Fracture of radius')");
   const std::string before = Dump(current, true);
   ASSERT_FALSE(RunUpgrade(current));
   EXPECT_EQ(SchemaOf(current), schema);
