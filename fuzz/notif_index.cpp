@@ -1,7 +1,7 @@
 // The report store: its index NotifFiles.xml, where each listed report is looked
 // for, and a stored report file. A listed path may have been edited or written by
 // an older installation, but the report it names is always looked for inside the
-// report folder, as one plain entry of it.
+// report folder, as one plain entry of it, or not at all (an empty path).
 #include <pugixml.hpp>
 
 #include <cstddef>
@@ -19,6 +19,7 @@ using namespace halcyra::errviewer;
 namespace {
 
 void RequireInside(const std::string& folder, const std::string& path) {
+  if (path.empty()) return;
   if (path.compare(0, folder.size(), folder) != 0) std::abort();
   const std::string name = path.substr(folder.size());
   if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "FuzzInput.h"
@@ -37,13 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SyncFile file;
   if (!file.Load(halcyra::fuzz::WriteScratchFile("sync.xml", halcyra::fuzz::Text(data, size))))
     return 0;
+  // The progress of each record, as the sync reports it: never for a file of none.
+  const std::size_t records = file.RecordCount();
   std::size_t number = 0;
   for (const pugi::xml_node& record : file.Root().children()) {
     ++number;
     for (const pugi::xml_attribute& attribute : record.attributes())
       Convert(record, attribute.name(), number);
     Convert(record, "Missing", number);
+    if (sync_records::RoundedPercent(number, records) > 100) std::abort();
   }
-  (void)sync_records::RoundedPercent(number, file.RecordCount());
   return 0;
 }

@@ -112,6 +112,8 @@ void ShowReport(const ShowOptions& options) {
                       " yet (see `status`)");
   } else {
     const std::string path = StoredReport(options.id);
+    if (path.empty())
+      throw std::runtime_error("the index lists report " + options.id + " without a file name");
     if (!errviewer::LoadStoredReport(path, report))
       throw std::runtime_error("the stored report " + path + " cannot be read");
   }

@@ -35,7 +35,8 @@ class NotifIndex {
 
   // Where the entry's stored report lies: its file name inside this folder. Paths of
   // older installations (with backslashes) and paths edited to point elsewhere both
-  // resolve to the report folder.
+  // resolve to the report folder. Empty when the listed path ends in no file name
+  // (nothing, "." or ".."): such an entry has no stored report to open.
   std::string StoredReportPath(const NotifEntry& entry) const;
 
  private:

@@ -36,7 +36,10 @@ void NotifIndex::Save() const {
 
 std::string NotifIndex::StoredReportPath(const NotifEntry& entry) const {
   const std::size_t slash = entry.File.find_last_of("/\\");
-  return folder_ + (slash == std::string::npos ? entry.File : entry.File.substr(slash + 1));
+  const std::string name = slash == std::string::npos ? entry.File : entry.File.substr(slash + 1);
+  // "", "." and ".." would name the folder itself or its parent, not a report in it.
+  if (name.empty() || name == "." || name == "..") return {};
+  return folder_ + name;
 }
 
 bool LoadStoredReport(const std::string& path, pugi::xml_document& document) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/AutomationError.h"
 
@@ -11,38 +12,51 @@ namespace {
 constexpr char kElementSeparator = '*';
 constexpr char kSegmentTerminator = '~';
 
-// "CLM05_02" after "CLM" -> element 5, component 2; "NM103" -> 3, 0. False for a
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// "CLM05_02" of "CLM" -> element 5, component 2; "NM103" -> 3, 0. False for a
 // name that is not a segment attribute.
-bool ParsePosition(const char* name, std::size_t id_length, int& element, int& component) {
-  const char* rest = name + id_length;
-  if (std::strlen(rest) < 2) return false;
+bool ParsePosition(const char* name, std::string_view id, int& element, int& component) {
+  if (std::strncmp(name, id.data(), id.size()) != 0) return false;
+  const char* rest = name + id.size();
+  if (!IsDigit(rest[0]) || !IsDigit(rest[1])) return false;
   element = (rest[0] - '0') * 10 + (rest[1] - '0');
   component = 0;
-  if (rest[2] == '_' && rest[3] && rest[4] && !rest[5])
+  if (rest[2] == '_' && IsDigit(rest[3]) && IsDigit(rest[4]) && !rest[5])
     component = (rest[3] - '0') * 10 + (rest[4] - '0');
   else if (rest[2] != '\0')
     return false;
   return true;
 }
 
+// The text has room for each element and component once, in order: one that comes
+// again or goes back is not the writer's.
+[[noreturn]] void RaiseOutOfOrder(pugi::xml_node segment, pugi::xml_attribute attribute) {
+  platform::RaisePlatformError(platform::kTypeMismatch, "X12TextFromDocument",
+                               std::string("not a segment document: ") + attribute.name() +
+                                   " is out of order in " + segment.name());
+}
+
 void AppendSegment(pugi::xml_node segment, char component_separator, std::string& text) {
-  const std::size_t id_length = std::strlen(segment.name());
-  text += segment.name();
+  const std::string_view id = segment.name();
+  text += id;
   int element = 0;
   int component = 0;
   for (pugi::xml_attribute attribute : segment.attributes()) {
     int position = 0;
     int part = 0;
-    if (!ParsePosition(attribute.name(), id_length, position, part) || position == 0) continue;
+    if (!ParsePosition(attribute.name(), id, position, part) || position == 0) continue;
+    if (position < element || (position == element && part <= component))
+      RaiseOutOfOrder(segment, attribute);
     if (position != element) {
       // Absent elements in between still take their separators.
       text.append(static_cast<std::size_t>(position - element), kElementSeparator);
       element = position;
       component = part > 0 ? 1 : 0;
-      for (; component < part; ++component) text += component_separator;
-    } else {
-      for (; component < part; ++component) text += component_separator;
     }
+    for (; component < part; ++component) text += component_separator;
     text += attribute.value();
   }
   text += kSegmentTerminator;

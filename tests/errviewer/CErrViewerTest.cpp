@@ -272,6 +272,12 @@ TEST(NotifIndexPaths, StoredReportsResolveInsideTheReportFolder) {
       {"/home/x/ErrorReport/A.xml", "/home/x/ErrorReport/A.xml"},
       {"C:\\Program Files\\Medora\\ErrorReport\\B.xml", "/home/x/ErrorReport/B.xml"},
       {"/etc/../etc/passwd", "/home/x/ErrorReport/passwd"},
+      // No file name at the end: nothing to open, never the folder or its parent.
+      {"..", ""},
+      {"C:\\reports\\..", ""},
+      {"/home/x/ErrorReport/.", ""},
+      {"/home/x/ErrorReport/", ""},
+      {"", ""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(index.StoredReportPath({"", "", "", c.file}), c.resolved) << c.file;

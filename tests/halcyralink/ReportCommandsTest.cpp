@@ -123,6 +123,20 @@ TEST(ReportCommands, UnknownReportsAndBadOptionsFail) {
             std::string::npos);
 }
 
+// An index entry edited to name the folder's parent opens nothing outside the folder.
+TEST(ReportCommands, AnEntryWithoutFileNameOpensNothing) {
+  TempFolder home;
+  StoreTwoReports(home);
+  halcyra::errviewer::NotifIndex index(home.path() + "/ErrorReport/");
+  index.Prepend({"EDITED.TXT", "2026-01-06", "2026-01-06 10:00:00", ".."});
+  index.Save();
+  const ProgramRun run = RunInHome(home.path(), "report --show 1");
+  EXPECT_NE(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("the index lists report 1 without a file name"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(RunInHome(home.path(), "report --show 2").status, 0);
+}
+
 // The viewer's page without a window; a window without a display is refused before
 // anything is written, instead of Qt ending the program.
 TEST(ReportCommands, PageAndWindowsOfTheViewer) {

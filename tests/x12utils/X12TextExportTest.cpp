@@ -64,6 +64,28 @@ TEST(X12TextExport, SeparatorsNestingAndComponents) {
   EXPECT_THROW(X12TextFromXml("not xml <"), AutomationError);
 }
 
+// A stored or hand-edited document with names that are no element of the segment is
+// read past them; one whose elements repeat or go back is refused, not written wrong.
+TEST(X12TextExport, HostileAttributeNames) {
+  const struct {
+    const char* attributes;
+    const char* text;  // nullptr: refused
+  } cases[] = {
+      {R"(NM101="85" NM1AB="X" NM1="Y" A="Z" NM1x3="W" NM104="Q")", "NM1*85***Q~\n"},
+      {R"(NM101="85" NM1-1="X" NM10:="Y")", "NM1*85~\n"},
+      {R"(NM103="B" NM102="A")", nullptr},
+      {R"(NM101="A" NM101="B")", nullptr},
+      {R"(NM105_02="B" NM105_01="A")", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string xml = std::string("<DATA><NM1 ") + c.attributes + "/></DATA>";
+    if (c.text)
+      EXPECT_EQ(X12TextFromXml(xml), c.text) << xml;
+    else
+      EXPECT_THROW(X12TextFromXml(xml), AutomationError) << xml;
+  }
+}
+
 // A generated batch of 200 claims, built through the profile settings as the
 // transmission builds it, keeps every envelope count and control number consistent.
 TEST(X12TextExport, GeneratedBatchEnvelopesAgree) {
