@@ -166,8 +166,10 @@ void GuideWalker::Leave(int depth) {
 // loop an unplaced segment was said to belong in is not reported again.
 void GuideWalker::CheckPassed(Frame& frame, int from, int to) {
   const auto& items = frame.loop->items;
-  if (from >= to) return;
-  for (int i = items[static_cast<std::size_t>(std::max(from, 1))].next_checked; i < to;
+  // Item 0 opened the loop, so it has come; a loop of one segment has nothing to check.
+  const int first = std::max(from, 1);
+  if (first >= to) return;
+  for (int i = items[static_cast<std::size_t>(first)].next_checked; i < to;
        i = i + 1 < static_cast<int>(items.size())
                ? items[static_cast<std::size_t>(i) + 1].next_checked
                : to) {
