@@ -1,9 +1,10 @@
 // A round trip through the claim path: a generated claims database of a shape the
-// input chooses (seed, number of claims, claims per batch, the day it is made on),
-// each batch built into an interchange, and the interchange read back. Every
-// generated claim is a valid one, so the validator must find nothing; the reader
-// must get back every value the builder wrote, in its place; the document's X12 text
-// must be the one its stored XML gives; and every claim and line must be sent.
+// input chooses (seed, number of claims, claims per batch, the guide, the day it is
+// made on), each batch built into an interchange, and the interchange read back.
+// Every generated claim is a valid one, so the validator must find nothing; the
+// reader must get back every value the builder wrote, in its place; the document's
+// X12 text must be the one its stored XML gives; and every claim and line must be
+// sent.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <pugixml.hpp>
 
@@ -43,8 +44,13 @@ halcyra::demodata::DemoDataOptions Shape(FuzzedDataProvider& input) {
   options.seed = input.ConsumeIntegral<std::uint64_t>();
   options.claims = input.ConsumeIntegralInRange(1, 40);
   options.claims_per_batch = input.ConsumeIntegralInRange(1, options.claims);
+  options.x12_version =
+      input.ConsumeBool() ? m837Data::X12Version::k5010 : m837Data::X12Version::k4010;
+  // 5010 data is coded in ICD-10-CM, which covers services from 2015-10-01 on; the
+  // generator dates services up to 120 days before the day it makes the data on.
+  const int first_year = options.x12_version == m837Data::X12Version::k5010 ? 2017 : 1995;
   // A day already past: services after the interchange's date are rightly refused.
-  options.today = input.ConsumeIntegralInRange(1995, 2025) * 10000 +
+  options.today = input.ConsumeIntegralInRange(first_year, 2025) * 10000 +
                   input.ConsumeIntegralInRange(1, 12) * 100 + input.ConsumeIntegralInRange(1, 28);
   return options;
 }
