@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "X12Envelope.h"
 #include "connector/envelope/QvlEnvelope.h"
 #include "platform/LocalTime.h"
 
@@ -19,12 +20,6 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
-std::string Padded(const std::string& text, std::size_t width) {
-  std::string result = text.substr(0, width);
-  result.resize(width, ' ');
-  return result;
-}
-
 struct Interchange {
   std::string isa;
   std::string iea;
@@ -35,32 +30,22 @@ struct Interchange {
 Interchange Header(const pugi::xml_node& isa, long control_number, int groups) {
   char control[16];
   std::snprintf(control, sizeof control, "%09ld", control_number);
-  Interchange result;
-  result.control = control;
-  result.isa = "ISA*00*" + std::string(10, ' ') + "*00*" + std::string(10, ' ') + "*" +
-               Value(isa, "ISA07") + "*" + Padded(Trimmed(Value(isa, "ISA08")), 15) + "*" +
-               Value(isa, "ISA05") + "*" + Padded(Trimmed(Value(isa, "ISA06")), 15) + "*" +
-               LocalTimeText("%y%m%d") + "*" + LocalTimeText("%H%M") + "*U*00401*" +
-               result.control + "*0*" + (Value(isa, "ISA15").empty() ? "P" : Value(isa, "ISA15")) +
-               "*:";
-  result.iea = "IEA*" + std::to_string(groups) + "*" + result.control;
-  return result;
+  InterchangeHeader header;
+  header.sender_qualifier = Value(isa, "ISA07");
+  header.sender_id = Trimmed(Value(isa, "ISA08"));
+  header.receiver_qualifier = Value(isa, "ISA05");
+  header.receiver_id = Trimmed(Value(isa, "ISA06"));
+  header.date = LocalTimeText("%y%m%d");
+  header.time = LocalTimeText("%H%M");
+  header.control = control;
+  if (!Value(isa, "ISA15").empty()) header.usage = Value(isa, "ISA15");
+  return {IsaSegment(header), IeaSegment(header, groups), header.control};
 }
 
 std::string Envelope(const std::vector<std::string>& segments, const std::string& control,
                      const std::string& user) {
   halcyra::connector::envelope::QvlEnvelope envelope;
-  envelope.Header().SetMsgDocID("0");
-  envelope.Header().SetMsgDateTime(LocalTimeText("%Y%m%d %H:%M:%S"));
-  envelope.Header().SetMsgUserName(user);
-  envelope.Header().SetMsgControlNumber(control);
-  envelope.Body().SetBodyRowDelimiter("~");
-  std::size_t size = 0;
-  for (const auto& text : segments) {
-    envelope.Body().AddSegment().SetSegmentText(text);
-    size += text.size() + 1;
-  }
-  envelope.Body().SetBodySize(std::to_string(size));
+  WriteX12Message(envelope, segments, control, user, LocalTimeText("%Y%m%d %H:%M:%S"));
   return envelope.EnvelopeXML();
 }
 
@@ -84,8 +69,8 @@ std::vector<std::string> AcknowledgementEnvelopes(const pugi::xml_node& document
   const std::string group = std::to_string(control_number + 1);
   std::vector<std::string> fa_segments = {
       fa.isa,
-      "GS*FA*" + Value(gs, "GS03") + "*" + Value(gs, "GS02") + "*" + LocalTimeText("%Y%m%d") + "*" +
-          LocalTimeText("%H%M") + "*" + group + "*X*004010",
+      GsSegment({"FA", Value(gs, "GS03"), Value(gs, "GS02"), LocalTimeText("%Y%m%d"),
+                 LocalTimeText("%H%M"), group, "004010"}),
       "ST*997*0001", "AK1*" + Value(gs, "GS01") + "*" + Value(gs, "GS06")};
   int sets = 0;
   for (pugi::xpath_node st : document.select_nodes("//ST")) {
@@ -95,7 +80,7 @@ std::vector<std::string> AcknowledgementEnvelopes(const pugi::xml_node& document
   }
   const std::string count = std::to_string(sets);
   fa_segments.push_back("AK9*A*" + count + "*" + count + "*" + count);
-  fa_segments.push_back("SE*" + std::to_string(fa_segments.size() - 1) + "*0001");
+  fa_segments.push_back(SeSegment(fa_segments, 2, "0001"));
   fa_segments.push_back("GE*1*" + group);
   fa_segments.push_back(fa.iea);
 

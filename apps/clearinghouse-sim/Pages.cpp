@@ -11,9 +11,11 @@
 #include <sstream>
 
 #include "Acknowledgements.h"
+#include "Answers5010.h"
 #include "ClaimReview.h"
 #include "ReferenceData.h"
 #include "TestMessages.h"
+#include "X12Envelope.h"
 #include "XmlReplies.h"
 #include "connector/envelope/QvlEnvelope.h"
 #include "platform/Cp1252.h"
@@ -181,23 +183,40 @@ std::vector<std::string> Pages::ClaimResultMessages(const std::string& account,
   };
 
   // The TA1; an inconsistent envelope rejects the whole interchange, with its reasons.
-  pugi::xml_document ta1;
-  pugi::xml_node ta1_node = ta1.append_child("TA1");
-  ta1_node.append_attribute("Interchange") = isa13.c_str();
-  ta1_node.append_attribute("Errors") = std::to_string(review.envelope_errors.size()).c_str();
-  if (auto message = BuildTestMessage(ta1_node, account, TakeControlNumber())) {
-    if (!review.envelope_errors.empty()) {
-      QvlEnvelope envelope;
-      envelope.LoadXML(message->envelope_xml);
-      pugi::xml_node errors = envelope.ErrorsNode();
-      while (errors.first_child()) errors.remove_child(errors.first_child());
-      for (const Finding& finding : review.envelope_errors) item(errors, "", "0", finding, "1");
-      envelope.SetErrorCount(static_cast<long>(review.envelope_errors.size()));
-      message->envelope_xml = envelope.EnvelopeXML();
-    }
-    answers.push_back(std::move(message->envelope_xml));
+  std::string ta1_xml;
+  if (review.Is5010()) {
+    const ReplyControl reply = ReplyFor(review, TakeControlNumber());
+    ta1_xml = X12MessageXml(Ta1Interchange(review, reply), reply, account);
+  } else {
+    pugi::xml_document ta1;
+    pugi::xml_node ta1_node = ta1.append_child("TA1");
+    ta1_node.append_attribute("Interchange") = isa13.c_str();
+    ta1_node.append_attribute("Errors") = std::to_string(review.envelope_errors.size()).c_str();
+    if (auto message = BuildTestMessage(ta1_node, account, TakeControlNumber()))
+      ta1_xml = std::move(message->envelope_xml);
   }
+  if (!review.envelope_errors.empty()) {
+    QvlEnvelope envelope;
+    envelope.LoadXML(ta1_xml);
+    pugi::xml_node errors = envelope.ErrorsNode();
+    while (errors.first_child()) errors.remove_child(errors.first_child());
+    for (const Finding& finding : review.envelope_errors) item(errors, "", "0", finding, "1");
+    envelope.SetErrorCount(static_cast<long>(review.envelope_errors.size()));
+    ta1_xml = envelope.EnvelopeXML();
+  }
+  answers.push_back(std::move(ta1_xml));
   if (!review.InterchangeAccepted()) return answers;
+  if (review.Is5010()) {
+    // The 999 and the 277CA instead of the 997 and the notification.
+    if (!review.sets.empty()) {
+      const ReplyControl reply = ReplyFor(review, TakeControlNumber());
+      answers.push_back(X12MessageXml(ImplementationAcknowledgement(review, reply), reply, account));
+    }
+    const ReplyControl reply = ReplyFor(review, TakeControlNumber());
+    if (auto segments = ClaimAcknowledgement(review, duplicates, reply); !segments.empty())
+      answers.push_back(X12MessageXml(segments, reply, account));
+    return answers;
+  }
 
   // The 997: one result per transaction set.
   pugi::xml_document fa;
@@ -240,6 +259,17 @@ std::vector<std::string> Pages::ClaimResultMessages(const std::string& account,
   }
   put(note);
   return answers;
+}
+
+// The message carrying one of our 005010 interchanges, dated as the interchange is.
+std::string Pages::X12MessageXml(const std::vector<std::string>& segments,
+                                 const ReplyControl& reply, const std::string& account) {
+  char control[16];
+  std::snprintf(control, sizeof control, "%09ld", reply.number);
+  halcyra::connector::envelope::QvlEnvelope envelope;
+  WriteX12Message(envelope, segments, control, account,
+                  reply.date + " " + reply.time.substr(0, 2) + ":" + reply.time.substr(2) + ":00");
+  return envelope.EnvelopeXML();
 }
 
 // Control numbers of our own interchanges, two per acknowledged document.

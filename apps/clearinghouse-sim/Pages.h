@@ -44,10 +44,13 @@ class Pages {
 
  private:
   std::string DocumentSubmit(const std::string& account, const std::string& body);
-  // The TA1, 997 and notification of a reviewed claim document, in queue order.
+  // The answers to a reviewed claim document, in queue order: the TA1, then the 997 and
+  // the notification, or for 005010 the 999 and the 277CA (Answers5010.h).
   std::vector<std::string> ClaimResultMessages(const std::string& account,
                                                const struct InterchangeReview& review,
                                                const std::vector<bool>& duplicates);
+  static std::string X12MessageXml(const std::vector<std::string>& segments,
+                                   const struct ReplyControl& reply, const std::string& account);
   // Queues the answers of submissions a killed server recorded but did not queue.
   void FinishSubmissions();
   long NextAckControlNumber();

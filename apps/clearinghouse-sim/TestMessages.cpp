@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "X12Envelope.h"
 #include "connector/envelope/QvlEnvelope.h"
 
 namespace clearinghouse_sim {
@@ -21,15 +22,16 @@ std::string Attribute(const pugi::xml_node& node, const char* name, const char* 
   return attribute ? attribute.value() : otherwise;
 }
 
-std::string Padded(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
 std::string Isa(const std::string& account, const std::string& control) {
-  return "ISA*00*" + std::string(10, ' ') + "*00*" + std::string(10, ' ') + "*ZZ*" +
-         Padded("HALCYRA01", 15) + "*ZZ*" + Padded(account.substr(0, 15), 15) + "*" + kDate + "*" +
-         kTime + "*U*00401*" + control + "*0*P*:";
+  InterchangeHeader header;
+  header.sender_qualifier = "ZZ";
+  header.sender_id = "HALCYRA01";
+  header.receiver_qualifier = "ZZ";
+  header.receiver_id = account;
+  header.date = kDate;
+  header.time = kTime;
+  header.control = control;
+  return IsaSegment(header);
 }
 
 // Error items of an X12 message that the clearinghouse rejected.
@@ -55,17 +57,7 @@ void AddInterchangeErrors(QvlEnvelope& envelope, long count, const std::string& 
 TestMessage X12(const std::vector<std::string>& segments, const pugi::xml_node& request,
                 const std::string& account, const std::string& control) {
   QvlEnvelope envelope;
-  envelope.Header().SetMsgDocID("0");
-  envelope.Header().SetMsgDateTime(std::string(kLongDate) + " 14:10:00");
-  envelope.Header().SetMsgUserName(account);
-  envelope.Header().SetMsgControlNumber(control);
-  envelope.Body().SetBodyRowDelimiter("~");
-  std::size_t size = 0;
-  for (const auto& text : segments) {
-    envelope.Body().AddSegment().SetSegmentText(text);
-    size += text.size() + 1;
-  }
-  envelope.Body().SetBodySize(std::to_string(size));
+  WriteX12Message(envelope, segments, control, account, std::string(kLongDate) + " 14:10:00");
   AddInterchangeErrors(envelope, request.attribute("Errors").as_int(0),
                        Attribute(request, "Interchange", "000000001"));
   return {envelope.EnvelopeXML(), control};
@@ -182,7 +174,7 @@ std::optional<TestMessage> BuildTestMessage(const pugi::xml_node& request,
     int sets = request.attribute("Sets").as_int(1);
     std::vector<std::string> segments = {
         isa,
-        "GS*FA*HALCYRA01*" + account + "*" + kLongDate + "*" + kTime + "*" + group + "*X*004010",
+        GsSegment({"FA", "HALCYRA01", account, kLongDate, kTime, group, "004010"}),
         "ST*997*0001", "AK1*HC*" + Attribute(request, "Group", acknowledged.c_str())};
     int accepted_sets = accepted ? sets : 0;
     if (request.child("Set")) {
@@ -211,7 +203,7 @@ std::optional<TestMessage> BuildTestMessage(const pugi::xml_node& request,
                                    : accepted_sets > 0 ? "P"
                                                        : "R") +
                        "*" + count + "*" + count + "*" + std::to_string(accepted_sets));
-    segments.push_back("SE*" + std::to_string(segments.size() - 1) + "*0001");
+    segments.push_back(SeSegment(segments, 2, "0001"));
     segments.push_back("GE*1*" + group);
     segments.push_back(iea);
     return X12(segments, request, account, control);
@@ -219,8 +211,7 @@ std::optional<TestMessage> BuildTestMessage(const pugi::xml_node& request,
   if (kind == "Status") {
     const std::string set = Attribute(request, "Set", "277");
     return X12({isa,
-                "GS*HN*HALCYRA01*" + account + "*" + kLongDate + "*" + kTime + "*" + group +
-                    "*X*004010X093A1",
+                GsSegment({"HN", "HALCYRA01", account, kLongDate, kTime, group, "004010X093A1"}),
                 "ST*" + set + "*0001",
                 "BHT*0010*08*" + acknowledged + "*" + kLongDate + "*" + kTime + "*DG", "HL*1**20*1",
                 "NM1*PR*2*MEDICARE PART B FLORIDA*****PI*00590", "SE*5*0001", "GE*1*" + group, iea},
