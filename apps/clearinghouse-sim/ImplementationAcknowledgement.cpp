@@ -1,14 +1,17 @@
+#include <cctype>
+
 #include "Answers5010.h"
 
 namespace clearinghouse_sim {
 namespace {
 
-// "NM109" → "9": the element's position in its segment.
+// "NM109" → "9": element names end in the element's two-digit position.
 std::string ElementPosition(const std::string& element) {
-  std::size_t digits = element.size();
-  while (digits > 0 && std::isdigit(static_cast<unsigned char>(element[digits - 1]))) --digits;
-  const std::string number = element.substr(digits);
-  return number.empty() ? "" : std::to_string(std::stoi(number));
+  if (element.size() < 2) return "";
+  const std::string digits = element.substr(element.size() - 2);
+  for (char c : digits)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return "";
+  return std::to_string(std::stoi(digits));
 }
 
 // IK403: how the element is in error.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,6 +137,90 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return false;
 }
 
+std::string GoldenFile(const std::string& name) {
+  std::ifstream in(std::string(HALCYRA_X12_GOLDEN_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The segments of an X12 text whose segments end with "~" and a line break.
+std::vector<std::string> X12Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line, '~');) {
+    line.erase(0, line.find_first_not_of("\r\n"));
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// What the comparison leaves out: dates, times and our own control numbers, as
+// {segment, qualifier in element 1 ("" any), element positions}.
+struct Mask {
+  const char* segment;
+  const char* qualifier;
+  std::vector<std::size_t> elements;
+};
+const Mask kMasks[] = {{"ISA", "", {9, 10, 13}}, {"GS", "", {4, 5, 6}},  {"GE", "", {2}},
+                       {"IEA", "", {2}},         {"BHT", "", {3, 4, 5}}, {"TRN", "1", {2}},
+                       {"DTP", "", {2, 3}},      {"STC", "", {2}},       {"REF", "1K", {2}}};
+
+std::vector<std::string> Masked(std::vector<std::string> segments) {
+  for (std::string& segment : segments) {
+    std::vector<std::string> elements;
+    std::istringstream in(segment);
+    for (std::string element; std::getline(in, element, '*');) elements.push_back(element);
+    for (const Mask& mask : kMasks) {
+      if (elements[0] != mask.segment) continue;
+      if (*mask.qualifier && (elements.size() < 2 || elements[1] != mask.qualifier)) continue;
+      for (std::size_t at : mask.elements)
+        if (at < elements.size()) elements[at] = "#";
+    }
+    segment = elements[0];
+    for (std::size_t i = 1; i < elements.size(); ++i) segment += "*" + elements[i];
+  }
+  return segments;
+}
+
+// Where the shared sample answers disagree with the facts of the planted faults:
+// {the sample's segment, the segment that the faults give}.
+const std::pair<const char*, const char*> kSampleCorrections[] = {
+    // The billing provider's NM1 is the seventh segment of set 0003 (ST is the first);
+    // an NPI of the wrong length is a pattern failure (I12), not a code value (7), as
+    // NM109 is no coded element.
+    {"IK3*NM1*25*2010AA*8", "IK3*NM1*7*2010AA*8"},
+    {"IK4*9*67*7*12453195", "IK4*9*67*I12*12453195"},
+    // PCN2 keeps the billing provider of PCN1 and PCN4 (one 2000C level), so its faults
+    // are the charges out of balance (A7:400) and the subscriber's missing identifier
+    // (A6:164:IL); without that identifier the patient has none either.
+    {"NM1*QC*1*GREEN*LILY****MI*ACM501", "NM1*QC*1*GREEN*LILY"},
+    {"STC*A7:21:IL*20261216*U*310******A7:562:85", "STC*A7:400*20261216*U*310******A6:164:IL"},
+};
+
+std::vector<std::string> Corrected(std::vector<std::string> segments) {
+  for (std::string& segment : segments)
+    for (const auto& [sample, fact] : kSampleCorrections)
+      if (segment == sample) segment = fact;
+  return segments;
+}
+
+// "CLM01 STC01 STC03" of each claim of a 277CA, in order.
+std::vector<std::string> Statuses(const std::vector<std::string>& segments) {
+  std::vector<std::string> claims;
+  std::string number;
+  for (const std::string& segment : segments) {
+    if (segment.rfind("TRN*2*", 0) == 0) number = segment.substr(6);
+    if (segment.rfind("STC*", 0) == 0 && segment.rfind("STC*A1:", 0) != 0) {
+      std::vector<std::string> elements;
+      std::istringstream in(segment);
+      for (std::string element; std::getline(in, element, '*');) elements.push_back(element);
+      claims.push_back(number + " " + elements[1] + " " + elements[3]);
+    }
+  }
+  return claims;
+}
+
 TEST_F(ClaimResults, EveryClaimGetsItsResultAndARepeatedInterchangeIsAnsweredOnce) {
   const std::string first = Document("000000101", {{"A1", "30", {"10", "20.00"}},
                                                    {"A2", "15.5", {"10"}},  // 5.50 short
@@ -143,6 +228,7 @@ TEST_F(ClaimResults, EveryClaimGetsItsResultAndARepeatedInterchangeIsAnsweredOnc
   EXPECT_NE(Post(first).find("EC=\"0\""), std::string::npos);
   auto messages = Messages();
   ASSERT_EQ(messages.size(), 3u);
+  EXPECT_NE(messages[0][0].find("*U*00401*"), std::string::npos) << messages[0][0];
   EXPECT_EQ(messages[0][1], "TA1*000000101*260105*1410*A*000");
   EXPECT_TRUE(Has(messages[1], "AK1*HC*7"));
   EXPECT_TRUE(Has(messages[1], "AK9*A*3*3*3"));
@@ -188,18 +274,22 @@ TEST_F(ClaimResults, AnInconsistentEnvelopeOrTransactionSetIsRejected) {
 }
 
 // An 005010X222A1 interchange (ISA12 00501, ISA11 the repetition separator) gets the
-// review and the answers a 004010 one gets.
-TEST_F(ClaimResults, An005010InterchangeIsReviewedAsA004010One) {
+// same review as a 004010 one, answered with a TA1, a 999 and a 277CA in 005010
+// envelopes instead of the 997 and the notification.
+TEST_F(ClaimResults, An005010InterchangeIsAnsweredWithA999AndA277ca) {
   const std::string sound = halcyra::testing::SoundInterchange5010();
   ASSERT_NE(sound.find("*^*00501*"), std::string::npos);
   EXPECT_NE(Post(DocumentOf(sound)).find("EC=\"0\""), std::string::npos);
   auto messages = Messages();
   ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(messages[0][1], "TA1*000000123*260105*1410*A*000");
-  EXPECT_TRUE(Has(messages[1], "AK1*HC*123"));
+  EXPECT_NE(messages[0][0].find("*^*00501*"), std::string::npos) << messages[0][0];
+  EXPECT_EQ(messages[0][1], "TA1*000000123*261216*0905*A*000");
+  EXPECT_TRUE(Has(messages[1], "ST*999*0001*005010X231A1"));
+  EXPECT_TRUE(Has(messages[1], "AK1*HC*123*005010X222A1"));
   EXPECT_TRUE(Has(messages[1], "AK9*A*1*1*1"));
-  EXPECT_EQ(messages[2],
-            (std::vector<std::string>{"PCN1|1|Claim accepted", "PCN2|1|Claim accepted"}));
+  EXPECT_TRUE(Has(messages[2], "ST*277*0001*005010X214"));
+  EXPECT_EQ(Statuses(messages[2]),
+            (std::vector<std::string>{"PCN1 A2:20 WQ", "PCN2 A2:20 WQ"}));
 
   // New claims in a new interchange, the second's charge not its line's.
   std::string next = Replaced(sound, "000000123", "000000124");
@@ -207,10 +297,59 @@ TEST_F(ClaimResults, An005010InterchangeIsReviewedAsA004010One) {
   Post(DocumentOf(next));
   messages = Messages();
   ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(messages[2], (std::vector<std::string>{
-                             "PCN3|1|Claim accepted",
-                             "PCN4|0|Total claim charge amount 80 does not equal the sum of the "
-                             "service line charges 75.00"}));
+  EXPECT_EQ(Statuses(messages[2]),
+            (std::vector<std::string>{"PCN3 A2:20 WQ", "PCN4 A7:400 U"}));
+  EXPECT_TRUE(Has(messages[2], "QTY*90*1"));
+  EXPECT_TRUE(Has(messages[2], "QTY*AA*1"));
+}
+
+// The golden 005010 interchange with faults planted in it, after an interchange that
+// had PCN4 accepted: the answers are the shared sample 999 and 277CA but for dates,
+// times and our control numbers; posted again, it is answered once.
+TEST_F(ClaimResults, PlantedFaultsGetTheSample999And277ca) {
+  std::string earlier =
+      Replaced(halcyra::testing::SoundInterchange5010(), "000000123", "000000122");
+  earlier = Replaced(Replaced(earlier, "CLM*PCN1*", "CLM*PCN4*"), "CLM*PCN2*", "CLM*PCN0*");
+  Post(DocumentOf(earlier));
+  ASSERT_EQ(Messages().size(), 3u);
+
+  std::string golden = GoldenFile("interchange5010.x12");
+  // Set 0002: the subscriber's identifier missing, a line charge short of CLM02.
+  golden = Replaced(golden, "NM1*IL*1*GREEN*ROBERT****MI*ACM501~", "NM1*IL*1*GREEN*ROBERT~");
+  golden = Replaced(golden, "SV1*HC:99284*250*", "SV1*HC:99284*240*");
+  // Set 0003: the billing provider's NPI two digits short.
+  golden = Replaced(golden, "XX*1245319599~", "XX*12453195~");
+  const std::string document = DocumentOf(golden);
+  const std::string reply = Post(document);
+  EXPECT_NE(reply.find("EC=\"0\""), std::string::npos);
+  const auto messages = Messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0][1], "TA1*000000123*261216*0905*A*000");
+  EXPECT_EQ(Masked(messages[1]), Masked(Corrected(X12Lines(GoldenFile("acknowledgement999.x12")))));
+  EXPECT_EQ(Masked(messages[2]),
+            Masked(Corrected(X12Lines(GoldenFile("acknowledgement277ca.x12")))));
+
+  // The same interchange again: the first reply, nothing queued or counted twice.
+  EXPECT_EQ(Post(document), reply);
+  EXPECT_TRUE(Messages().empty());
+}
+
+// Separators inside a posted value (the segment document carries values, not X12
+// text) do not pass into the 277CA: every claim stays one well-formed loop.
+TEST_F(ClaimResults, SeparatorsInAPostedValueDoNotBreakThe277ca) {
+  std::string document = DocumentOf(halcyra::testing::SoundInterchange5010());
+  document = Replaced(document, "CLM01=\"PCN1\"", "CLM01=\"PC*N~1:X^\"");
+  document = Replaced(document, "NM103=\"BROWN\"", "NM103=\"BR~OWN*\"");
+  Post(document);
+  const auto messages = Messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(Statuses(messages[2]), (std::vector<std::string>{"PC N 1 X  A2:20 WQ",
+                                                             "PCN2 A2:20 WQ"}));
+  EXPECT_TRUE(Has(messages[2], "NM1*QC*1*BR OWN *ALICE****MI*ACM500"));
+  for (const std::string& segment : messages[2])
+    EXPECT_EQ(segment.find('~'), std::string::npos) << segment;
+  const std::string se = messages[2][messages[2].size() - 3];
+  EXPECT_EQ(se, "SE*" + std::to_string(messages[2].size() - 4) + "*0001");
 }
 
 }  // namespace
