@@ -11,8 +11,9 @@ namespace {
 
 using halcyra::platform::LocalTimeText;
 
+// A value of the submitted document, safe to write into our interchanges.
 std::string Value(const pugi::xml_node& segment, const char* name) {
-  return segment.attribute(name).as_string();
+  return CleanX12Value(segment.attribute(name).as_string());
 }
 
 std::string Trimmed(std::string text) {

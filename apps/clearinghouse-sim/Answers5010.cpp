@@ -48,7 +48,8 @@ std::string Segment(const std::vector<std::string>& elements) {
   return text;
 }
 
-std::vector<std::string> Ta1Interchange(const InterchangeReview& review, const ReplyControl& reply) {
+std::vector<std::string> Ta1Interchange(const InterchangeReview& review,
+                                        const ReplyControl& reply) {
   const InterchangeHeader header = ReplyInterchange(review, reply);
   const bool accepted = review.InterchangeAccepted();
   return {IsaSegment(header),

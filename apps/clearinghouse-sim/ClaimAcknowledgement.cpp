@@ -55,8 +55,8 @@ void AddStatus(const ClaimResult& result, const ReplyControl& reply,
     const auto status = [&](std::size_t k) {
       return i + k < result.statuses.size() ? result.statuses[i + k] : std::string();
     };
-    segments.push_back(Segment({"STC", status(0), reply.date, action, total, "", "", "", "", "",
-                                status(1), status(2)}));
+    segments.push_back(Segment(
+        {"STC", status(0), reply.date, action, total, "", "", "", "", "", status(1), status(2)}));
   }
 }
 
@@ -64,8 +64,7 @@ std::string EntityName(const std::string& code, const Entity& entity) {
   const bool has_id = !entity.id.empty();
   return Segment({"NM1", code, CleanX12Value(entity.type), CleanX12Value(entity.last),
                   CleanX12Value(entity.first), CleanX12Value(entity.middle), "", "",
-                  has_id ? CleanX12Value(entity.id_qualifier) : "",
-                  CleanX12Value(entity.id)});
+                  has_id ? CleanX12Value(entity.id_qualifier) : "", CleanX12Value(entity.id)});
 }
 
 std::string ServiceDates(const ReviewedClaim& claim) {
@@ -169,7 +168,8 @@ std::vector<std::string> ClaimAcknowledgement(const InterchangeReview& review,
     const int provider_level = ++level;
     segments.push_back("HL*" + std::to_string(provider_level) + "*2*19*1");
     segments.push_back(EntityName("85", claims.front()->claim->billing_provider));
-    for (const ClaimResult* result : claims) AddClaim(review, *result, provider_level, ++level, reply, segments);
+    for (const ClaimResult* result : claims)
+      AddClaim(review, *result, provider_level, ++level, reply, segments);
   }
   segments.push_back(SeSegment(segments, 2, "0001"));
   segments.push_back(GeSegment(group, 1));

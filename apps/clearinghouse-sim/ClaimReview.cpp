@@ -149,8 +149,8 @@ void CloseClaim(std::optional<OpenClaim>& open, std::vector<ReviewedClaim>& clai
   if (!open) return;
   ReviewedClaim& claim = open->claim;
   if (claim.number.empty())
-    claim.reasons.push_back({"CLM", "CLM01", "", "Claim submitter's identifier is missing",
-                             Edit::kClaimNumberMissing});
+    claim.reasons.push_back(
+        {"CLM", "CLM01", "", "Claim submitter's identifier is missing", Edit::kClaimNumberMissing});
   const auto total = Cents(open->total);
   if (!total || !open->charges_valid || *total != open->charges)
     claim.reasons.push_back(
@@ -160,9 +160,9 @@ void CloseClaim(std::optional<OpenClaim>& open, std::vector<ReviewedClaim>& clai
              (open->charges_valid ? Amount(open->charges) : std::string("(not a number)")),
          Edit::kChargesOutOfBalance});
   if (open->subscriber_missing)
-    claim.reasons.push_back(
-        {"NM1", "NM109", open->subscriber_data, "Subscriber primary identifier is missing",
-         Edit::kSubscriberIdMissing});
+    claim.reasons.push_back({"NM1", "NM109", open->subscriber_data,
+                             "Subscriber primary identifier is missing",
+                             Edit::kSubscriberIdMissing});
   claims.push_back(std::move(claim));
   open.reset();
 }
@@ -231,10 +231,10 @@ InterchangeReview ReviewInterchange(const pugi::xml_node& document) {
     } else if (name == "NM1" && in_set) {
       const std::string entity = Value(segment, "NM101");
       if (Value(segment, "NM108") == "XX" && !TenDigits(Value(segment, "NM109"))) {
-        Finding finding("NM1", "NM109", Value(segment, "NM109"),
-                        "National provider identifier " + Value(segment, "NM109") +
-                            " is not ten digits",
-                        Edit::kNpiNotTenDigits);
+        Finding finding(
+            "NM1", "NM109", Value(segment, "NM109"),
+            "National provider identifier " + Value(segment, "NM109") + " is not ten digits",
+            Edit::kNpiNotTenDigits);
         finding.position = set_segments;
         finding.loop = LoopOf(entity, place);
         finding.element_number = "67";

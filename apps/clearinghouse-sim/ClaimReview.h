@@ -25,16 +25,16 @@ namespace clearinghouse_sim {
 // Set edit (rejects the transaction set): an NPI (NM109 after NM108 "XX") that is not
 // ten digits.
 enum class Edit {
-  kEnvelope,              // a control structure: counts, control numbers, trailers
-  kClaimNumberMissing,    // CLM01
-  kChargesOutOfBalance,   // CLM02 against the SV102 charges
-  kSubscriberIdMissing,   // NM109 of NM1*IL
-  kNpiNotTenDigits,       // NM109 of an NM1 with NM108 "XX"
+  kEnvelope,             // a control structure: counts, control numbers, trailers
+  kClaimNumberMissing,   // CLM01
+  kChargesOutOfBalance,  // CLM02 against the SV102 charges
+  kSubscriberIdMissing,  // NM109 of NM1*IL
+  kNpiNotTenDigits,      // NM109 of an NM1 with NM108 "XX"
 };
 
 struct Finding {
-  Finding(std::string segment_id, std::string element_name, std::string value,
-          std::string text, Edit kind = Edit::kEnvelope)
+  Finding(std::string segment_id, std::string element_name, std::string value, std::string text,
+          Edit kind = Edit::kEnvelope)
       : segment(std::move(segment_id)),
         element(std::move(element_name)),
         data(std::move(value)),
@@ -94,8 +94,8 @@ struct InterchangeReview {
   std::vector<ReviewedClaim> claims;
   InterchangeHeader interchange;  // the submitted ISA (edition from the first GS08)
   GroupHeader group;              // the submitted first GS
-  Entity submitter;  // NM1*41 of the first set
-  Entity receiver;   // NM1*40 of the first set
+  Entity submitter;               // NM1*41 of the first set
+  Entity receiver;                // NM1*40 of the first set
 
   bool InterchangeAccepted() const { return envelope_errors.empty(); }
   bool Is5010() const { return group.version.rfind("005010", 0) == 0; }

@@ -50,10 +50,7 @@ std::string GroupStatus(const InterchangeReview& review) {
     errors = errors || (set.accepted && !set.findings.empty());
   }
   const std::size_t count = review.sets.size();
-  const char* code = accepted == 0         ? "R"
-                     : accepted < count    ? "P"
-                     : errors              ? "E"
-                                           : "A";
+  const char* code = accepted == 0 ? "R" : accepted < count ? "P" : errors ? "E" : "A";
   return Segment({"AK9", code, std::to_string(count), std::to_string(count),
                   std::to_string(accepted), review.group_error});
 }
@@ -65,10 +62,10 @@ std::vector<std::string> ImplementationAcknowledgement(const InterchangeReview& 
   const InterchangeHeader header = ReplyInterchange(review, reply);
   const GroupHeader group = ReplyGroup(review, reply, "FA", "005010X231A1");
   const std::string version = CleanX12Value(review.group.version);
-  std::vector<std::string> segments = {
-      IsaSegment(header), GsSegment(group), "ST*999*0001*005010X231A1",
-      Segment({"AK1", CleanX12Value(review.group_type), CleanX12Value(review.group_control),
-               version})};
+  std::vector<std::string> segments = {IsaSegment(header), GsSegment(group),
+                                       "ST*999*0001*005010X231A1",
+                                       Segment({"AK1", CleanX12Value(review.group_type),
+                                                CleanX12Value(review.group_control), version})};
   for (const ReviewedSet& set : review.sets) {
     segments.push_back(
         Segment({"AK2", CleanX12Value(set.code), CleanX12Value(set.control), version}));

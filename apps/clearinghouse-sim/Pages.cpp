@@ -210,7 +210,8 @@ std::vector<std::string> Pages::ClaimResultMessages(const std::string& account,
     // The 999 and the 277CA instead of the 997 and the notification.
     if (!review.sets.empty()) {
       const ReplyControl reply = ReplyFor(review, TakeControlNumber());
-      answers.push_back(X12MessageXml(ImplementationAcknowledgement(review, reply), reply, account));
+      answers.push_back(
+          X12MessageXml(ImplementationAcknowledgement(review, reply), reply, account));
     }
     const ReplyControl reply = ReplyFor(review, TakeControlNumber());
     if (auto segments = ClaimAcknowledgement(review, duplicates, reply); !segments.empty())

@@ -173,8 +173,7 @@ std::optional<TestMessage> BuildTestMessage(const pugi::xml_node& request,
     const bool accepted = request.attribute("Accepted").as_bool(true);
     int sets = request.attribute("Sets").as_int(1);
     std::vector<std::string> segments = {
-        isa,
-        GsSegment({"FA", "HALCYRA01", account, kLongDate, kTime, group, "004010"}),
+        isa, GsSegment({"FA", "HALCYRA01", account, kLongDate, kTime, group, "004010"}),
         "ST*997*0001", "AK1*HC*" + Attribute(request, "Group", acknowledged.c_str())};
     int accepted_sets = accepted ? sets : 0;
     if (request.child("Set")) {
@@ -210,12 +209,12 @@ std::optional<TestMessage> BuildTestMessage(const pugi::xml_node& request,
   }
   if (kind == "Status") {
     const std::string set = Attribute(request, "Set", "277");
-    return X12({isa,
-                GsSegment({"HN", "HALCYRA01", account, kLongDate, kTime, group, "004010X093A1"}),
-                "ST*" + set + "*0001",
-                "BHT*0010*08*" + acknowledged + "*" + kLongDate + "*" + kTime + "*DG", "HL*1**20*1",
-                "NM1*PR*2*MEDICARE PART B FLORIDA*****PI*00590", "SE*5*0001", "GE*1*" + group, iea},
-               request, account, control);
+    return X12(
+        {isa, GsSegment({"HN", "HALCYRA01", account, kLongDate, kTime, group, "004010X093A1"}),
+         "ST*" + set + "*0001",
+         "BHT*0010*08*" + acknowledged + "*" + kLongDate + "*" + kTime + "*DG", "HL*1**20*1",
+         "NM1*PR*2*MEDICARE PART B FLORIDA*****PI*00590", "SE*5*0001", "GE*1*" + group, iea},
+        request, account, control);
   }
   return std::nullopt;
 }

@@ -14,9 +14,9 @@ std::string IsaSegment(const InterchangeHeader& header) {
   const bool v5010 = header.edition == X12Edition::k5010;
   return "ISA*00*" + std::string(10, ' ') + "*00*" + std::string(10, ' ') + "*" +
          Padded(header.sender_qualifier, 2) + "*" + Padded(header.sender_id, 15) + "*" +
-         Padded(header.receiver_qualifier, 2) + "*" + Padded(header.receiver_id, 15) + "*" + header.date +
-         "*" + header.time + (v5010 ? "*^*00501*" : "*U*00401*") + header.control + "*0*" +
-         header.usage + "*:";
+         Padded(header.receiver_qualifier, 2) + "*" + Padded(header.receiver_id, 15) + "*" +
+         header.date + "*" + header.time + (v5010 ? "*^*00501*" : "*U*00401*") + header.control +
+         "*0*" + header.usage + "*:";
 }
 
 std::string IeaSegment(const InterchangeHeader& header, int groups) {

@@ -26,16 +26,26 @@ struct Case {
   const char* name;
   std::vector<SetOutcome> sets;
   const char* group_error;
-  std::vector<std::string> ik5;       // per set
+  std::vector<std::string> ik5;  // per set
   std::string ak9;
   std::vector<std::string> statuses;  // "CLM01 STC01 STC03 [STC10 [STC11]]" per STC of a claim
 };
 
-SetOutcome Clean() { return {true, "", false, {}, false}; }
-SetOutcome Rejected(const char* ak5) { return {false, ak5, false, {}, false}; }
-SetOutcome Noted() { return {true, "", true, {}, false}; }
-SetOutcome Duplicate() { return {true, "", false, {}, true}; }
-SetOutcome ClaimFaults(std::vector<Edit> reasons) { return {true, "", false, reasons, false}; }
+SetOutcome Clean() {
+  return {true, "", false, {}, false};
+}
+SetOutcome Rejected(const char* ak5) {
+  return {false, ak5, false, {}, false};
+}
+SetOutcome Noted() {
+  return {true, "", true, {}, false};
+}
+SetOutcome Duplicate() {
+  return {true, "", false, {}, true};
+}
+SetOutcome ClaimFaults(std::vector<Edit> reasons) {
+  return {true, "", false, reasons, false};
+}
 
 Finding FindingOf(Edit edit) {
   Finding finding("NM1", "NM109", "12345", "planted", edit);
@@ -61,7 +71,8 @@ InterchangeReview ReviewOf(const Case& c, std::vector<bool>& duplicates) {
     set.code = "837";
     set.accepted = outcome.accepted;
     set.ak5_code = outcome.ak5;
-    if (outcome.noted || !outcome.accepted) set.findings.push_back(FindingOf(Edit::kNpiNotTenDigits));
+    if (outcome.noted || !outcome.accepted)
+      set.findings.push_back(FindingOf(Edit::kNpiNotTenDigits));
     review.sets.push_back(set);
     ReviewedClaim claim;
     claim.number = "C" + std::to_string(i + 1);
@@ -115,12 +126,7 @@ const Case kCases[] = {
      "AK9*P*2*2*1",
      {"C1 A2:20 WQ"}},
     {"segment count wrong", {Rejected("4")}, "", {"IK5*R*4"}, "AK9*R*1*1*0", {}},
-    {"group trailer count wrong",
-     {Rejected("5")},
-     "5",
-     {"IK5*R*5"},
-     "AK9*R*1*1*0*5",
-     {}},
+    {"group trailer count wrong", {Rejected("5")}, "5", {"IK5*R*5"}, "AK9*R*1*1*0*5", {}},
     {"duplicate", {Duplicate()}, "", {"IK5*A"}, "AK9*A*1*1*1", {"C1 A3:78 U"}},
     {"charges out of balance",
      {ClaimFaults({Edit::kChargesOutOfBalance})},
@@ -171,8 +177,7 @@ TEST(Answers5010, TrailersCountTheirSegmentsAndRepeatTheirControlNumbers) {
     if (segments.size() == 3) continue;  // the TA1
     EXPECT_EQ(Elements(segments[1])[6], "900000007");
     EXPECT_EQ(segments[segments.size() - 2], "GE*1*900000007");
-    EXPECT_EQ(segments[segments.size() - 3],
-              "SE*" + std::to_string(segments.size() - 4) + "*0001");
+    EXPECT_EQ(segments[segments.size() - 3], "SE*" + std::to_string(segments.size() - 4) + "*0001");
   }
 }
 

@@ -288,8 +288,7 @@ TEST_F(ClaimResults, An005010InterchangeIsAnsweredWithA999AndA277ca) {
   EXPECT_TRUE(Has(messages[1], "AK1*HC*123*005010X222A1"));
   EXPECT_TRUE(Has(messages[1], "AK9*A*1*1*1"));
   EXPECT_TRUE(Has(messages[2], "ST*277*0001*005010X214"));
-  EXPECT_EQ(Statuses(messages[2]),
-            (std::vector<std::string>{"PCN1 A2:20 WQ", "PCN2 A2:20 WQ"}));
+  EXPECT_EQ(Statuses(messages[2]), (std::vector<std::string>{"PCN1 A2:20 WQ", "PCN2 A2:20 WQ"}));
 
   // New claims in a new interchange, the second's charge not its line's.
   std::string next = Replaced(sound, "000000123", "000000124");
@@ -297,8 +296,7 @@ TEST_F(ClaimResults, An005010InterchangeIsAnsweredWithA999AndA277ca) {
   Post(DocumentOf(next));
   messages = Messages();
   ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(Statuses(messages[2]),
-            (std::vector<std::string>{"PCN3 A2:20 WQ", "PCN4 A7:400 U"}));
+  EXPECT_EQ(Statuses(messages[2]), (std::vector<std::string>{"PCN3 A2:20 WQ", "PCN4 A7:400 U"}));
   EXPECT_TRUE(Has(messages[2], "QTY*90*1"));
   EXPECT_TRUE(Has(messages[2], "QTY*AA*1"));
 }
@@ -343,8 +341,8 @@ TEST_F(ClaimResults, SeparatorsInAPostedValueDoNotBreakThe277ca) {
   Post(document);
   const auto messages = Messages();
   ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(Statuses(messages[2]), (std::vector<std::string>{"PC N 1 X  A2:20 WQ",
-                                                             "PCN2 A2:20 WQ"}));
+  EXPECT_EQ(Statuses(messages[2]),
+            (std::vector<std::string>{"PC N 1 X  A2:20 WQ", "PCN2 A2:20 WQ"}));
   EXPECT_TRUE(Has(messages[2], "NM1*QC*1*BR OWN *ALICE****MI*ACM500"));
   for (const std::string& segment : messages[2])
     EXPECT_EQ(segment.find('~'), std::string::npos) << segment;
