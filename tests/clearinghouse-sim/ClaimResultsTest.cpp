@@ -10,6 +10,7 @@
 
 #include "PlantedFaults5010.h"
 #include "PracticeAccount.h"
+#include "ScopedEnv.h"
 #include "SimulatorBroker.h"
 #include "SimulatorProcess.h"
 #include "connector/broker/VEVidUvuZovuzov.h"
@@ -88,47 +89,54 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// Posts a claim document; the reply, or "" when the post failed.
+std::string PostTo(SimulatorProcess& sim, const std::string& document) {
+  halcyra::connector::broker::VEVidUvuZovuzov broker;
+  PointAtSimulator(broker, sim, kUser, kPassword, "/QvlHIPAAEng/QvlDocFormSubmit.asp");
+  std::string body = document;
+  int err_no = 0;
+  return broker.SendRequest(0, body, err_no) ? body : std::string();
+}
+
+// The waiting messages, each as its segments (X12) or its error items
+// ("REF|CODE|MESSAGE", notifications), oldest first; acknowledged as read.
+std::vector<std::vector<std::string>> MessagesOf(SimulatorProcess& sim) {
+  halcyra::connector::broker::VEVidUvuZovuzov broker;
+  PointAtSimulator(broker, sim, kUser, kPassword, "/qvlhipaaeng/QvlDirList.asp");
+  std::string body = R"(<RQ><RH UN="practice1" SZ="200" MM="True" CP="1"/></RQ>)";
+  int err_no = 0;
+  EXPECT_TRUE(broker.SendRequest(1, body, err_no));
+  pugi::xml_document reply;
+  reply.load_string(body.c_str());
+  std::vector<std::vector<std::string>> messages;
+  std::string acks;
+  for (pugi::xml_node msg : reply.document_element().children()) {
+    acks += std::string("<Msg ID=\"") + msg.attribute("MsgID").value() + "\"/>";
+    QvlEnvelope envelope;
+    EXPECT_TRUE(envelope.LoadNode(msg.child("Envelope")));
+    std::vector<std::string> lines;
+    for (long i = 1; i <= envelope.Body().Segments().Count(); ++i)
+      lines.push_back(envelope.Body().Segments().Item(i).SegmentText());
+    for (pugi::xml_node item : envelope.ErrorsNode().children())
+      lines.push_back(std::string(item.attribute("ReferenceNumber").value()) + "|" +
+                      item.attribute("ErrorCode").value() + "|" +
+                      item.attribute("ErrorMessage").value());
+    messages.push_back(lines);
+  }
+  body = R"(<RQ><RH UN="practice1" SZ="200" MM="True" CP="1"/><MsgIDs>)" + acks + "</MsgIDs></RQ>";
+  EXPECT_TRUE(broker.SendRequest(1, body, err_no));
+  return messages;
+}
+
 struct ClaimResults : ::testing::Test {
   SimulatorProcess sim{SimulatorProcess::Accounts{{kUser, kPassword}}, {.claim_results = true}};
 
   std::string Post(const std::string& document) {
-    halcyra::connector::broker::VEVidUvuZovuzov broker;
-    PointAtSimulator(broker, sim, kUser, kPassword, "/QvlHIPAAEng/QvlDocFormSubmit.asp");
-    std::string body = document;
-    int err_no = 0;
-    EXPECT_TRUE(broker.SendRequest(0, body, err_no)) << body;
-    return body;
+    const std::string reply = PostTo(sim, document);
+    EXPECT_FALSE(reply.empty());
+    return reply;
   }
-  // The waiting messages, each as its segments (X12) or its error items
-  // ("REF|CODE|MESSAGE", notifications), oldest first; acknowledged as read.
-  std::vector<std::vector<std::string>> Messages() {
-    halcyra::connector::broker::VEVidUvuZovuzov broker;
-    PointAtSimulator(broker, sim, kUser, kPassword, "/qvlhipaaeng/QvlDirList.asp");
-    std::string body = R"(<RQ><RH UN="practice1" SZ="200" MM="True" CP="1"/></RQ>)";
-    int err_no = 0;
-    EXPECT_TRUE(broker.SendRequest(1, body, err_no));
-    pugi::xml_document reply;
-    reply.load_string(body.c_str());
-    std::vector<std::vector<std::string>> messages;
-    std::string acks;
-    for (pugi::xml_node msg : reply.document_element().children()) {
-      acks += std::string("<Msg ID=\"") + msg.attribute("MsgID").value() + "\"/>";
-      QvlEnvelope envelope;
-      EXPECT_TRUE(envelope.LoadNode(msg.child("Envelope")));
-      std::vector<std::string> lines;
-      for (long i = 1; i <= envelope.Body().Segments().Count(); ++i)
-        lines.push_back(envelope.Body().Segments().Item(i).SegmentText());
-      for (pugi::xml_node item : envelope.ErrorsNode().children())
-        lines.push_back(std::string(item.attribute("ReferenceNumber").value()) + "|" +
-                        item.attribute("ErrorCode").value() + "|" +
-                        item.attribute("ErrorMessage").value());
-      messages.push_back(lines);
-    }
-    body =
-        R"(<RQ><RH UN="practice1" SZ="200" MM="True" CP="1"/><MsgIDs>)" + acks + "</MsgIDs></RQ>";
-    EXPECT_TRUE(broker.SendRequest(1, body, err_no));
-    return messages;
-  }
+  std::vector<std::vector<std::string>> Messages() { return MessagesOf(sim); }
 };
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
@@ -349,5 +357,36 @@ TEST_F(ClaimResults, SeparatorsInAPostedValueDoNotBreakThe277ca) {
   const std::string se = messages[2][messages[2].size() - 3];
   EXPECT_EQ(se, "SE*" + std::to_string(messages[2].size() - 4) + "*0001");
 }
+
+// A server killed after recording a 005010 submission, or after placing its answers,
+// queues the same TA1, 999 and 277CA when it starts again, once.
+struct KilledAfterA5010Post : ::testing::TestWithParam<const char*> {};
+
+TEST_P(KilledAfterA5010Post, QueuesTheRecordedAnswersAtTheNextStart) {
+  const std::string document = DocumentOf(halcyra::testing::SoundInterchange5010());
+  SimulatorProcess first{SimulatorProcess::Accounts{{kUser, kPassword}}, {.claim_results = true}};
+  PostTo(first, document);
+  const auto expected = MessagesOf(first);
+  ASSERT_EQ(expected.size(), 3u);
+
+  SimulatorProcess fresh{SimulatorProcess::Accounts{{kUser, kPassword}}, {.claim_results = true}};
+  SimulatorLaunch same_state;
+  same_state.state_folder = fresh.StateFolder();
+  fresh.Stop();
+  {
+    ScopedEnv stop{"HALCYRA_STOP_AT", GetParam()};
+    SimulatorProcess dying(SimulatorProcess::Accounts{{kUser, kPassword}}, {.claim_results = true},
+                           same_state);
+    EXPECT_EQ(PostTo(dying, document), "");  // the post dies with the server
+  }
+  SimulatorProcess restarted(SimulatorProcess::Accounts{{kUser, kPassword}},
+                             {.claim_results = true}, same_state);
+  EXPECT_EQ(MessagesOf(restarted), expected);
+  EXPECT_NE(PostTo(restarted, document).find("EC=\"0\""), std::string::npos);
+  EXPECT_TRUE(MessagesOf(restarted).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, KilledAfterA5010Post,
+                         ::testing::Values("sim-submission-recorded", "sim-answers-placed"));
 
 }  // namespace
