@@ -29,8 +29,6 @@ struct Interchange {
 
 // Our interchange header back to the submitter: sender and receiver swapped.
 Interchange Header(const pugi::xml_node& isa, long control_number, int groups) {
-  char control[16];
-  std::snprintf(control, sizeof control, "%09ld", control_number);
   InterchangeHeader header;
   header.sender_qualifier = Value(isa, "ISA07");
   header.sender_id = Trimmed(Value(isa, "ISA08"));
@@ -38,7 +36,7 @@ Interchange Header(const pugi::xml_node& isa, long control_number, int groups) {
   header.receiver_id = Trimmed(Value(isa, "ISA06"));
   header.date = LocalTimeText("%y%m%d");
   header.time = LocalTimeText("%H%M");
-  header.control = control;
+  header.control = ControlNumberText(control_number);
   if (!Value(isa, "ISA15").empty()) header.usage = Value(isa, "ISA15");
   return {IsaSegment(header), IeaSegment(header, groups), header.control};
 }

@@ -1,7 +1,5 @@
 #include "Answers5010.h"
 
-#include <cstdio>
-
 namespace clearinghouse_sim {
 
 ReplyControl ReplyFor(const InterchangeReview& review, long control_number) {
@@ -12,9 +10,15 @@ ReplyControl ReplyFor(const InterchangeReview& review, long control_number) {
   return reply;
 }
 
+std::string AnswerMessage(const std::vector<std::string>& segments, const ReplyControl& reply,
+                          const std::string& account) {
+  halcyra::connector::envelope::QvlEnvelope envelope;
+  WriteX12Message(envelope, segments, ControlNumberText(reply.number), account,
+                  reply.date + " " + reply.time.substr(0, 2) + ":" + reply.time.substr(2) + ":00");
+  return envelope.EnvelopeXML();
+}
+
 InterchangeHeader ReplyInterchange(const InterchangeReview& review, const ReplyControl& reply) {
-  char control[16];
-  std::snprintf(control, sizeof control, "%09ld", reply.number);
   const InterchangeHeader& submitted = review.interchange;
   InterchangeHeader header;
   header.edition = X12Edition::k5010;
@@ -24,7 +28,7 @@ InterchangeHeader ReplyInterchange(const InterchangeReview& review, const ReplyC
   header.receiver_id = CleanX12Value(submitted.sender_id);
   header.date = reply.date.substr(2);
   header.time = reply.time;
-  header.control = control;
+  header.control = ControlNumberText(reply.number);
   header.usage = CleanX12Value(submitted.usage);
   return header;
 }

@@ -41,6 +41,11 @@ std::vector<std::string> ClaimAcknowledgement(const InterchangeReview& review,
 // The claim status (STC01 composite) of a claim finding: "A7:400", "A6:164:IL".
 std::string ClaimStatusOf(const Finding& finding);
 
+// The message (envelope XML) carrying one of these answers to `account`, dated as the
+// answer is.
+std::string AnswerMessage(const std::vector<std::string>& segments, const ReplyControl& reply,
+                          const std::string& account);
+
 // Our interchange and group headers back to the submitter.
 InterchangeHeader ReplyInterchange(const InterchangeReview& review, const ReplyControl& reply);
 GroupHeader ReplyGroup(const InterchangeReview& review, const ReplyControl& reply,

@@ -15,7 +15,6 @@
 #include "ClaimReview.h"
 #include "ReferenceData.h"
 #include "TestMessages.h"
-#include "X12Envelope.h"
 #include "XmlReplies.h"
 #include "connector/envelope/QvlEnvelope.h"
 #include "platform/Cp1252.h"
@@ -186,7 +185,7 @@ std::vector<std::string> Pages::ClaimResultMessages(const std::string& account,
   std::string ta1_xml;
   if (review.Is5010()) {
     const ReplyControl reply = ReplyFor(review, TakeControlNumber());
-    ta1_xml = X12MessageXml(Ta1Interchange(review, reply), reply, account);
+    ta1_xml = AnswerMessage(Ta1Interchange(review, reply), reply, account);
   } else {
     pugi::xml_document ta1;
     pugi::xml_node ta1_node = ta1.append_child("TA1");
@@ -211,11 +210,11 @@ std::vector<std::string> Pages::ClaimResultMessages(const std::string& account,
     if (!review.sets.empty()) {
       const ReplyControl reply = ReplyFor(review, TakeControlNumber());
       answers.push_back(
-          X12MessageXml(ImplementationAcknowledgement(review, reply), reply, account));
+          AnswerMessage(ImplementationAcknowledgement(review, reply), reply, account));
     }
     const ReplyControl reply = ReplyFor(review, TakeControlNumber());
     if (auto segments = ClaimAcknowledgement(review, duplicates, reply); !segments.empty())
-      answers.push_back(X12MessageXml(segments, reply, account));
+      answers.push_back(AnswerMessage(segments, reply, account));
     return answers;
   }
 
@@ -260,17 +259,6 @@ std::vector<std::string> Pages::ClaimResultMessages(const std::string& account,
   }
   put(note);
   return answers;
-}
-
-// The message carrying one of our 005010 interchanges, dated as the interchange is.
-std::string Pages::X12MessageXml(const std::vector<std::string>& segments,
-                                 const ReplyControl& reply, const std::string& account) {
-  char control[16];
-  std::snprintf(control, sizeof control, "%09ld", reply.number);
-  halcyra::connector::envelope::QvlEnvelope envelope;
-  WriteX12Message(envelope, segments, control, account,
-                  reply.date + " " + reply.time.substr(0, 2) + ":" + reply.time.substr(2) + ":00");
-  return envelope.EnvelopeXML();
 }
 
 // Control numbers of our own interchanges, two per acknowledged document.

@@ -49,8 +49,6 @@ class Pages {
   std::vector<std::string> ClaimResultMessages(const std::string& account,
                                                const struct InterchangeReview& review,
                                                const std::vector<bool>& duplicates);
-  static std::string X12MessageXml(const std::vector<std::string>& segments,
-                                   const struct ReplyControl& reply, const std::string& account);
   // Queues the answers of submissions a killed server recorded but did not queue.
   void FinishSubmissions();
   long NextAckControlNumber();

@@ -153,9 +153,8 @@ std::optional<TestMessage> BuildTestMessage(const pugi::xml_node& request,
   const std::string kind = request.name();
   if (kind == "Notification") return Notification(request, account);
 
-  char own[16];
-  std::snprintf(own, sizeof own, "%09ld", control_number);
-  const std::string control = Attribute(request, "ControlNumber", own);
+  const std::string control =
+      Attribute(request, "ControlNumber", ControlNumberText(control_number).c_str());
   const std::string acknowledged = Attribute(request, "Interchange", "000000001");
   const std::string group = std::to_string(control_number % 1000000000);
   const std::string isa = Isa(account, control);

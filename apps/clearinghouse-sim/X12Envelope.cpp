@@ -1,5 +1,7 @@
 #include "X12Envelope.h"
 
+#include <cstdio>
+
 namespace clearinghouse_sim {
 namespace {
 
@@ -9,6 +11,12 @@ std::string Padded(std::string text, std::size_t width) {
 }
 
 }  // namespace
+
+std::string ControlNumberText(long number) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%09ld", number);
+  return text;
+}
 
 std::string IsaSegment(const InterchangeHeader& header) {
   const bool v5010 = header.edition == X12Edition::k5010;

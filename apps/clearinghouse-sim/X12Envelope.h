@@ -26,6 +26,9 @@ struct InterchangeHeader {
   std::string usage = "P";         // ISA15
 };
 
+// ISA13 of our control number `number`: nine digits, zero-filled.
+std::string ControlNumberText(long number);
+
 std::string IsaSegment(const InterchangeHeader& header);
 std::string IeaSegment(const InterchangeHeader& header, int groups);
 
