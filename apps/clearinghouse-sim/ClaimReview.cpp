@@ -124,6 +124,51 @@ struct OpenClaim {
   std::string subscriber_data;
 };
 
+// The parties of the claims to come, as the hierarchy names them.
+struct Parties {
+  Place place;
+  Entity billing_provider;
+  Entity subscriber;
+  std::optional<Entity> patient;  // when not the subscriber
+};
+
+// An NPI (NM109 after NM108 "XX") must be ten digits.
+std::optional<Finding> NpiFinding(const pugi::xml_node& nm1, long position, const Place& place) {
+  const std::string npi = Value(nm1, "NM109");
+  if (Value(nm1, "NM108") != "XX" || TenDigits(npi)) return std::nullopt;
+  Finding finding("NM1", "NM109", npi, "National provider identifier " + npi + " is not ten digits",
+                  Edit::kNpiNotTenDigits);
+  finding.position = position;
+  finding.loop = LoopOf(Value(nm1, "NM101"), place);
+  finding.element_number = "67";
+  return finding;
+}
+
+// An NM1 before the claim: the submitter and receiver of the first set, the billing
+// provider, the subscriber, the patient.
+void ReadParty(const pugi::xml_node& nm1, InterchangeReview& review, Parties& parties) {
+  const std::string entity = Value(nm1, "NM101");
+  const bool first_set = review.sets.size() == 1;
+  if (entity == "41" && first_set) review.submitter = EntityOf(nm1);
+  if (entity == "40" && first_set) review.receiver = EntityOf(nm1);
+  if (entity == "85") parties.billing_provider = EntityOf(nm1);
+  if (entity == "QC") parties.patient = EntityOf(nm1);
+  if (entity == "IL") parties.subscriber = EntityOf(nm1);
+}
+
+void StartClaim(const pugi::xml_node& clm, std::size_t ordinal, Parties& parties,
+                ReviewedClaim& claim) {
+  claim.number = Value(clm, "CLM01");
+  claim.ordinal = ordinal;
+  claim.total = Value(clm, "CLM02");
+  claim.billing_provider = parties.billing_provider;
+  claim.patient = parties.patient.value_or(parties.subscriber);
+  claim.patient.id_qualifier = parties.subscriber.id_qualifier;
+  claim.patient.id = parties.subscriber.id;
+  parties.place = {};
+  parties.place.in_claim = true;
+}
+
 void ReadHeaders(const pugi::xml_node& document, InterchangeReview& review) {
   pugi::xml_node isa = document.child("ISA");
   InterchangeHeader& interchange = review.interchange;
@@ -194,10 +239,8 @@ InterchangeReview ReviewInterchange(const pugi::xml_node& document) {
   std::string subscriber_data;
   std::optional<OpenClaim> claim;
   bool iea_seen = false;
-  Place place;
-  Entity billing_provider;
-  Entity subscriber;
-  std::optional<Entity> patient;
+  Parties parties;
+  Place& place = parties.place;
 
   auto reject_set = [&](ReviewedSet& set, const char* code, std::string why) {
     if (!set.accepted) return;
@@ -226,28 +269,16 @@ InterchangeReview ReviewInterchange(const pugi::xml_node& document) {
       review.sets.back().code = Value(segment, "ST01");
     } else if (name == "HL" && in_set) {
       place = {};
-      if (Value(segment, "HL03") == "20") billing_provider = {};
-      if (Value(segment, "HL03") == "22") patient.reset();
+      if (Value(segment, "HL03") == "20") parties.billing_provider = {};
+      if (Value(segment, "HL03") == "22") parties.patient.reset();
     } else if (name == "NM1" && in_set) {
-      const std::string entity = Value(segment, "NM101");
-      if (Value(segment, "NM108") == "XX" && !TenDigits(Value(segment, "NM109"))) {
-        Finding finding(
-            "NM1", "NM109", Value(segment, "NM109"),
-            "National provider identifier " + Value(segment, "NM109") + " is not ten digits",
-            Edit::kNpiNotTenDigits);
-        finding.position = set_segments;
-        finding.loop = LoopOf(entity, place);
-        finding.element_number = "67";
-        reject_set(review.sets.back(), "5", finding.message);
-        review.sets.back().findings.push_back(std::move(finding));
+      if (auto finding = NpiFinding(segment, set_segments, place)) {
+        reject_set(review.sets.back(), "5", finding->message);
+        review.sets.back().findings.push_back(std::move(*finding));
       }
       if (place.in_claim) continue;
-      if (entity == "41" && review.sets.size() == 1) review.submitter = EntityOf(segment);
-      if (entity == "40" && review.sets.size() == 1) review.receiver = EntityOf(segment);
-      if (entity == "85") billing_provider = EntityOf(segment);
-      if (entity == "QC") patient = EntityOf(segment);
-      if (entity == "IL") {
-        subscriber = EntityOf(segment);
+      ReadParty(segment, review, parties);
+      if (Value(segment, "NM101") == "IL") {
         subscriber_data = Value(segment, "NM109");
         subscriber_missing = subscriber_data.empty();
       }
@@ -260,19 +291,11 @@ InterchangeReview ReviewInterchange(const pugi::xml_node& document) {
     } else if (name == "CLM" && in_set) {
       CloseClaim(claim, review.claims);
       claim.emplace();
-      claim->claim.number = Value(segment, "CLM01");
       claim->claim.set_control = review.sets.back().control;
       claim->total = Value(segment, "CLM02");
       claim->subscriber_missing = subscriber_missing;
       claim->subscriber_data = subscriber_data;
-      claim->claim.ordinal = review.claims.size() + 1;
-      claim->claim.total = Value(segment, "CLM02");
-      claim->claim.billing_provider = billing_provider;
-      claim->claim.patient = patient.value_or(subscriber);
-      claim->claim.patient.id_qualifier = subscriber.id_qualifier;
-      claim->claim.patient.id = subscriber.id;
-      place = {};
-      place.in_claim = true;
+      StartClaim(segment, review.claims.size() + 1, parties, claim->claim);
     } else if (name == "SV1" && claim) {
       const auto charge = Cents(Value(segment, "SV102"));
       if (charge)
