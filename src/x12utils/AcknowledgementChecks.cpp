@@ -20,8 +20,7 @@ constexpr SegmentKey kAMT = KeyOf("AMT");
 std::optional<long long> Count(std::string_view text) {
   long long count = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size())
-    return std::nullopt;
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return count;
 }
 
@@ -52,12 +51,12 @@ void ImplementationAcknowledgementChecks::SetVerdict(const X12Segment& segment, 
   const std::string_view verdict = segment.Element(1).Text();
   if (verdict == "A" || verdict == "E") ++accepted_;
   if (verdict == "A" && set_errors_)
-    log.Add("IK501", "'A' accepts the set outright, but errors are reported for it (IK3): E "
-                     "(accepted with errors) or R");
+    log.Add("IK501",
+            "'A' accepts the set outright, but errors are reported for it (IK3): E "
+            "(accepted with errors) or R");
 }
 
-void ImplementationAcknowledgementChecks::GroupVerdict(const X12Segment& segment,
-                                                       ProblemLog& log) {
+void ImplementationAcknowledgementChecks::GroupVerdict(const X12Segment& segment, ProblemLog& log) {
   const std::string_view verdict = segment.Element(1).Text();
   const auto received = Count(segment.Element(3).Text());
   const auto accepted = Count(segment.Element(4).Text());
