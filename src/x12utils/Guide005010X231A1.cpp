@@ -20,11 +20,11 @@ std::string Reasons(int first, int last, std::string_view codes) {
 
 // A context: where the data that made a situational rule apply stands. Its name
 // (CTX01-1) holds a space, which the table's text cannot: it is set after.
-SegmentUse Context(std::string name, int max_use, std::vector<std::string> names) {
+SegmentUse Context(std::string name, int max_use, const std::vector<std::string>& names) {
   SegmentUse use =
       Seg("CTX", std::move(name), kS, max_use, "1R 1.1R 1.2S 2S 3S 4S 5S 5.1R 5.2S 5.3S");
   for (ElementUse& element : use.elements)
-    if (element.element == 1 && element.component == 1) element.codes = std::move(names);
+    if (element.element == 1 && element.component == 1) element.codes = names;
   return use;
 }
 
