@@ -2,6 +2,8 @@
 // clearinghouse or payer answering (20), the submitter it answers (21), each billing
 // provider (19) and each claim's patient (PT), with the batch's and each claim's
 // status (STC) and the counts and amounts accepted and rejected.
+#include <optional>
+
 #include "x12utils/GuideTables.h"
 
 namespace halcyra::x12utils::guide {
@@ -65,63 +67,65 @@ Loop ServiceLine() {
                    Date("Service Line Date", kS, 1, "472", "D8,RD8")});
 }
 
+// A level of the hierarchy: its HL, the loop of its name (`entity`), the loop of its
+// trace and status, and the level under it, if any.
+Loop Level(const std::string& id, std::string name, Usage usage, int max_repeat,
+           std::string_view hl, SegmentUse entity, Loop status,
+           std::optional<Loop> under = std::nullopt) {
+  std::string name_loop = entity.name;
+  std::vector<Item> items{
+      Seg("HL", name, kR, 1, hl),
+      MakeLoop("21" + id.substr(2), std::move(name_loop), kR, 1, {std::move(entity)}),
+      std::move(status)};
+  if (under) items.emplace_back(std::move(*under));
+  return MakeLoop(id, std::move(name), usage, max_repeat, std::move(items));
+}
+
 Loop Patient() {
-  return MakeLoop(
-      "2000D", "Patient Level", kS, kMany,
-      {Seg("HL", "Patient Level", kR, 1, "1R 2R !3R=PT"),
-       MakeLoop("2100D", "Patient Name", kR, 1,
-                {Name("Patient Name", kR, "QC", "2R=1 3R 4S 5S 7S 8R=II,MI 9R")}),
-       MakeLoop("2200D", "Claim Status Tracking Number", kR, kMany,
-                {Trace("Claim Status Tracking Number", "2"),
-                 StatusInformation("Claim Level Status Information", kR, kClaimEntities, "U,WQ",
-                                   true, true),
-                 Ref("Payer Claim Control Number", kS, 1, "1K"),
-                 Ref("Clearinghouse Trace Number", kS, 1, "D9"),
-                 Ref("Institutional Bill Type Identification", kS, 1, "BLT"),
-                 Date("Claim Level Service Date", kR, 1, "472", "D8,RD8"), ServiceLine()})});
+  return Level("2000D", "Patient Level", kS, kMany, "1R 2R !3R=PT",
+               Name("Patient Name", kR, "QC", "2R=1 3R 4S 5S 7S 8R=II,MI 9R"),
+               MakeLoop("2200D", "Claim Status Tracking Number", kR, kMany,
+                        {Trace("Claim Status Tracking Number", "2"),
+                         StatusInformation("Claim Level Status Information", kR, kClaimEntities,
+                                           "U,WQ", true, true),
+                         Ref("Payer Claim Control Number", kS, 1, "1K"),
+                         Ref("Clearinghouse Trace Number", kS, 1, "D9"),
+                         Ref("Institutional Bill Type Identification", kS, 1, "BLT"),
+                         Date("Claim Level Service Date", kR, 1, "472", "D8,RD8"), ServiceLine()}));
 }
 
 Loop BillingProvider() {
-  return MakeLoop(
-      "2000C", "Billing Provider of Service Level", kS, kMany,
-      {Seg("HL", "Billing Provider of Service Level", kR, 1, "1R 2R !3R=19 4R=0,1"),
-       MakeLoop("2100C", "Billing Provider Name", kR, 1,
-                {Name("Billing Provider Name", kR, "85", "2R=1,2 3R 4S 5S 7S 8R=FI,XX 9R")}),
-       WithTotals(
-           "2200C", "Provider of Service Information Trace Identifier", kS,
-           {Trace("Provider of Service Information Trace Identifier", "1"),
-            StatusInformation("Billing Provider Status Information", kS,
-                              kReceiverEntities + std::string(",77,82,85,87"), "U,WQ", false, true),
-            Ref("Provider Secondary Identifier", kS, 3, "0B,1G,G2,LU,SY,TJ")},
-           "QA", "QC"),
-       Patient()});
+  return Level("2000C", "Billing Provider of Service Level", kS, kMany, "1R 2R !3R=19 4R=0,1",
+               Name("Billing Provider Name", kR, "85", "2R=1,2 3R 4S 5S 7S 8R=FI,XX 9R"),
+               WithTotals("2200C", "Provider of Service Information Trace Identifier", kS,
+                          {Trace("Provider of Service Information Trace Identifier", "1"),
+                           StatusInformation("Billing Provider Status Information", kS,
+                                             kReceiverEntities + std::string(",77,82,85,87"),
+                                             "U,WQ", false, true),
+                           Ref("Provider Secondary Identifier", kS, 3, "0B,1G,G2,LU,SY,TJ")},
+                          "QA", "QC"),
+               Patient());
 }
 
 Loop InformationReceiver() {
-  return MakeLoop(
-      "2000B", "Information Receiver Level", kR, 1,
-      {Seg("HL", "Information Receiver Level", kR, 1, "1R 2R !3R=21 4R=0,1"),
-       MakeLoop("2100B", "Information Receiver Name", kR, 1,
-                {Name("Information Receiver Name", kR, "41", "2R=1,2 3R 4S 5S 8R=46 9R")}),
-       WithTotals("2200B", "Information Receiver Application Trace Identifier", kR,
-                  {Trace("Information Receiver Application Trace Identifier", "2"),
-                   StatusInformation("Information Receiver Status Information", kR,
-                                     kReceiverEntities, "U,WQ", true, true)},
-                  "90", "AA"),
-       BillingProvider()});
+  return Level("2000B", "Information Receiver Level", kR, 1, "1R 2R !3R=21 4R=0,1",
+               Name("Information Receiver Name", kR, "41", "2R=1,2 3R 4S 5S 8R=46 9R"),
+               WithTotals("2200B", "Information Receiver Application Trace Identifier", kR,
+                          {Trace("Information Receiver Application Trace Identifier", "2"),
+                           StatusInformation("Information Receiver Status Information", kR,
+                                             kReceiverEntities, "U,WQ", true, true)},
+                          "90", "AA"),
+               BillingProvider());
 }
 
 Loop InformationSource() {
-  return MakeLoop(
-      "2000A", "Information Source Level", kR, 1,
-      {Seg("HL", "Information Source Level", kR, 1, "1R !3R=20 4R=1"),
-       MakeLoop("2100A", "Information Source Name", kR, 1,
-                {Name("Information Source Name", kR, "AY,PR", "2R=2 3R 8R=46,FI,PI 9R")}),
-       MakeLoop("2200A", "Transmission Receipt Control Identifier", kR, 1,
-                {Trace("Transmission Receipt Control Identifier", "1"),
-                 Date("Information Source Receipt Date", kR, 1, "050"),
-                 Date("Information Source Process Date", kR, 1, "009")}),
-       InformationReceiver()});
+  return Level("2000A", "Information Source Level", kR, 1, "1R !3R=20 4R=1",
+               Name("Information Source Name", kR, "AY,PR", "2R=2 3R 8R=46,FI,PI 9R"),
+               MakeLoop("2200A", "Transmission Receipt Control Identifier", kR, 1,
+                        {Trace("Transmission Receipt Control Identifier", "1"),
+                         Date("Information Source Receipt Date", kR, 1, "050"),
+                         Date("Information Source Process Date", kR, 1, "009")}),
+               InformationReceiver());
 }
 
 Loop TransactionSet() {
