@@ -77,8 +77,8 @@ class CReceiveFilesEvents {
   // guide, or naming no batch. Its ISA13, its ST01 and why, in one line. It is saved
   // and acknowledged like any other message and changes nothing.
   virtual void OnAcknowledgementRefused(const std::string& ControlNumber,
-                                        const std::string& TransactionID,
-                                        const std::string& Reason, bool& Cancel) {
+                                        const std::string& TransactionID, const std::string& Reason,
+                                        bool& Cancel) {
     (void)ControlNumber, (void)TransactionID, (void)Reason, (void)Cancel;
   }
   // At the end of a cycle that received at least one message.
@@ -94,10 +94,11 @@ class CReceiveFilesEvents {
 // folder; a 999's errors become the file report of the batch whose ISA13 has the
 // number of its AK102, and a 277CA's claims (its submitter's TRN02 naming the batch)
 // become ErrorLog rows with their reasons and notification items; a malformed 999 or
-// 277CA, or one naming no batch, is saved and refused (OnAcknowledgementRefused); a notification's error items become ErrorLog rows and its file report is
-// stored on the claim batch (the highest BatchID with its interchange control number)
-// and, when it is new to the batch, in the error report store (CErrViewer), where the
-// report windows list it. Every other message is only marked downloaded.
+// 277CA, or one naming no batch, is saved and refused (OnAcknowledgementRefused); a notification's
+// error items become ErrorLog rows and its file report is stored on the claim batch (the highest
+// BatchID with its interchange control number) and, when it is new to the batch, in the error
+// report store (CErrViewer), where the report windows list it. Every other message is only marked
+// downloaded.
 //
 // Each request acknowledges the messages of the reply before it, so a message is
 // acknowledged only after it has been applied. The exchange ends after a reply that

@@ -17,12 +17,12 @@ struct ClaimStatusCode {  // one category:status[:entity] composite of an STC
 // rejected as the duplicate of a claim processed before.
 enum class ClaimOutcome { kAccepted, kRejected, kDuplicate };
 
-struct ClaimAcknowledgement {       // one 2000D loop (HL PT)
-  std::string patient_control_number;  // TRN02: the claim's CLM01
-  std::string action;                  // STC03: WQ accepted, U rejected
+struct ClaimAcknowledgement {             // one 2000D loop (HL PT)
+  std::string patient_control_number;     // TRN02: the claim's CLM01
+  std::string action;                     // STC03: WQ accepted, U rejected
   std::vector<ClaimStatusCode> statuses;  // STC01, then STC10 and STC11 when present
-  std::string payer_claim_number;      // REF*1K
-  std::string trace;                   // REF*D9: the clearinghouse's trace number
+  std::string payer_claim_number;         // REF*1K
+  std::string trace;                      // REF*D9: the clearinghouse's trace number
 
   ClaimOutcome Outcome() const;
 };

@@ -14,7 +14,7 @@ struct ElementFault {       // IK4
   std::string bad_value;    // IK404
 };
 
-struct SegmentFault {     // IK3
+struct SegmentFault {      // IK3
   std::string segment_id;  // IK301
   std::string position;    // IK302: position in the set, ST counting 1
   std::string loop;        // IK303: loop identifier
@@ -22,10 +22,10 @@ struct SegmentFault {     // IK3
   std::vector<ElementFault> elements;
 };
 
-struct SetAcknowledgement {  // AK2 .. IK5
-  std::string set_code;      // AK201
-  std::string control;       // AK202: the set's ST02
-  std::string status;        // IK501: A, E, M, R, W or X
+struct SetAcknowledgement {        // AK2 .. IK5
+  std::string set_code;            // AK201
+  std::string control;             // AK202: the set's ST02
+  std::string status;              // IK501: A, E, M, R, W or X
   std::vector<std::string> codes;  // IK502 .. IK506
   std::vector<SegmentFault> faults;
 
@@ -36,15 +36,15 @@ struct FunctionalAcknowledgement {
   std::string control_number;  // the 999's own ISA13
   std::string sender;          // its ISA06 and ISA08, trimmed
   std::string receiver;
-  std::string date;            // its GS04 and GS05
+  std::string date;  // its GS04 and GS05
   std::string time;
-  std::string group_control;   // AK102: the answered group's GS06
-  std::string group_version;   // AK103
-  std::string status;          // AK901: A, E, M, P, R, W or X
+  std::string group_control;       // AK102: the answered group's GS06
+  std::string group_version;       // AK103
+  std::string status;              // AK901: A, E, M, P, R, W or X
   std::vector<std::string> codes;  // AK905 ..
-  long included = 0;           // AK902
-  long received = 0;           // AK903
-  long accepted = 0;           // AK904
+  long included = 0;               // AK902
+  long received = 0;               // AK903
+  long accepted = 0;               // AK904
   std::vector<SetAcknowledgement> sets;
 
   // The whole group refused (AK901 other than A, E and P): every set of it rejected,

@@ -32,8 +32,8 @@ std::string ParentKind(const std::string& kind) {
 
 ClaimStatusCode ReadComposite(const std::string& element, char separator, const char* where) {
   const std::vector<std::string> parts = acknowledgement::Components(element, separator);
-  const bool category = parts[0].size() == 2 && parts[0][0] == 'A' && parts[0][1] >= '0' &&
-                        parts[0][1] <= '8';
+  const bool category =
+      parts[0].size() == 2 && parts[0][0] == 'A' && parts[0][1] >= '0' && parts[0][1] <= '8';
   if (parts.size() < 2 || parts.size() > 3 || !category || parts[1].empty())
     throw Malformed(std::string(where) + " \"" + element + "\" is not category:status");
   return {parts[0], parts[1], parts.size() == 3 ? parts[2] : ""};

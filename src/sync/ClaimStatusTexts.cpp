@@ -49,9 +49,15 @@ std::string StatusText(const std::string& status) {
 
 std::string EntityText(const std::string& entity) {
   static const std::map<std::string, std::string> kEntities = {
-      {"40", "receiver"},          {"41", "submitter"},          {"77", "service location"},
-      {"82", "rendering provider"}, {"85", "billing provider"},  {"DN", "referring provider"},
-      {"IL", "insured or subscriber"}, {"PR", "payer"},           {"QC", "patient"},
+      {"40", "receiver"},
+      {"41", "submitter"},
+      {"77", "service location"},
+      {"82", "rendering provider"},
+      {"85", "billing provider"},
+      {"DN", "referring provider"},
+      {"IL", "insured or subscriber"},
+      {"PR", "payer"},
+      {"QC", "patient"},
   };
   return Lookup(kEntities, entity, "entity");
 }

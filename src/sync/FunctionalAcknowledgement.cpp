@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "sync/AcknowledgementSegments.h"
 #include "platform/Text.h"
+#include "sync/AcknowledgementSegments.h"
 
 namespace halcyra::sync {
 namespace {

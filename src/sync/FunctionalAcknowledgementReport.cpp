@@ -60,7 +60,7 @@ std::string ElementProblem(const std::string& code) {  // IK403
 std::string SetStatus(const std::string& status) {  // IK501
   static const std::map<std::string, std::string> kTexts = {
       {"A", "Accepted"}, {"E", "Accepted with errors"}, {"M", "Rejected (authentication)"},
-      {"R", "Rejected"}, {"W", "Rejected (assurance)"},  {"X", "Rejected (content unreadable)"},
+      {"R", "Rejected"}, {"W", "Rejected (assurance)"}, {"X", "Rejected (content unreadable)"},
   };
   return Lookup(kTexts, status);
 }
@@ -92,21 +92,28 @@ void AddError(pugi::xml_node errors, const std::string& name, const std::string&
   Set(error, "ErrorCode", "0");
 }
 
+// The element's reference as people write it: "NM109" for position 9 of NM1.
+std::string ElementName(const std::string& segment_id, const std::string& position) {
+  const std::string element = position.substr(0, position.find(':'));
+  return segment_id + (element.size() == 1 ? "0" : "") + element;
+}
+
 long AddFaults(pugi::xml_node errors, const SegmentFault& fault) {
   const std::string where = fault.segment_id + " at position " + fault.position +
                             (fault.loop.empty() ? "" : " in loop " + fault.loop);
   long count = 0;
   if (!fault.code.empty()) {
-    AddError(errors, fault.segment_id, "IK3", "Segment " + where + ": " + SegmentProblem(fault.code),
-             "", "Segment");
+    AddError(errors, fault.segment_id, "IK3",
+             "Segment " + where + ": " + SegmentProblem(fault.code), "", "Segment");
     ++count;
   }
   for (const ElementFault& element : fault.elements) {
-    AddError(errors, fault.segment_id + element.position, "IK4",
-             "Element " + element.position +
-                 (element.data_number.empty() ? "" : " (data element " + element.data_number + ")") +
-                 " of " + where + ": " + ElementProblem(element.code),
-             element.bad_value, "Element");
+    AddError(
+        errors, ElementName(fault.segment_id, element.position), "IK4",
+        "Element " + element.position +
+            (element.data_number.empty() ? "" : " (data element " + element.data_number + ")") +
+            " of " + where + ": " + ElementProblem(element.code),
+        element.bad_value, "Element");
     ++count;
   }
   return count;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "sync/FunctionalAcknowledgement.h"
 #include "NotificationStore.h"
+#include "sync/FunctionalAcknowledgement.h"
 
 namespace halcyra::sync {
 

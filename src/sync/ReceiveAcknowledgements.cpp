@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/database/Transaction.h"
 #include "sync/AcknowledgementSegments.h"
 #include "sync/ClaimAcknowledgement.h"
 #include "sync/ClaimStatusTexts.h"
 #include "sync/FunctionalAcknowledgement.h"
 #include "sync/FunctionalAcknowledgementReport.h"
-#include "platform/database/Transaction.h"
 #include "sync/ReceiveExchange.h"
 
 namespace halcyra::sync {
@@ -85,7 +85,8 @@ bool ReceiveExchange::HandleFunctionalAcknowledgement(const std::string& control
     return Refuse(control, "999",
                   "it answers group " + ack.group_control + ", which no claim batch was sent as");
   if (ack.HasErrors()) {
-    const notification_store::FileReport report = FunctionalAcknowledgementReport(ack, *interchange);
+    const notification_store::FileReport report =
+        FunctionalAcknowledgementReport(ack, *interchange);
     platform::database::Transaction transaction(Database());
     if (notification_store::SaveFileReport(Database(), report) > 0) {
       pugi::xml_document parsed;

@@ -77,8 +77,9 @@ void AcknowledgementStatuses::EnsureLedger() {
   try {
     connection_.OpenRecordset("SELECT Rank FROM AppliedNotifications WHERE 1 = 0").Close();
   } catch (const platform::AutomationError&) {
-    connection_.Execute("ALTER TABLE AppliedNotifications ADD COLUMN Rank INTEGER NOT NULL "
-                        "DEFAULT 2");
+    connection_.Execute(
+        "ALTER TABLE AppliedNotifications ADD COLUMN Rank INTEGER NOT NULL "
+        "DEFAULT 2");
   }
   connection_.Execute(
       "CREATE INDEX IF NOT EXISTS AppliedNotifications_Control "

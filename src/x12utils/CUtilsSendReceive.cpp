@@ -360,9 +360,9 @@ void CUtils::OnImplementationAcknowledgement(const std::string& RefControlNumber
 void CUtils::OnAcknowledgementRefused(const std::string& ControlNumber,
                                       const std::string& TransactionID, const std::string& Reason) {
   OnItemReceived();
-  msg_box_->AddMsg("Acknowledgement " + TransactionID + " " + ControlNumber +
-                       " not applied: " + Reason,
-                   msgbox::icqWarn, 0);
+  msg_box_->AddMsg(
+      "Acknowledgement " + TransactionID + " " + ControlNumber + " not applied: " + Reason,
+      msgbox::icqWarn, 0);
   current_line_ = 0;
   CountingLine();
 }

@@ -10,8 +10,8 @@ namespace halcyra::x12utils {
 namespace {
 
 // The newest copy of the batch's document with this ISA13, sent or still queued.
-std::optional<std::string> DocumentCopy(platform::database::Connection& connection,
-                                        long long batch, const std::string& control_number) {
+std::optional<std::string> DocumentCopy(platform::database::Connection& connection, long long batch,
+                                        const std::string& control_number) {
   const std::string marker = "%ISA13=\"" + control_number + "\"%";
   for (const char* sql :
        {"SELECT Body FROM Message WHERE DocNo = (SELECT BatchNumber FROM ClaimBatches WHERE "
@@ -31,7 +31,8 @@ void CollectClaims(const pugi::xml_node& node, const std::vector<std::string>& s
     const std::string_view name = child.name();
     if (name == "ST") current = child.attribute("ST02").value();
     const bool wanted = std::find(sets.begin(), sets.end(), current) != sets.end();
-    if (name == "CLM" && wanted) sent.claims_by_set[current].push_back(child.attribute("CLM01").value());
+    if (name == "CLM" && wanted)
+      sent.claims_by_set[current].push_back(child.attribute("CLM01").value());
     CollectClaims(child, sets, current, sent);
   }
 }

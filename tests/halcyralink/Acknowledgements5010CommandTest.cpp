@@ -79,7 +79,7 @@ std::vector<std::string> NewerClaimAcknowledgement() {
           "STC*A2:20*20261217*WQ*310",
           "REF*1K*CH2026121700002",
           "REF*D9*TRC000000123-2",
-          "SE*17*0001",
+          "SE*19*0001",
           "GE*1*503",
           "IEA*1*000000503"};
 }
@@ -89,17 +89,21 @@ std::map<std::string, std::string> Messages() {
   std::vector<std::string> malformed = GoldenSegments("acknowledgement999.x12");
   malformed.erase(std::find_if(malformed.begin(), malformed.end(),
                                [](const std::string& s) { return s.rfind("AK9", 0) == 0; }));
+  // Sets 0001 and 0003 rejected: PCN1 has a 277CA result as well.
+  std::vector<std::string> two_sets = GoldenSegments("acknowledgement999.x12");
+  *std::find(two_sets.begin(), two_sets.end(), std::string("IK5*A")) = "IK5*R*5";
+  *std::find(two_sets.begin(), two_sets.end(), std::string("AK9*P*4*4*3")) = "AK9*P*4*4*2";
   std::vector<std::string> unknown = GoldenSegments("acknowledgement277ca.x12");
   std::replace(unknown.begin(), unknown.end(), std::string("TRN*2*000000123"),
                std::string("TRN*2*000000999"));
   return {
-      {"TA1", EnvelopeOf({Isa("000000500"), "TA1*000000123*261216*0905*A*000",
-                          "IEA*0*000000500"},
-                         "500")},
+      {"TA1",
+       EnvelopeOf({Isa("000000500"), "TA1*000000123*261216*0905*A*000", "IEA*0*000000500"}, "500")},
       {"999", EnvelopeOf(GoldenSegments("acknowledgement999.x12"), "501")},
       {"277", EnvelopeOf(GoldenSegments("acknowledgement277ca.x12"), "502")},
       {"277-newer", EnvelopeOf(NewerClaimAcknowledgement(), "503")},
       {"999-malformed", EnvelopeOf(malformed, "504")},
+      {"999-two-sets", EnvelopeOf(two_sets, "506")},
       {"277-unknown-batch", EnvelopeOf(unknown, "505")},
   };
 }
@@ -126,23 +130,26 @@ struct Golden5010 : ::testing::Test, DemoInstallation {
   // Batch 1 sent as the golden interchange, waiting for its answers; nothing applied.
   void Reset(bool with_copy = true) {
     auto db = Db();
-    db.Execute("UPDATE ClaimBatches SET Status = 'W', InterchangeControlNumber = ?, "
-               "FileReportXML = NULL WHERE BatchID = 1",
-               {kGoldenControl});
+    db.Execute(
+        "UPDATE ClaimBatches SET Status = 'W', InterchangeControlNumber = ?, "
+        "FileReportXML = NULL WHERE BatchID = 1",
+        {kGoldenControl});
     long number = 1;
     for (const std::string& id : ClaimIds())
-      db.Execute("UPDATE Claims SET Status = 'W', InterchangeControlNumber = ?, ClaimNumber = ? "
-                 "WHERE ClaimID = ?",
-                 {kGoldenControl, "PCN" + std::to_string(number++), std::stoll(id)});
+      db.Execute(
+          "UPDATE Claims SET Status = 'W', InterchangeControlNumber = ?, ClaimNumber = ? "
+          "WHERE ClaimID = ?",
+          {kGoldenControl, "PCN" + std::to_string(number++), std::stoll(id)});
     db.Execute("DELETE FROM ErrorLog");
     db.Execute("DELETE FROM Message");
     if (Scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'AppliedNotifications'") == "1")
       db.Execute("DELETE FROM AppliedNotifications");
     if (with_copy)
-      db.Execute("INSERT INTO Message (Username, DocNo, DocID, Body, MsgDate, CreationDate, "
-                 "StatusID, IncMsg) VALUES (?, (SELECT BatchNumber FROM ClaimBatches WHERE "
-                 "BatchID = 1), 1, ?, Now(), Now(), 2, 0)",
-                 {std::string(kUser), std::string(kSentCopy)});
+      db.Execute(
+          "INSERT INTO Message (Username, DocNo, DocID, Body, MsgDate, CreationDate, "
+          "StatusID, IncMsg) VALUES (?, (SELECT BatchNumber FROM ClaimBatches WHERE "
+          "BatchID = 1), 1, ?, Now(), Now(), 2, 0)",
+          {std::string(kUser), std::string(kSentCopy)});
   }
   std::vector<std::string> ClaimIds() {
     std::vector<std::string> ids;
@@ -208,6 +215,21 @@ TEST_F(Golden5010, EveryOrderGivesTheSameStatuses) {
   } while (std::next_permutation(order.begin(), order.end()));
 }
 
+// A claim result comes after the 999 in the logical order: a claim of a rejected set
+// that the 277CA accepted is accepted, whichever arrived last.
+TEST_F(Golden5010, AClaimResultOutranksTheRejectionOfItsSet) {
+  for (const std::vector<std::string>& arrive :
+       {std::vector<std::string>{"TA1", "277", "999-two-sets"},
+        {"277", "999-two-sets", "TA1"},
+        {"999-two-sets", "TA1", "277"}}) {
+    SCOPED_TRACE(arrive[0] + " " + arrive[1] + " " + arrive[2]);
+    Reset();
+    Queue(arrive);
+    ASSERT_EQ(Run("send-receive --console").status, 0);
+    EXPECT_EQ(Batch1(), kFinal);
+  }
+}
+
 TEST_F(Golden5010, TheSameAcknowledgementsAgainChangeNothing) {
   Queue({"TA1", "999", "277"});
   ASSERT_EQ(Run("send-receive --console").status, 0);
@@ -246,7 +268,8 @@ TEST_F(Golden5010, MalformedAndUnknownAcknowledgementsAreReportedAndChangeNothin
   ASSERT_EQ(Run("send-receive --console").status, 0);
   const std::string before = Snapshot();
   Queue({"999-malformed", "277-unknown-batch"});
-  const ProgramRun run = Run("send-receive --console");
+  // Each on one line of the status window (standard error with --progress).
+  const ProgramRun run = Run("send-receive --console --progress");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(Batch1(), "1 V: V V V V\n");
@@ -257,7 +280,6 @@ TEST_F(Golden5010, MalformedAndUnknownAcknowledgementsAreReportedAndChangeNothin
       << run.output;
   // Saved for a person to look at, and acknowledged: they do not come again.
   EXPECT_TRUE(sim.WaitingMessages(kUser).empty());
-  const std::string folder = home.path() + "/RecFiles";
   std::string saved;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path()))
     saved += entry.path().filename().string() + " ";
@@ -315,9 +337,17 @@ TEST_F(Golden5010, APersonSeesEachClaimsReason) {
   run = Run("report --batch 1 --text '" + text + "'");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string report = ReadWholeFile(text);
-  EXPECT_TRUE(Contains(report, "Element 9 (data element 67) of NM1 at position 25 in loop "
-                               "2010AA: the code value is not valid"))
+  EXPECT_TRUE(Contains(report,
+                       "Element 9 (data element 67) of NM1 at position 25 in loop "
+                       "2010AA: the code value is not valid"))
       << report;
+  EXPECT_TRUE(Contains(report, "NM109\tElement 9")) << report;
   EXPECT_TRUE(Contains(report, "12453195")) << report;
   EXPECT_TRUE(Contains(report, "Partially accepted: 3 of 4 transaction sets accepted")) << report;
+  // The 277CA's claim results join the 999's report.
+  EXPECT_TRUE(Contains(report,
+                       "Accepted into adjudication: accepted for processing [A2:20]; payer "
+                       "claim number CH2026121600001"))
+      << report;
+  EXPECT_TRUE(Contains(report, "PCN4")) << report;
 }

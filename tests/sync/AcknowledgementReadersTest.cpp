@@ -101,19 +101,29 @@ TEST(FunctionalAcknowledgementReader, RejectsTheSetsItsCodesSay) {
     std::vector<std::string> rejected;
     bool errors;
   } cases[] = {
-      {"all accepted", {"AK2*837*0001", "IK5*A", "AK2*837*0002", "IK5*A", "AK9*A*2*2*2"}, false,
-       {}, false},
+      {"all accepted",
+       {"AK2*837*0001", "IK5*A", "AK2*837*0002", "IK5*A", "AK9*A*2*2*2"},
+       false,
+       {},
+       false},
       {"accepted, no sets listed", {"AK9*A*2*2*2"}, false, {}, false},
       {"accepted with errors",
-       {"AK2*837*0001", "IK3*REF*9*2300*8", "IK4*2*127*6*X~Y", "IK5*E", "AK9*E*1*1*1"}, false,
-       {}, true},
-      {"partially accepted", {"AK2*837*0001", "IK5*A", "AK2*837*0002", "IK5*R*5", "AK9*P*2*2*1"},
-       false, {"0002"}, true},
-      {"every set rejected", {"AK2*837*0001", "IK5*R*5", "AK2*837*0002", "IK5*R*2", "AK9*R*2*2*0"},
-       true, {"0001", "0002"}, true},
-      {"group rejected, no set listed", {"AK9*R*2*2*0*2"}, true, {}, true},
-      {"authentication failures", {"AK2*837*0001", "IK5*M*8", "AK9*M*1*1*0"}, true, {"0001"},
+       {"AK2*837*0001", "IK3*REF*9*2300*8", "IK4*2*127*6*X~Y", "IK5*E", "AK9*E*1*1*1"},
+       false,
+       {},
        true},
+      {"partially accepted",
+       {"AK2*837*0001", "IK5*A", "AK2*837*0002", "IK5*R*5", "AK9*P*2*2*1"},
+       false,
+       {"0002"},
+       true},
+      {"every set rejected",
+       {"AK2*837*0001", "IK5*R*5", "AK2*837*0002", "IK5*R*2", "AK9*R*2*2*0"},
+       true,
+       {"0001", "0002"},
+       true},
+      {"group rejected, no set listed", {"AK9*R*2*2*0*2"}, true, {}, true},
+      {"authentication failures", {"AK2*837*0001", "IK5*M*8", "AK9*M*1*1*0"}, true, {"0001"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,7 +170,8 @@ TEST(FunctionalAcknowledgementReader, RefusesWhatIsNotA999OfTheGuide) {
       {"not an acknowledgement group", Changed(golden, 1, "GS*HC*A*B*20261216*0910*501*X*1"),
        "is no functional acknowledgement"},
       {"no ISA", Changed(golden, 0, "ISA*00"), "full ISA"},
-      {"nothing after AK1", {golden.begin(), golden.begin() + static_cast<long>(ak1) + 1},
+      {"nothing after AK1",
+       {golden.begin(), golden.begin() + static_cast<long>(ak1) + 1},
        "has no AK9"},
   };
   for (const auto& c : cases) {
@@ -258,8 +269,7 @@ TEST(ClaimAcknowledgementReader, RefusesWhatIsNotA277CAOfTheGuide) {
       {"STC01 of another category", Changed(golden, stc1, "STC*P1:20*20261216*WQ*300"),
        "is not category:status"},
       {"STC10 not category:status",
-       Changed(golden, IndexOf(golden, "STC*A7"), "STC*A7:21:IL*20261216*U*310******A7"),
-       "STC10"},
+       Changed(golden, IndexOf(golden, "STC*A7"), "STC*A7:21:IL*20261216*U*310******A7"), "STC10"},
       {"accepted count wrong", Changed(golden, IndexOf(golden, "QTY*90"), "QTY*90*2"),
        "do not add up"},
       {"rejected count wrong", Changed(golden, IndexOf(golden, "QTY*AA"), "QTY*AA*1"),
@@ -269,17 +279,16 @@ TEST(ClaimAcknowledgementReader, RefusesWhatIsNotA277CAOfTheGuide) {
       {"claim under the submitter", Changed(golden, IndexOf(golden, "HL*4*3*PT"), "HL*4*2*PT"),
        "is not under a level 19"},
       {"level repeated", Changed(golden, IndexOf(golden, "HL*4*3*PT"), "HL*3*3*PT"), "repeated"},
-      {"unknown level", Changed(golden, IndexOf(golden, "HL*4*3*PT"), "HL*4*3*22"),
-       "HL03 \"22\""},
+      {"unknown level", Changed(golden, IndexOf(golden, "HL*4*3*PT"), "HL*4*3*22"), "HL03 \"22\""},
       {"segment count wrong", Changed(golden, IndexOf(golden, "SE*"), "SE*36*0001"),
        "SE01 says 36"},
-      {"not a 277", Changed(golden, IndexOf(golden, "ST*"), "ST*276*0001*005010X214"),
-       "is no 277"},
+      {"not a 277", Changed(golden, IndexOf(golden, "ST*"), "ST*276*0001*005010X214"), "is no 277"},
       {"not a claim acknowledgement group",
        Changed(golden, 1, "GS*FA*870123456*HARBORAPP*20261216*0910*502*X*005010X214"),
        "is no claim acknowledgement"},
       {"no BHT", Recounted(Changed(golden, IndexOf(golden, "BHT"), "")), "expected BHT"},
-      {"segments after the IEA", [&] {
+      {"segments after the IEA",
+       [&] {
          auto body = golden;
          body.push_back("HL*9*3*PT");
          return body;
