@@ -19,6 +19,7 @@ using notification_store::FirstCharacters;
 // Control numbers are nine digits; a group number is the interchange's without its
 // leading zeros.
 constexpr std::size_t kControlDigits = 9;
+constexpr const char* kClaimAcknowledgementGuide = "005010X214";
 
 std::optional<std::string> InterchangeOfGroup(const std::string& group_control) {
   if (group_control.empty() || group_control.size() > kControlDigits ||
@@ -63,6 +64,15 @@ std::vector<std::string> ReceiveExchange::SegmentTexts() const {
   std::vector<std::string> texts;
   for (long i = 1; i <= segments.Count(); ++i) texts.push_back(segments.Item(i).SegmentText());
   return texts;
+}
+
+bool ReceiveExchange::IsClaimAcknowledgement() const {
+  const auto& segments = envelope_->Body().Segments();
+  if (segments.Count() < 2) return false;
+  const std::string& isa = segments.Item(1).SegmentText();
+  const auto gs = acknowledgement::Components(segments.Item(2).SegmentText(),
+                                              isa.size() > 3 ? isa[3] : '*');
+  return gs.size() > 8 && gs[0] == "GS" && gs[8].rfind(kClaimAcknowledgementGuide, 0) == 0;
 }
 
 bool ReceiveExchange::Refuse(const std::string& control, const std::string& kind,

@@ -251,7 +251,7 @@ bool ReceiveExchange::HandleInterchange() {
           Cancelled([&](CReceiveFilesEvents& l, bool& c) { l.OnFxAcknowledgement(control, c); });
     else if (kind == "999")
       cancel = !HandleFunctionalAcknowledgement(control);
-    else if (kind == "277")
+    else if (kind == "277" && IsClaimAcknowledgement())
       cancel = !HandleClaimAcknowledgement(control);
     else
       cancel =

@@ -44,6 +44,9 @@ class ReceiveExchange {
   // listener cancelled. Defined in ReceiveAcknowledgements.cpp.
   bool HandleFunctionalAcknowledgement(const std::string& control);
   bool HandleClaimAcknowledgement(const std::string& control);
+  // Whether the group is of the claim acknowledgement's guide (GS08 005010X214): other
+  // 277s (claim status) are only announced and saved.
+  bool IsClaimAcknowledgement() const;
   bool Refuse(const std::string& control, const std::string& kind, const std::string& reason);
   std::vector<std::string> SegmentTexts() const;
   // Writes one message's rows and report in one transaction, then raises

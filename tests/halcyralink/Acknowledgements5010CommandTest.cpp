@@ -314,6 +314,18 @@ TEST_F(Golden5010, KilledAtEachStepItFinishesOnTheNextRun) {
 TEST_F(Golden5010, APersonSeesEachClaimsReason) {
   Queue({"TA1", "999", "277"});
   ASSERT_EQ(Run("send-receive --console").status, 0);
+  // Each claim result kept with its batch, claim, code and the clearinghouse's trace.
+  std::string rows;
+  for (auto row = Db().OpenRecordset(
+           "SELECT IntCtrlNumber, ReferenceNumber, ErrorCode, DocumentID, ErrorData FROM ErrorLog "
+           "WHERE [Name] = 'STC' ORDER BY ErrorLogID");
+       !row.IsEOF(); row.MoveNext())
+    rows += row.Field(0) + " " + row.Field(1) + " " + row.Field(2) + " " + row.Field(3) + " " +
+            row.Field(4) + "\n";
+  EXPECT_EQ(rows,
+            "000000123 PCN1 0 TRC000000123-1 A2:20\n"
+            "000000123 PCN2 1 TRC000000123-2 A7:21:IL A7:562:85\n"
+            "000000123 PCN4 2 TRC000000123-4 A3:78\n");
   ProgramRun run = Run("status");
   ASSERT_EQ(run.status, 0) << run.output;
   for (const char* line :
