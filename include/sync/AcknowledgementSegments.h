@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,6 +61,11 @@ class SegmentCursor {
 // Checks the ST..SE frame: SE01 counts the segments from ST (taken at `st_index`,
 // counted from 0) to SE inclusive, SE02 repeats ST02; then GE and IEA.
 void CheckTrailers(SegmentCursor& cursor, const Segment& st, std::size_t st_index);
+
+// The words for a code from a table of them; `unknown` and the code when the table
+// has none ("status code 999").
+std::string CodeText(const std::map<std::string, std::string>& table, const std::string& code,
+                     const std::string& unknown);
 
 // A whole number of the element; raises Malformed with `what` when it is none.
 long CountOf(const std::string& element, const std::string& what);

@@ -73,6 +73,12 @@ void CheckTrailers(SegmentCursor& cursor, const Segment& st, std::size_t st_inde
   if (!cursor.AtEnd()) throw Malformed("segments follow the IEA: " + cursor.PeekId());
 }
 
+std::string CodeText(const std::map<std::string, std::string>& table, const std::string& code,
+                     const std::string& unknown) {
+  const auto found = table.find(code);
+  return found == table.end() ? unknown + " " + code : found->second;
+}
+
 long CountOf(const std::string& element, const std::string& what) {
   long value = 0;
   const char* end = element.data() + element.size();

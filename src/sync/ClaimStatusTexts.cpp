@@ -3,16 +3,9 @@
 
 #include <map>
 
+#include "sync/AcknowledgementSegments.h"
+
 namespace halcyra::sync {
-namespace {
-
-std::string Lookup(const std::map<std::string, std::string>& table, const std::string& code,
-                   const std::string& unknown) {
-  const auto found = table.find(code);
-  return found == table.end() ? unknown + " " + code : found->second;
-}
-
-}  // namespace
 
 std::string CategoryText(const std::string& category) {
   static const std::map<std::string, std::string> kCategories = {
@@ -26,7 +19,7 @@ std::string CategoryText(const std::string& category) {
       {"A7", "Rejected, information not valid"},
       {"A8", "Rejected, fields in error against each other"},
   };
-  return Lookup(kCategories, category, "category");
+  return acknowledgement::CodeText(kCategories, category, "category");
 }
 
 std::string StatusText(const std::string& status) {
@@ -44,7 +37,7 @@ std::string StatusText(const std::string& status) {
       {"400", "the claim does not balance"},
       {"562", "the entity's National Provider Identifier"},
   };
-  return Lookup(kStatuses, status, "status code");
+  return acknowledgement::CodeText(kStatuses, status, "status code");
 }
 
 std::string EntityText(const std::string& entity) {
@@ -59,7 +52,7 @@ std::string EntityText(const std::string& entity) {
       {"PR", "payer"},
       {"QC", "patient"},
   };
-  return Lookup(kEntities, entity, "entity");
+  return acknowledgement::CodeText(kEntities, entity, "entity");
 }
 
 std::string ClaimReason(const ClaimAcknowledgement& claim) {

@@ -6,13 +6,10 @@
 #include <map>
 #include <sstream>
 
+#include "sync/AcknowledgementSegments.h"
+
 namespace halcyra::sync {
 namespace {
-
-std::string Lookup(const std::map<std::string, std::string>& table, const std::string& code) {
-  const auto found = table.find(code);
-  return found == table.end() ? "error code " + code : found->second;
-}
 
 std::string SegmentProblem(const std::string& code) {  // IK304
   static const std::map<std::string, std::string> kTexts = {
@@ -30,7 +27,7 @@ std::string SegmentProblem(const std::string& code) {  // IK304
       {"I8", "the segment occurs too few times"},
       {"I9", "a segment the guide leaves out here is present"},
   };
-  return Lookup(kTexts, code);
+  return acknowledgement::CodeText(kTexts, code, "error code");
 }
 
 std::string ElementProblem(const std::string& code) {  // IK403
@@ -54,7 +51,7 @@ std::string ElementProblem(const std::string& code) {  // IK403
       {"I12", "the value does not match the guide's pattern"},
       {"I13", "an element the guide leaves out here is present"},
   };
-  return Lookup(kTexts, code);
+  return acknowledgement::CodeText(kTexts, code, "error code");
 }
 
 std::string SetStatus(const std::string& status) {  // IK501
@@ -62,7 +59,7 @@ std::string SetStatus(const std::string& status) {  // IK501
       {"A", "Accepted"}, {"E", "Accepted with errors"}, {"M", "Rejected (authentication)"},
       {"R", "Rejected"}, {"W", "Rejected (assurance)"}, {"X", "Rejected (content unreadable)"},
   };
-  return Lookup(kTexts, status);
+  return acknowledgement::CodeText(kTexts, status, "error code");
 }
 
 std::string GroupStatus(const std::string& status) {  // AK901

@@ -70,8 +70,8 @@ bool ReceiveExchange::IsClaimAcknowledgement() const {
   const auto& segments = envelope_->Body().Segments();
   if (segments.Count() < 2) return false;
   const std::string& isa = segments.Item(1).SegmentText();
-  const auto gs = acknowledgement::Components(segments.Item(2).SegmentText(),
-                                              isa.size() > 3 ? isa[3] : '*');
+  const auto gs =
+      acknowledgement::Components(segments.Item(2).SegmentText(), isa.size() > 3 ? isa[3] : '*');
   return gs.size() > 8 && gs[0] == "GS" && gs[8].rfind(kClaimAcknowledgementGuide, 0) == 0;
 }
 
