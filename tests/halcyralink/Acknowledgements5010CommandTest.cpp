@@ -84,6 +84,23 @@ std::vector<std::string> NewerClaimAcknowledgement() {
           "IEA*1*000000503"};
 }
 
+// A 999 for the golden group: one IK5 status per set (sets 0001..), then AK9.
+std::string ImplementationAcknowledgement(const std::vector<std::string>& sets,
+                                          const std::string& ak9) {
+  std::vector<std::string> segments = {Isa("000000510"),
+                                       "GS*FA*870123456*HARBORAPP*20261216*0910*510*X*005010X231A1",
+                                       "ST*999*0001*005010X231A1", "AK1*HC*123*005010X222A1"};
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    segments.push_back("AK2*837*000" + std::to_string(i + 1) + "*005010X222A1");
+    segments.push_back("IK5*" + sets[i]);
+  }
+  segments.push_back(ak9);
+  segments.push_back("SE*" + std::to_string(segments.size() - 1) + "*0001");
+  segments.push_back("GE*1*510");
+  segments.push_back("IEA*1*000000510");
+  return EnvelopeOf(segments, "510");
+}
+
 // The messages of the cases by name.
 std::map<std::string, std::string> Messages() {
   std::vector<std::string> malformed = GoldenSegments("acknowledgement999.x12");
@@ -213,6 +230,44 @@ TEST_F(Golden5010, EveryOrderGivesTheSameStatuses) {
       EXPECT_TRUE(sim.WaitingMessages(kUser).empty());
     }
   } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// What a 999 alone (after the TA1) does to the batch and its claims, by its codes.
+TEST_F(Golden5010, TheCodesOfA999MoveTheBatchAndItsClaims) {
+  const struct {
+    const char* name;
+    std::string message;
+    const char* statuses;
+    const char* report;  // whether the batch gets the 999 as its report
+  } cases[] = {
+      {"accepted", ImplementationAcknowledgement({"A", "A", "A", "A"}, "AK9*A*4*4*4"),
+       "1 V: V V V V\n", "0"},
+      {"accepted, no sets listed", ImplementationAcknowledgement({}, "AK9*A*4*4*4"),
+       "1 V: V V V V\n", "0"},
+      {"accepted with errors",
+       ImplementationAcknowledgement({"A", "E*I5", "A", "A"}, "AK9*E*4*4*4"), "1 V: V V V V\n",
+       "1"},
+      {"set 0003 rejected", ImplementationAcknowledgement({"A", "A", "R*5", "A"}, "AK9*P*4*4*3"),
+       "1 X: V V X V\n", "1"},
+      {"sets 0002 and 0004 rejected",
+       ImplementationAcknowledgement({"A", "R*5", "A", "X*5"}, "AK9*P*4*4*2"), "1 X: V X V X\n",
+       "1"},
+      {"group rejected, no set listed", ImplementationAcknowledgement({}, "AK9*R*4*4*0*5"),
+       "1 X: X X X X\n", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Queue({"TA1"});
+    sim.PutMessage(kUser, c.message);
+    const ProgramRun run = Run("send-receive --console --progress");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(Contains(run.output, "not applied")) << run.output;
+    EXPECT_EQ(Batch1(), c.statuses);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ClaimBatches WHERE BatchID = 1 AND FileReportXML LIKE "
+                     "'%Implementation Acknowledgement (999)%'"),
+              c.report);
+  }
 }
 
 // A claim result comes after the 999 in the logical order: a claim of a rejected set
