@@ -5,21 +5,34 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+
+#include "x12utils/StoredControlNumber.h"
 
 namespace halcyra::x12utils {
 namespace {
 
-// The newest copy of the batch's document with this ISA13, sent or still queued.
+// The newest copy of the batch's document with this ISA13, sent or still queued. A
+// body can be tens of megabytes: only the one that matches is read whole.
 std::optional<std::string> DocumentCopy(platform::database::Connection& connection, long long batch,
                                         const std::string& control_number) {
-  const std::string marker = "%ISA13=\"" + control_number + "\"%";
-  for (const char* sql :
-       {"SELECT Body FROM Message WHERE DocNo = (SELECT BatchNumber FROM ClaimBatches WHERE "
-        "BatchID = ?) AND Body LIKE ? ORDER BY MessageID DESC",
-        "SELECT Body FROM Outbox WHERE DocNo = (SELECT BatchNumber FROM ClaimBatches WHERE "
-        "BatchID = ?) AND Body LIKE ? ORDER BY MsgID DESC"}) {
-    auto rows = connection.OpenRecordset(sql, {batch, marker});
-    if (!rows.IsEOF()) return rows.Field("Body");
+  for (const auto& [table, key] :
+       {std::pair<const char*, const char*>{"Message", "MessageID"}, {"Outbox", "MsgID"}}) {
+    std::vector<long long> rows;
+    for (auto found = connection.OpenRecordset(
+             std::string("SELECT ") + key + " FROM " + table +
+                 " WHERE DocNo = (SELECT BatchNumber FROM ClaimBatches WHERE BatchID = ?) ORDER "
+                 "BY " +
+                 key + " DESC",
+             {batch}, platform::database::CursorType::kStatic);
+         !found.IsEOF(); found.MoveNext())
+      rows.push_back(std::stoll(found.Field(0)));
+    for (long long row : rows)
+      if (StoredControlNumber(connection, table, row) == control_number)
+        return connection
+            .OpenRecordset(std::string("SELECT Body FROM ") + table + " WHERE " + key + " = ?",
+                           {row})
+            .Field("Body");
   }
   return std::nullopt;
 }
