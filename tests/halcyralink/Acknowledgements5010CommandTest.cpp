@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "AccountSettings.h"
 #include "DemoInstallation.h"
+#include "GoldenSegments.h"
 #include "PracticeSimulator.h"
 #include "RunProgram.h"
 #include "connector/envelope/QvlEnvelope.h"
@@ -20,19 +19,6 @@ namespace {
 constexpr const char* kGoldenControl = "000000123";
 // What the TA1, the 999 and the 277CA together give batch 1, whatever their order.
 constexpr const char* kFinal = "1 X: P X X D\n";
-
-std::vector<std::string> GoldenSegments(const std::string& name) {
-  std::ifstream in(std::string(HALCYRA_X12_GOLDEN_DIR) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::vector<std::string> segments;
-  std::string segment;
-  while (std::getline(text, segment, '~')) {
-    segment.erase(0, segment.find_first_not_of("\r\n"));
-    if (!segment.empty()) segments.push_back(segment);
-  }
-  return segments;
-}
 
 // An X12 message as the clearinghouse lists it.
 std::string EnvelopeOf(const std::vector<std::string>& segments, const std::string& control) {

@@ -2,9 +2,7 @@
 // interchange, and the bodies they must refuse.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "GoldenSegments.h"
 #include "sync/AcknowledgementSegments.h"
 #include "sync/ClaimAcknowledgement.h"
 #include "sync/ClaimStatusTexts.h"
@@ -14,17 +12,8 @@ using namespace halcyra::sync;
 
 namespace {
 
-// The segments of a golden file, without terminators and line breaks.
 std::vector<std::string> Golden(const std::string& name) {
-  std::ifstream in(std::string(HALCYRA_X12_GOLDEN_DIR) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::vector<std::string> segments;
-  std::string segment;
-  while (std::getline(text, segment, '~')) {
-    segment.erase(0, segment.find_first_not_of("\r\n"));
-    if (!segment.empty()) segments.push_back(segment);
-  }
+  std::vector<std::string> segments = GoldenSegments(name);
   EXPECT_GT(segments.size(), 5u) << name;
   return segments;
 }
