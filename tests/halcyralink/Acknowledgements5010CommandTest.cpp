@@ -397,6 +397,10 @@ TEST_F(Golden5010, APersonSeesEachClaimsReason) {
   EXPECT_TRUE(Contains(report, "NM109\tElement 9")) << report;
   EXPECT_TRUE(Contains(report, "12453195")) << report;
   EXPECT_TRUE(Contains(report, "Partially accepted: 3 of 4 transaction sets accepted")) << report;
+  // Listed among the reports, as the report windows list it.
+  run = Run("reports");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(Contains(run.out, "999_000000501.TXT")) << run.out;
   // The 277CA's claim results join the 999's report.
   EXPECT_TRUE(Contains(report,
                        "Accepted into adjudication: accepted for processing [A2:20]; payer "
