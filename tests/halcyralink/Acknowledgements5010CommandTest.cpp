@@ -271,6 +271,22 @@ TEST_F(Golden5010, AClaimResultOutranksTheRejectionOfItsSet) {
   }
 }
 
+// A ledger written before 999s were applied has no ranks: it gets them, and keeps
+// what it recorded.
+TEST_F(Golden5010, ALedgerWithoutRanksIsCarriedOn) {
+  Db().ExecuteScript(
+      "DROP TABLE IF EXISTS AppliedNotifications;"
+      "CREATE TABLE AppliedNotifications (Seq INTEGER PRIMARY KEY AUTOINCREMENT, Identity "
+      "VARCHAR(64) NOT NULL, Item INTEGER NOT NULL, IntCtrlNumber VARCHAR(20), ReferenceNumber "
+      "VARCHAR(38), Status VARCHAR(1), AppliedDate DATETIME, UNIQUE (Identity, Item));"
+      "INSERT INTO AppliedNotifications (Identity, Item, IntCtrlNumber, ReferenceNumber, Status) "
+      "VALUES ('older', 0, '000000777', 'OLD1', 'P');");
+  Queue({"277", "999", "TA1"});
+  ASSERT_EQ(Run("send-receive --console").status, 0);
+  EXPECT_EQ(Batch1(), kFinal);
+  EXPECT_EQ(Scalar("SELECT Rank FROM AppliedNotifications WHERE Identity = 'older'"), "2");
+}
+
 TEST_F(Golden5010, TheSameAcknowledgementsAgainChangeNothing) {
   Queue({"TA1", "999", "277"});
   ASSERT_EQ(Run("send-receive --console").status, 0);
