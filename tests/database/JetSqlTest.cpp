@@ -4,6 +4,7 @@
 #include "platform/database/JetDate.h"
 #include "platform/database/JetDialect.h"
 
+using namespace halcyra::platform;
 using namespace halcyra::platform::database;
 
 TEST(JetDialect, RewritesOnlyWhatSqliteReadsDifferently) {
@@ -41,7 +42,7 @@ TEST(JetDialect, RewritesOnlyWhatSqliteReadsDifferently) {
   for (const auto& c : cases) EXPECT_EQ(TranslateJetSql(c.jet), c.sqlite) << c.jet;
 }
 
-TEST_F(DatabaseFixture, JetFunctionsGiveJetResults) {
+TEST_P(BothBackends, JetFunctionsGiveJetResults) {
   struct Case {
     const char* expression;
     const char* text;  // as a field reads: NULL reads ""
@@ -97,12 +98,17 @@ TEST_F(DatabaseFixture, JetFunctionsGiveJetResults) {
       {"Nz(NULL, 0)", "0"},
   };
   for (const auto& c : cases) {
-    auto rows = connection.OpenRecordset(std::string("SELECT ") + c.expression);
-    EXPECT_EQ(rows.Field(0), c.text) << c.expression;
+    std::string text;
+    try {
+      text = connection.OpenRecordset(std::string("SELECT ") + c.expression).Field(0);
+    } catch (const AutomationError& error) {
+      text = "error: " + error.description();
+    }
+    EXPECT_EQ(text, c.text) << c.expression;
   }
 }
 
-TEST_F(DatabaseFixture, DateAndNowFollowTheClock) {
+TEST_P(BothBackends, DateAndNowFollowTheClock) {
   const DateTime before = LocalNow();
   auto rows = connection.OpenRecordset("SELECT Date(), Now, DateDiff('d', Date(), Now())");
   const DateTime after = LocalNow();
@@ -114,7 +120,7 @@ TEST_F(DatabaseFixture, DateAndNowFollowTheClock) {
   EXPECT_EQ(rows.Field(2), "0");
 }
 
-TEST_F(DatabaseFixture, JetStatementsRunUnchanged) {
+TEST_P(BothBackends, JetStatementsRunUnchanged) {
   connection.Execute(
       "INSERT INTO People (ID, [Name], Born) VALUES (1, 'Mary', '2024-01-02'), (2, 'Liam', NULL)");
   auto rows = connection.OpenRecordset(

@@ -19,7 +19,7 @@ std::string Count(Connection& connection) {
 
 }  // namespace
 
-TEST_F(DatabaseFixture, ATransactionCommitsOnlyWhenToldAndRollsBackOtherwise) {
+TEST_P(BothBackends, ATransactionCommitsOnlyWhenToldAndRollsBackOtherwise) {
   {
     Transaction transaction(connection);
     EXPECT_TRUE(connection.InTransaction());
@@ -42,8 +42,8 @@ TEST_F(DatabaseFixture, ATransactionCommitsOnlyWhenToldAndRollsBackOtherwise) {
   EXPECT_EQ(Count(connection), "1");
 }
 
-TEST_F(DatabaseFixture, ASnapshotReadsOneStateWhileOthersWrite) {
-  Connection other("Data Source=" + path);
+TEST_P(BothBackends, ASnapshotReadsOneStateWhileOthersWrite) {
+  Connection other(connection_string);
   {
     ReadSnapshot snapshot(connection);
     EXPECT_TRUE(connection.InTransaction());
@@ -99,7 +99,7 @@ TEST_F(DatabaseFixture, ATransactionTheEngineRolledBackReportsTheFirstError) {
   EXPECT_EQ(Count(connection), "0");
 }
 
-TEST_F(DatabaseFixture, TextColumnsDefinedInTheJetDialectCompareWithoutCase) {
+TEST_P(BothBackends, TextColumnsDefinedInTheJetDialectCompareWithoutCase) {
   connection.Execute("CREATE TABLE Users (UserID INTEGER, Username VARCHAR(50), Status TEXT(1))");
   connection.Execute("INSERT INTO Users VALUES (1, 'FrontDesk', 's')");
   EXPECT_EQ(connection

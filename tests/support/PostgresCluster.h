@@ -1,0 +1,153 @@
+#pragma once
+
+// A throw-away PostgreSQL cluster for tests: initdb into a temporary folder, the
+// server on a free loopback port (listening on 127.0.0.1 only, its socket in the
+// folder), stopped and removed with the object. Debian's PostgreSQL 15 programs;
+// initdb refuses root, so as root the server runs as the unprivileged "postgres"
+// user, which owns the folder. Clients connect as the cluster's own superuser
+// "halcyra" without a password (trust, loopback only).
+//
+//   PostgresCluster cluster;                         // started
+//   cluster.CreateDatabase("claims");
+//   Connection db(cluster.ConnectionString("claims"));
+//
+// A cluster whose test process was killed before it could stop the server is
+// stopped and removed by the next cluster started on the machine. Not thread-safe.
+
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "ChildProcess.h"
+#include "LoopbackPort.h"
+
+class PostgresCluster {
+ public:
+  static constexpr const char* kPrograms = "/usr/lib/postgresql/15/bin";
+  static constexpr const char* kUser = "halcyra";
+
+  static bool Available() {
+    return std::filesystem::exists(std::string(kPrograms) + "/initdb") &&
+           (geteuid() != 0 || getpwnam("postgres") != nullptr);
+  }
+
+  PostgresCluster() {
+    RemoveAbandoned();
+    std::string pattern = (std::filesystem::temp_directory_path() / "halcyra-pg-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+    std::ofstream(folder_ + "/owner") << getpid() << "\n";
+    try {
+      Start();
+    } catch (...) {
+      Stop();
+      throw;
+    }
+  }
+  ~PostgresCluster() { Stop(); }
+  PostgresCluster(const PostgresCluster&) = delete;
+  PostgresCluster& operator=(const PostgresCluster&) = delete;
+
+  int Port() const { return port_; }
+  const std::string& Folder() const { return folder_; }
+
+  // A libpq keyword string for a database of the cluster.
+  std::string ConnectionString(const std::string& database) const {
+    return "host=127.0.0.1 port=" + std::to_string(port_) + " user=" + kUser +
+           " dbname=" + database;
+  }
+  // The same as a URI.
+  std::string Uri(const std::string& database) const {
+    return "postgresql://" + std::string(kUser) + "@127.0.0.1:" + std::to_string(port_) + "/" +
+           database;
+  }
+
+  // Names are the test's own: letters, digits and "_".
+  void CreateDatabase(const std::string& name, const std::string& from_template = {}) const {
+    Run(Program("createdb") + " -h 127.0.0.1 -p " + std::to_string(port_) + " -U " + kUser +
+        (from_template.empty() ? "" : " -T " + from_template) + " " + name);
+  }
+
+  // Stops the server at once (a crash, as far as clients can tell); the folder stays
+  // until the object goes.
+  void Kill() const {
+    Run(AsOwner(Program("pg_ctl") + " -D " + Quoted(Data()) + " -m immediate stop >/dev/null"));
+  }
+
+ private:
+  std::string Data() const { return folder_ + "/data"; }
+  static std::string Program(const std::string& name) {
+    return std::string(kPrograms) + "/" + name;
+  }
+
+  // Runs as the folder's owner: "postgres" when this process is root.
+  static std::string AsOwner(const std::string& command) {
+    return geteuid() == 0 ? "runuser -u postgres -- sh -c " + Quoted(command) : command;
+  }
+
+  static void Run(const std::string& command) {
+    if (std::system(command.c_str()) != 0)
+      throw std::runtime_error("PostgreSQL test cluster: failed: " + command);
+  }
+
+  void Start() {
+    if (geteuid() == 0) {
+      const passwd* owner = getpwnam("postgres");
+      if (!owner) throw std::runtime_error("PostgreSQL test cluster: no postgres user");
+      if (chown(folder_.c_str(), owner->pw_uid, owner->pw_gid) != 0)
+        throw std::runtime_error("PostgreSQL test cluster: cannot give the folder away");
+    }
+    Run(AsOwner(Program("initdb") + " -D " + Quoted(Data()) + " -U " + kUser +
+                " -A trust -E UTF8 --locale=C.UTF-8 --no-sync >" + Quoted(folder_ + "/initdb.log") +
+                " 2>&1"));
+    port_ = UnusedLoopbackPort();
+    const std::string options =
+        "-p " + std::to_string(port_) +
+        " -c listen_addresses=127.0.0.1 -c unix_socket_directories=" + folder_ +
+        " -c fsync=off -c full_page_writes=off";
+    Run(AsOwner(Program("pg_ctl") + " -D " + Quoted(Data()) + " -l " +
+                Quoted(folder_ + "/server.log") + " -o \"" + options +
+                "\" -w -t 60 start >/dev/null"));
+    started_ = true;
+  }
+
+  void Stop() {
+    if (started_) {
+      std::system(AsOwner(Program("pg_ctl") + " -D " + Quoted(Data()) +
+                          " -m immediate stop >/dev/null 2>&1")
+                      .c_str());
+      started_ = false;
+    }
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+
+  // Clusters left behind by test processes that no longer run.
+  static void RemoveAbandoned() {
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), error)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.starts_with("halcyra-pg-")) continue;
+      pid_t owner = 0;
+      std::ifstream(entry.path() / "owner") >> owner;
+      if (owner <= 0 || kill(owner, 0) == 0 || errno != ESRCH) continue;
+      const std::string data = (entry.path() / "data").string();
+      if (std::filesystem::exists(data + "/postmaster.pid"))
+        std::system(AsOwner(Program("pg_ctl") + " -D " + Quoted(data) +
+                            " -m immediate stop >/dev/null 2>&1")
+                        .c_str());
+      std::filesystem::remove_all(entry.path(), error);
+    }
+  }
+
+  std::string folder_;
+  int port_ = 0;
+  bool started_ = false;
+};
