@@ -5,6 +5,7 @@
 #include "ErrorOf.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "TempFolder.h"
@@ -13,9 +14,22 @@
 
 enum class Backend { kSqlite, kPostgres };
 
-// A fresh, empty database of the throw-away PostgreSQL cluster that the test program
-// starts on first use and stops at its end; returns its connection string.
-std::string FreshPostgresDatabase();
+// A fresh, empty database of the throw-away PostgreSQL cluster (the test run's, or
+// one the test program starts on first use and stops at its end), dropped with the
+// object.
+class PostgresDatabase {
+ public:
+  PostgresDatabase();
+  ~PostgresDatabase();
+  PostgresDatabase(const PostgresDatabase&) = delete;
+  PostgresDatabase& operator=(const PostgresDatabase&) = delete;
+
+  const std::string& ConnectionString() const { return connection_string_; }
+
+ private:
+  std::string name_;
+  std::string connection_string_;
+};
 // The same database with a lock timeout of a millisecond: it never waits for a writer.
 std::string Impatient(const std::string& postgres_connection_string);
 
@@ -24,6 +38,7 @@ template <typename Base>
 struct DatabaseOf : Base {
   TempFolder folder;
   std::string path = folder.File("claims.db");
+  std::optional<PostgresDatabase> postgres;
   Backend backend = Backend::kSqlite;
   std::string connection_string;
   halcyra::platform::database::Connection connection;
@@ -34,7 +49,7 @@ struct DatabaseOf : Base {
       halcyra::platform::database::Connection::CreateDatabaseFile(path);
       connection_string = "Data Source=" + path;
     } else {
-      connection_string = FreshPostgresDatabase();
+      connection_string = postgres.emplace().ConnectionString();
     }
     connection.Open(connection_string);
     connection.ExecuteScript(

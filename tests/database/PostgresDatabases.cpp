@@ -1,10 +1,16 @@
-// The PostgreSQL cluster the database tests share, started on first use and stopped
-// when the test program ends (also after failed tests).
+// The PostgreSQL cluster the database tests use: the test run's shared one when
+// HALCYRA_TEST_POSTGRES names it (see postgres-test-cluster), else one of this
+// program's own, started on first use and stopped when the program ends (also after
+// failed tests).
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "DatabaseFixture.h"
 #include "PostgresCluster.h"
-#include "platform/database/Connection.h"
+#include "PostgresTemplate.h"
 
 namespace {
 
@@ -21,22 +27,35 @@ class StopCluster : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const kStopCluster =
     ::testing::AddGlobalTestEnvironment(new StopCluster);
 
-constexpr const char* kTemplate = "jet_template";
+PostgresCluster& TheCluster() {
+  if (Cluster()) return *Cluster();
+  int port = 0;
+  if (const char* shared = std::getenv("HALCYRA_TEST_POSTGRES")) std::ifstream(shared) >> port;
+  if (port > 0) {
+    Cluster() = PostgresCluster::Attach(port);
+  } else {
+    Cluster() = std::make_unique<PostgresCluster>();
+    PrepareTemplate(*Cluster());
+  }
+  return *Cluster();
+}
 
 }  // namespace
 
-std::string FreshPostgresDatabase() {
+PostgresDatabase::PostgresDatabase() {
   static int databases = 0;
-  if (!Cluster()) {
-    Cluster() = std::make_unique<PostgresCluster>();
-    // The Jet functions are installed once, in the template every test's database
-    // is copied from.
-    Cluster()->CreateDatabase(kTemplate);
-    halcyra::platform::database::Connection(Cluster()->ConnectionString(kTemplate)).Close();
+  // Test programs share the cluster: the process id keeps the names apart.
+  name_ = "test_" + std::to_string(getpid()) + "_" + std::to_string(++databases);
+  TheCluster().CreateDatabase(name_, kPostgresTemplate);
+  connection_string_ = TheCluster().ConnectionString(name_);
+}
+
+PostgresDatabase::~PostgresDatabase() {
+  try {
+    TheCluster().DropDatabase(name_);
+  } catch (...) {
+    // The cluster goes at the end of the run anyway.
   }
-  const std::string name = "test_" + std::to_string(++databases);
-  Cluster()->CreateDatabase(name, kTemplate);
-  return Cluster()->ConnectionString(name);
 }
 
 std::string Impatient(const std::string& postgres_connection_string) {

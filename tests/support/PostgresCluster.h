@@ -12,7 +12,9 @@
 //   Connection db(cluster.ConnectionString("claims"));
 //
 // A cluster whose test process was killed before it could stop the server is
-// stopped and removed by the next cluster started on the machine. Not thread-safe.
+// stopped and removed by the next cluster started on the machine. One cluster can
+// serve a whole test run: Detach leaves it running for the run's later processes,
+// which Attach to it; the run's last step stops it (StopDetached). Not thread-safe.
 
 #include <pwd.h>
 #include <signal.h>
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -50,7 +53,29 @@ class PostgresCluster {
       throw;
     }
   }
-  ~PostgresCluster() { Stop(); }
+  ~PostgresCluster() {
+    if (!detached_) Stop();
+  }
+
+  // A cluster another process started; this object never stops it.
+  static std::unique_ptr<PostgresCluster> Attach(int port) {
+    return std::unique_ptr<PostgresCluster>(new PostgresCluster(port));
+  }
+  // Leaves the server running when this object goes. It belongs to the parent
+  // process (the test runner) from now on: when that has gone, the next cluster
+  // started removes it.
+  void Detach() {
+    std::ofstream(folder_ + "/owner") << getppid() << "\n";
+    detached_ = true;
+  }
+  // Stops and removes a detached cluster by its folder.
+  static void StopDetached(const std::string& folder) {
+    std::system(AsOwner(Program("pg_ctl") + " -D " + Quoted(folder + "/data") +
+                        " -m immediate stop >/dev/null 2>&1")
+                    .c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
   PostgresCluster(const PostgresCluster&) = delete;
   PostgresCluster& operator=(const PostgresCluster&) = delete;
 
@@ -70,8 +95,12 @@ class PostgresCluster {
 
   // Names are the test's own: letters, digits and "_".
   void CreateDatabase(const std::string& name, const std::string& from_template = {}) const {
-    Run(Program("createdb") + " -h 127.0.0.1 -p " + std::to_string(port_) + " -U " + kUser +
-        (from_template.empty() ? "" : " -T " + from_template) + " " + name);
+    Run(Program("createdb") + Client() + (from_template.empty() ? "" : " -T " + from_template) +
+        " " + name);
+  }
+  // Ends the database's sessions first.
+  void DropDatabase(const std::string& name) const {
+    Run(Program("dropdb") + Client() + " --force " + name);
   }
 
   // Stops the server at once (a crash, as far as clients can tell); the folder stays
@@ -81,7 +110,12 @@ class PostgresCluster {
   }
 
  private:
+  explicit PostgresCluster(int port) : port_(port), detached_(true) {}
+
   std::string Data() const { return folder_ + "/data"; }
+  std::string Client() const {
+    return " -h 127.0.0.1 -p " + std::to_string(port_) + " -U " + kUser;
+  }
   static std::string Program(const std::string& name) {
     return std::string(kPrograms) + "/" + name;
   }
@@ -150,4 +184,5 @@ class PostgresCluster {
   std::string folder_;
   int port_ = 0;
   bool started_ = false;
+  bool detached_ = false;
 };
