@@ -183,7 +183,7 @@ TEST_P(BothBackends, PreparedStatementsRebindPerRowAndKeepApostrophes) {
 // A large value written in pieces straight into its row reads back byte for byte; the
 // pieces must add up to the size announced, and a size over the limit fails before
 // anything is written.
-TEST_F(DatabaseFixture, LargeValuesAreWrittenIntoTheRowInPieces) {
+TEST_P(BothBackends, LargeValuesAreWrittenIntoTheRowInPieces) {
   connection.ExecuteScript(
       "CREATE TABLE Docs (ID INTEGER PRIMARY KEY, Owner TEXT, Body LONGTEXT);");
   std::string text;
@@ -198,13 +198,14 @@ TEST_F(DatabaseFixture, LargeValuesAreWrittenIntoTheRowInPieces) {
       connection.InsertWritten("INSERT INTO Docs (Owner, Body) VALUES (?, ?)", {"O'Hara", nullptr},
                                1, "Docs", "Body", text.size(), write_in(65536));
   Recordset row = connection.OpenRecordset(
-      "SELECT Owner, Body, length(Body) AS Size, typeof(Body) AS Class FROM Docs "
-      "WHERE ID = ?",
-      {id});
+      "SELECT Owner, Body, length(Body) AS Size FROM Docs WHERE ID = ?", {id});
   EXPECT_EQ(row.Field("Owner"), "O'Hara");
   EXPECT_EQ(row.Field("Body"), text);
   EXPECT_EQ(row.Field("Size"), std::to_string(text.size()));
-  EXPECT_EQ(row.Field("Class"), "text") << "what readers that go by storage class expect";
+  if (!OnPostgres()) {
+    EXPECT_EQ(connection.OpenRecordset("SELECT typeof(Body) FROM Docs").Field(0), "text")
+        << "what readers that go by storage class expect";
+  }
   EXPECT_EQ(connection.ReadValueStart("Docs", "Body", id, 12), text.substr(0, 12));
   EXPECT_EQ(connection.ReadValueStart("Docs", "Body", id, 10000000), text);
   EXPECT_EQ(connection.ReadValueStart("Docs", "Body", id + 1, 12), "");

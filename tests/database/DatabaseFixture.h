@@ -74,6 +74,10 @@ struct BothBackends : DatabaseOf<::testing::TestWithParam<Backend>> {
   void SetUp() override { OpenFresh(GetParam()); }
 };
 
+inline void PrintTo(Backend backend, std::ostream* out) {
+  *out << (backend == Backend::kSqlite ? "SQLite" : "PostgreSQL");
+}
+
 inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
   return info.param == Backend::kSqlite ? "Sqlite" : "Postgres";
 }
