@@ -1,7 +1,8 @@
 // The main job end to end against the simulated clearinghouse: 100 batches of 100
-// claims queued, then one SendAndReceive posts them, receives every TA1, 997 and
-// claim result, and applies them. Reports the time of each phase (run by hand):
-//   send_receive_bench [BATCHES] [CLAIMS_PER_BATCH]     default 100 100
+// claims queued, then one SendAndReceive posts them, receives every acknowledgement
+// and claim result (TA1, 997 and notifications for 4010; TA1, 999 and 277CA for
+// 5010), and applies them. Reports the time of each phase (run by hand):
+//   send_receive_bench [BATCHES] [CLAIMS_PER_BATCH] [4010|5010]   default 100 100 4010
 // Waits are scaled to 0 (HALCYRA_WAIT_SCALE), so the fixed pauses of the receive
 // phase (6 s, then 4 s per extra pass) are left out of the figures.
 #include <chrono>
@@ -67,6 +68,11 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 int Run(int argc, char** argv) {
   const int batches = argc > 1 ? std::atoi(argv[1]) : 100;
   const int per_batch = argc > 2 ? std::atoi(argv[2]) : 100;
+  const std::string version = argc > 3 ? argv[3] : "4010";
+  if (version != "4010" && version != "5010") {
+    std::cerr << "send_receive_bench: the X12 version is 4010 or 5010, not " << version << "\n";
+    return 2;
+  }
   setenv("HALCYRA_WAIT_SCALE", "0", 1);
   SimulatorProcess sim(SimulatorProcess::Accounts{{"bench", "Bench#2026x"}},
                        {.claim_results = true});
@@ -81,6 +87,7 @@ int Run(int argc, char** argv) {
   options.claims = batches * per_batch;
   options.claims_per_batch = per_batch;
   options.rejections = true;
+  options.x12_version = demodata::X12VersionOfValue(version);
   const auto summary = demodata::GenerateDemoDatabase(database, options);
   {
     settings::CTWSettFile file;
@@ -109,7 +116,7 @@ int Run(int argc, char** argv) {
   const auto end = Clock::now();
 
   platform::database::Connection db(demodata::ConnectionStringFor(database));
-  std::cout << batches << " batches x " << per_batch << " claims ("
+  std::cout << batches << " batches x " << per_batch << " claims, X12 " << version << " ("
             << (done ? "completed" : "NOT completed") << ")\n";
   std::printf("generate and queue (not part of the figure): %.2f s\n",
               Seconds(generate_start, start));

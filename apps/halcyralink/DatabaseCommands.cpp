@@ -19,6 +19,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/database/Connection.h"
 #include "settings/CTWSettFile.h"
+#include "x12utils/StoredControlNumber.h"
 #include "x12utils/X12TextExport.h"
 
 namespace halcyralink {
@@ -182,12 +183,7 @@ void ListOutbox(bool as_json) {
   database::Statement claim_count =
       connection.Prepare("SELECT COUNT(*) FROM Claims WHERE InterchangeControlNumber = ?");
   const auto control_number = [&connection](const std::string& msg_id) {
-    constexpr std::size_t kInterchangeStart = 1024;
-    const std::string start =
-        connection.ReadValueStart("Outbox", "Body", std::stoll(msg_id), kInterchangeStart);
-    const std::string_view attribute = "ISA13=\"";
-    const auto at = start.find(attribute);
-    return at == std::string::npos ? std::string() : start.substr(at + attribute.size(), 9);
+    return StoredControlNumber(connection, "Outbox", std::stoll(msg_id));
   };
   std::vector<std::string> objects;
   if (!as_json)

@@ -11,6 +11,7 @@
 #include "platform/database/Connection.h"
 #include "settings/SettingKeys.h"
 #include "settings/X12Versions.h"
+#include "x12utils/StoredControlNumber.h"
 
 namespace halcyra::x12utils {
 namespace {
@@ -77,6 +78,20 @@ std::optional<long long> NumberFrom(platform::database::Connection& database, co
 // generated again or deleted since). Numbers rise with every interchange, so the
 // newest rows hold the highest. Kept by the database itself, this mark survives a
 // settings file that is lost, restored or copied from another installation.
+// The number of the newest claim document in `table` whose body names one.
+std::optional<long long> NewestStoredNumber(platform::database::Connection& database,
+                                            const char* table, const char* sql) {
+  try {
+    for (auto rows = database.OpenRecordset(sql); !rows.IsEOF(); rows.MoveNext())
+      if (const std::string number =
+              StoredControlNumber(database, table, std::stoll(rows.Field(0)));
+          !number.empty())
+        return WholeNumber(number);
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
 std::optional<long long> HighWaterMark(platform::database::Connection& database) {
   // Nine digits only: the index finds the highest at once, and text that is no
   // control number is passed over.
@@ -85,15 +100,17 @@ std::optional<long long> HighWaterMark(platform::database::Connection& database)
       "BETWEEN '000000000' AND '999999999' AND Len(InterchangeControlNumber) = 9",
       "SELECT MAX(InterchangeControlNumber) FROM ClaimBatches WHERE InterchangeControlNumber "
       "BETWEEN '000000000' AND '999999999' AND Len(InterchangeControlNumber) = 9",
-      "SELECT TOP 1 substr(Body, instr(Body, 'ISA13=\"') + 7, 9) FROM Outbox "
-      "WHERE DocID = 1 AND instr(Body, 'ISA13=\"') > 0 ORDER BY MsgID DESC",
-      "SELECT TOP 1 substr(Body, instr(Body, 'ISA13=\"') + 7, 9) FROM Message "
-      "WHERE DocID = 1 AND IncMsg = 0 AND instr(Body, 'ISA13=\"') > 0 ORDER BY MessageID DESC",
   };
   std::optional<long long> highest;
-  for (const char* sql : kQueries)
-    if (const auto number = NumberFrom(database, sql); number && (!highest || *number > *highest))
-      highest = number;
+  const auto take = [&highest](std::optional<long long> number) {
+    if (number && (!highest || *number > *highest)) highest = number;
+  };
+  for (const char* sql : kQueries) take(NumberFrom(database, sql));
+  take(NewestStoredNumber(database, "Outbox",
+                          "SELECT MsgID FROM Outbox WHERE DocID = 1 ORDER BY MsgID DESC"));
+  take(NewestStoredNumber(database, "Message",
+                          "SELECT MessageID FROM Message WHERE DocID = 1 AND IncMsg = 0 "
+                          "ORDER BY MessageID DESC"));
   return highest;
 }
 

@@ -180,6 +180,10 @@ TEST_F(ProfileSettingsFixture, NumbersRisePastEveryNumberTheDatabaseHasSeen) {
        "INSERT INTO Outbox (DocID, Body) VALUES (1, '<DATA><ISA ISA13=\"000000030\" /></DATA>');"
        "INSERT INTO Outbox (DocID, Body) VALUES (1, '<DATA><ISA ISA13=\"000000020\" /></DATA>')",
        "000000021"},
+      {"the newest queued document naming no interchange passed over", "3",
+       "INSERT INTO Outbox (DocID, Body) VALUES (1, '<DATA><ISA ISA13=\"000000025\" /></DATA>');"
+       "INSERT INTO Outbox (DocID, Body) VALUES (1, '<DATA>no interchange</DATA>')",
+       "000000026"},
       {"the newest sent interchange", "3",
        "INSERT INTO Message (DocID, IncMsg, Body) VALUES (1, 0, '<ISA ISA13=\"000000040\" />');"
        "INSERT INTO Message (DocID, IncMsg, Body) VALUES (1, 1, '<ISA ISA13=\"000000090\" />')",

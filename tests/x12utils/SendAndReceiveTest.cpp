@@ -2,9 +2,11 @@
 // its acknowledgements and claim results received and applied to a real claims
 // database, with the message window server on the offscreen platform.
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "AccountSettings.h"
 #include "DemoInstallation.h"
@@ -31,7 +33,9 @@ struct SendReceiveFixture : ::testing::Test, DemoInstallation {
   PracticeSimulator sim{{.claim_results = true}};
   PrivateWindowServer window_server;
 
-  SendReceiveFixture() : DemoInstallation(kTwelveClaimsWithRejections) {
+  explicit SendReceiveFixture(
+      const halcyra::demodata::DemoDataOptions& options = kTwelveClaimsWithRejections)
+      : DemoInstallation(options) {
     WriteAccountSettings(sim, {.lan = true});
   }
 
@@ -75,6 +79,62 @@ TEST_F(SendReceiveFixture, TheMainJobPostsEveryBatchAndAppliesItsResults) {
             "1");
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ClaimBatches WHERE FileReportXML LIKE '%<FileReport%'"),
             "3");
+}
+
+// A thousand claims billed in 5010, ten batches: the generator's rejections are
+// every 25th claim from the fifth (a total off by 10.00) and the last, which repeats
+// the first claim's number.
+struct ThousandClaims5010 : SendReceiveFixture {
+  ThousandClaims5010()
+      : SendReceiveFixture({.seed = 11,
+                            .claims = 1000,
+                            .claims_per_batch = 100,
+                            .rejections = true,
+                            .x12_version = halcyra::x12utils::m837Data::X12Version::k5010}) {}
+
+  // What the generator's rule says each batch and claim ends as, in Statuses() form.
+  static std::string Expected() {
+    std::string text;
+    for (int batch = 0; batch < 10; ++batch) {
+      std::string claims;
+      bool rejected = false;
+      for (int k = batch * 100; k < batch * 100 + 100; ++k) {
+        const char status = k == 999 ? 'D' : k % 25 == 4 ? 'X' : 'P';
+        rejected = rejected || status == 'X';
+        claims += std::string(" ") + status;
+      }
+      text += std::to_string(batch + 1) + (rejected ? " X:" : " P:") + claims + "\n";
+    }
+    return text;
+  }
+
+  // The claim numbers the simulated clearinghouse recorded as accepted.
+  std::set<std::string> AcceptedBySimulator() const {
+    std::set<std::string> numbers;
+    for (const auto& file : std::filesystem::directory_iterator(
+             std::filesystem::path(sim.StateFolder()) / "submissions" / kUser)) {
+      pugi::xml_document record;
+      EXPECT_TRUE(record.load_file(file.path().c_str())) << file.path();
+      for (pugi::xml_node claim : record.document_element().children("Claim"))
+        numbers.insert(claim.attribute("Number").value());
+    }
+    return numbers;
+  }
+};
+
+TEST_F(ThousandClaims5010, EveryClaimEndsAsTheClearinghouseReviewedIt) {
+  GenerateAll();
+  ASSERT_EQ(Scalar("SELECT COUNT(*) FROM Outbox WHERE Body LIKE '%005010X222A1%'"), "10");
+  ASSERT_TRUE(SendAndReceive());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Outbox"), "0");
+  EXPECT_EQ(Statuses(), Expected());
+  std::set<std::string> accepted;
+  for (auto rows = Db().OpenRecordset("SELECT ClaimNumber FROM Claims WHERE Status = 'P'");
+       !rows.IsEOF(); rows.MoveNext())
+    accepted.insert(rows.Field(0));
+  EXPECT_EQ(accepted, AcceptedBySimulator());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Claims WHERE Status = 'P'"),
+            std::to_string(AcceptedBySimulator().size()));
 }
 
 TEST_F(SendReceiveFixture, AnInterchangeWithAnInconsistentEnvelopeIsRejectedWhole) {
