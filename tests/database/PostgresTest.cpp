@@ -131,3 +131,12 @@ TEST_F(PostgresFixture, WriteTransactionsTakeTurns) {
   Transaction second(other);
   second.Commit();
 }
+
+// Now and Date read the workstation's local time, whatever zone the server keeps.
+TEST_F(PostgresFixture, SessionsKeepTheWorkstationsTimeZone) {
+  for (const char* zone : {"Pacific/Kiritimati", "America/Chicago"}) {
+    const ScopedEnv local("TZ", zone);
+    Connection other(connection_string);
+    EXPECT_EQ(other.OpenRecordset("SELECT current_setting('TimeZone')").Field(0), zone);
+  }
+}

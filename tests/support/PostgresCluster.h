@@ -20,6 +20,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,11 +35,6 @@ class PostgresCluster {
  public:
   static constexpr const char* kPrograms = "/usr/lib/postgresql/15/bin";
   static constexpr const char* kUser = "halcyra";
-
-  static bool Available() {
-    return std::filesystem::exists(std::string(kPrograms) + "/initdb") &&
-           (geteuid() != 0 || getpwnam("postgres") != nullptr);
-  }
 
   PostgresCluster() {
     RemoveAbandoned();

@@ -7,6 +7,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "platform/database/AnnouncedSize.h"
 #include "platform/database/ConnectionString.h"
 #include "platform/database/DatabaseError.h"
 #include "platform/database/JetDialect.h"
@@ -300,9 +301,9 @@ long long Connection::InsertWritten(std::string_view sql, const std::vector<Valu
     RaiseDatabaseError("A value of " + std::to_string(size) +
                        " bytes is larger than one value may be (" + std::to_string(LargestValue()) +
                        " bytes)");
+  detail::AnnouncedSize announced(size, std::string(table) + "." + std::string(column));
   if (session.pg)
-    return detail::PgInsertWritten(*session.pg, sql, parameters, large, size, write,
-                                   std::string(table) + "." + std::string(column));
+    return detail::PgInsertWritten(*session.pg, sql, parameters, large, announced, write);
   auto statement = detail::PrepareOne(session, std::string(sql));
   detail::BindAll(session, statement.get(), parameters);
   // The row first holds text of zeros, so the value keeps the text storage class that
@@ -319,28 +320,19 @@ long long Connection::InsertWritten(std::string_view sql, const std::vector<Valu
   const long long row_id = sqlite3_last_insert_rowid(session.handle);
 
   BlobPtr blob = OpenValue(session, table, column, row_id, true, true);
-  std::size_t written = 0;
   const PieceWriter piece_writer = [&](std::string_view piece) {
-    if (piece.size() > size - written)
-      RaiseDatabaseError("More than the " + std::to_string(size) + " bytes announced for " +
-                         std::string(table) + "." + std::string(column));
+    const std::size_t at = announced.Take(piece.size());
     // Pieces are small; a value never exceeds the engine's int-sized length limit.
     const int code = sqlite3_blob_write(blob.get(), piece.data(), static_cast<int>(piece.size()),
-                                        static_cast<int>(written));
+                                        static_cast<int>(at));
     if (code != SQLITE_OK)
-      RaiseEngineError(session.handle, code,
-                       "Could not write " + std::string(table) + "." + std::string(column));
-    written += piece.size();
+      RaiseEngineError(session.handle, code, "Could not write " + announced.What());
   };
   write(piece_writer);
-  if (written != size)
-    RaiseDatabaseError("Only " + std::to_string(written) + " of the " + std::to_string(size) +
-                       " bytes announced for " + std::string(table) + "." + std::string(column) +
-                       " were written");
+  announced.CheckComplete();
   const int closed = sqlite3_blob_close(blob.release());
   if (closed != SQLITE_OK)
-    RaiseEngineError(session.handle, closed,
-                     "Could not write " + std::string(table) + "." + std::string(column));
+    RaiseEngineError(session.handle, closed, "Could not write " + announced.What());
   return row_id;
 }
 

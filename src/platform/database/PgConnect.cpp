@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "platform/Text.h"
@@ -71,6 +72,29 @@ std::string Reason(PGconn* connection) {
   return Trim(message, kWhitespace);
 }
 
+// The local time zone's name (TZ, else what /etc/localtime links to); empty when
+// it cannot be told, and the server's zone stands.
+std::string LocalZone() {
+  if (const char* zone = std::getenv("TZ"); zone && *zone && *zone != '/')
+    return zone[0] == ':' ? zone + 1 : zone;
+  std::error_code error;
+  const std::string target = std::filesystem::read_symlink("/etc/localtime", error).string();
+  const auto at = target.find("zoneinfo/");
+  return error || at == std::string::npos ? "" : target.substr(at + 9);
+}
+
+// Jet's Now and Date are the workstation's local time, as on the SQLite side; the
+// connection string's options or PGTZ may name another zone.
+void UseLocalZone(PgLink& link, const std::string& options) {
+  if (std::getenv("PGTZ") || AsciiLowerCase(options).find("timezone") != std::string::npos) return;
+  const std::string zone = LocalZone();
+  if (zone.empty()) return;
+  const char* values[] = {zone.c_str()};
+  // A zone the server does not know leaves the server's own.
+  const PgResultPtr set(PQexecParams(link.connection, "SELECT set_config('TimeZone', $1, false)", 1,
+                                     nullptr, values, nullptr, nullptr, 0));
+}
+
 void InstallDialect(PgLink& link) {
   const PgResultPtr present(PQexec(link.connection,
                                    "SELECT to_regtype('jet.yesno')::oid, "
@@ -128,6 +152,7 @@ std::shared_ptr<PgLink> PgConnect(const std::string& text) {
     PgRunScript(*link, "SET lock_timeout = 5000", "Could not set up the connection");
   PgRunScript(*link, "SET DateStyle = ISO, MDY; SET extra_float_digits = 0",
               "Could not set up the connection");
+  UseLocalZone(*link, Option(options.get(), "options"));
   InstallDialect(*link);
   return link;
 }

@@ -249,21 +249,15 @@ void PgRollback(PgLink& link) {
 }
 
 long long PgInsertWritten(PgLink& link, std::string_view sql, std::vector<Value> parameters,
-                          std::size_t large, std::size_t size,
-                          const std::function<void(const Connection::PieceWriter&)>& write,
-                          std::string_view what) {
+                          std::size_t large, AnnouncedSize& announced,
+                          const std::function<void(const Connection::PieceWriter&)>& write) {
   // libpq sends a parameter whole, so the value is gathered here first.
   std::string value;
-  value.reserve(size);
   write([&](std::string_view piece) {
-    if (piece.size() > size - value.size())
-      RaiseDatabaseError("More than the " + std::to_string(size) + " bytes announced for " +
-                         std::string(what));
+    announced.Take(piece.size());
     value.append(piece);
   });
-  if (value.size() != size)
-    RaiseDatabaseError("Only " + std::to_string(value.size()) + " of the " + std::to_string(size) +
-                       " bytes announced for " + std::string(what) + " were written");
+  announced.CheckComplete();
   parameters.at(large) = Value(std::move(value));
   PgRun(link, sql, parameters);
   // The identity the insert just drew, as SQLite's last row id.

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/database/AnnouncedSize.h"
 #include "platform/database/Connection.h"
 #include "platform/database/Recordset.h"
 #include "platform/database/Value.h"
@@ -74,10 +75,11 @@ void PgRollback(PgLink& link);
 bool PgTransactionFailed(const PgLink& link);
 bool PgInTransactionBlock(const PgLink& link);
 
+// Connection::InsertWritten and ReadValueStart; the row id is the table's one-column
+// primary key (an identity for InsertWritten).
 long long PgInsertWritten(PgLink& link, std::string_view sql, std::vector<Value> parameters,
-                          std::size_t large, std::size_t size,
-                          const std::function<void(const Connection::PieceWriter&)>& write,
-                          std::string_view what);
+                          std::size_t large, AnnouncedSize& announced,
+                          const std::function<void(const Connection::PieceWriter&)>& write);
 std::string PgReadValueStart(PgLink& link, std::string_view table, std::string_view column,
                              long long row_id, std::size_t bytes);
 
