@@ -38,6 +38,9 @@ TEST(JetDialect, RewritesOnlyWhatSqliteReadsDifferently) {
       {"ALTER TABLE Claims ADD PaymentInfo VARCHAR(100)",
        "ALTER TABLE Claims ADD PaymentInfo VARCHAR(100) COLLATE NOCASE"},
       {"SELECT CAST(A AS TEXT), Text FROM T", "SELECT CAST(A AS TEXT), Text FROM T"},
+      // A comment passes through; its apostrophe starts no text.
+      {"SELECT TOP 1 A -- the client's\nFROM T WHERE B = \"x\"",
+       "SELECT A -- the client's\nFROM T WHERE B = 'x' LIMIT 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(TranslateJetSql(c.jet), c.sqlite) << c.jet;
 }

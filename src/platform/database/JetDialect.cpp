@@ -32,6 +32,10 @@ std::vector<Token> Tokenize(std::string_view sql) {
     if (std::isspace(static_cast<unsigned char>(c))) {
       while (j < sql.size() && std::isspace(static_cast<unsigned char>(sql[j]))) ++j;
       kind = Kind::kSpace;
+    } else if (c == '-' && j < sql.size() && sql[j] == '-') {
+      // A comment to the end of the line passes through as space.
+      while (j < sql.size() && sql[j] != '\n') ++j;
+      kind = Kind::kSpace;
     } else if (c == '\'' || c == '"') {
       // A quoted literal; the quote character doubled stands for itself.
       std::string content;
