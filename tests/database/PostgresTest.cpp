@@ -1,11 +1,17 @@
 // What only the PostgreSQL side has: its connection strings, the password rules,
-// a server that is down, the dialect's translation, and errors that end a
-// transaction.
+// a server that is down, the dialect's translation, errors that end a transaction,
+// the session's time zone, and the throw-away test cluster's clean-up.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "ChildProcess.h"
 #include "DatabaseFixture.h"
 #include "LoopbackPort.h"
+#include "PostgresCluster.h"
 #include "ScopedEnv.h"
+#include "TempFolder.h"
 #include "platform/database/DatabaseError.h"
 #include "platform/database/JetDialect.h"
 #include "platform/database/Transaction.h"
@@ -139,4 +145,23 @@ TEST_F(PostgresFixture, SessionsKeepTheWorkstationsTimeZone) {
     Connection other(connection_string);
     EXPECT_EQ(other.OpenRecordset("SELECT current_setting('TimeZone')").Field(0), zone);
   }
+}
+
+// A test process killed while its cluster runs leaves the server behind; the next
+// cluster started stops it and removes its folder.
+TEST(PostgresTestCluster, AClusterLeftByADeadProcessGoesWithTheNextOne) {
+  TempFolder scratch;
+  const std::string told = scratch.File("folder");
+  const pid_t child = ForkRunning([&] {
+    const PostgresCluster left;
+    std::ofstream(told) << left.Folder() << std::flush;
+    _exit(0);  // as a kill would: no destructor stops the server
+    return 1;
+  });
+  ASSERT_EQ(WaitFor(child), 0);
+  std::string folder;
+  std::ifstream(told) >> folder;
+  ASSERT_TRUE(std::filesystem::exists(folder + "/data/postmaster.pid")) << folder;
+  const PostgresCluster next;
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
