@@ -20,10 +20,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -44,9 +46,11 @@ class PostgresCluster {
     std::ofstream(folder_ + "/owner") << getpid() << "\n";
     try {
       Start();
-    } catch (...) {
+    } catch (const std::exception& error) {
+      // The server's own words say why; the folder goes with Stop.
+      const std::string why = error.what() + LogTail("initdb.log") + LogTail("server.log");
       Stop();
-      throw;
+      throw std::runtime_error(why);
     }
   }
   ~PostgresCluster() {
@@ -156,6 +160,15 @@ class PostgresCluster {
     }
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+
+  // The end of one of the cluster's logs, for an error message.
+  std::string LogTail(const std::string& name) const {
+    std::ifstream log(folder_ + "/" + name);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    return text.empty() ? ""
+                        : "\n" + name + ": " +
+                              text.substr(text.size() - std::min<std::size_t>(text.size(), 600));
   }
 
   // Clusters left behind by test processes that no longer run.
