@@ -38,6 +38,9 @@ TEST(JetDialect, RewritesOnlyWhatSqliteReadsDifferently) {
       {"ALTER TABLE Claims ADD PaymentInfo VARCHAR(100)",
        "ALTER TABLE Claims ADD PaymentInfo VARCHAR(100) COLLATE NOCASE"},
       {"SELECT CAST(A AS TEXT), Text FROM T", "SELECT CAST(A AS TEXT), Text FROM T"},
+      {"SELECT * FROM T WHERE D >= #3/5/2024# AND E < #2024-03-05 14:07:09# AND F = '#1#'",
+       "SELECT * FROM T WHERE D >= '2024-03-05 00:00:00' AND E < '2024-03-05 14:07:09' AND F = "
+       "'#1#'"},
       // A comment passes through; its apostrophe starts no text.
       {"SELECT TOP 1 A -- the client's\nFROM T WHERE B = \"x\"",
        "SELECT A -- the client's\nFROM T WHERE B = 'x' LIMIT 1"},
@@ -135,4 +138,9 @@ TEST_P(BothBackends, JetStatementsRunUnchanged) {
   EXPECT_EQ(rows.Field("Age"), "10");
   rows.MoveNext();
   EXPECT_TRUE(rows.IsEOF());
+  EXPECT_EQ(connection
+                .OpenRecordset("SELECT COUNT(*) FROM People WHERE Born > #1/1/2024# AND "
+                               "Born < #2024-01-02 00:00:01#")
+                .Field(0),
+            "1");
 }

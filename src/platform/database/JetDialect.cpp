@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/database/JetDate.h"
+
 namespace halcyra::platform::database {
 namespace {
 
@@ -19,6 +21,14 @@ bool IsNameStart(char c) {
 }
 bool IsNameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The closing "#" of a date literal that starts at `open`; npos when what follows
+// is no date.
+std::size_t DateLiteralEnd(std::string_view sql, std::size_t open) {
+  const auto close = sql.find('#', open + 1);
+  if (close == std::string_view::npos || close - open > 24) return std::string_view::npos;
+  return ParseDateText(sql.substr(open + 1, close - open - 1)) ? close : std::string_view::npos;
 }
 
 std::vector<Token> Tokenize(std::string_view sql) {
@@ -56,6 +66,13 @@ std::vector<Token> Tokenize(std::string_view sql) {
       text += "'";
       tokens.push_back({Kind::kText, text});
       i = j;
+      continue;
+    } else if (c == '#' && DateLiteralEnd(sql, i) != std::string_view::npos) {
+      // Jet's #m/d/yyyy# date literal: the date as the database keeps it, as text.
+      const auto close = DateLiteralEnd(sql, i);
+      const auto date = ParseDateText(sql.substr(i + 1, close - i - 1));
+      tokens.push_back({Kind::kText, "'" + StorageText(*date) + "'"});
+      i = close + 1;
       continue;
     } else if (c == '[') {
       while (j < sql.size() && sql[j] != ']') ++j;

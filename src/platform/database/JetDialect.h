@@ -10,7 +10,8 @@ namespace halcyra::platform::database {
 // LIMIT on the same SELECT, "+" between text operands becomes "||", a bare Now
 // becomes Now(), IsNull(x) becomes ((x) IS NULL) (ISNULL is an operator in
 // SQLite), Left( and Right( call JetLeft and JetRight (join keywords in SQLite),
-// "double-quoted" text becomes a 'single-quoted' literal, and the text columns that
+// "double-quoted" text becomes a 'single-quoted' literal, a #m/d/yyyy# date
+// becomes the text 'yyyy-mm-dd HH:MM:SS' (as dates are kept), and the text columns that
 // CREATE TABLE and ALTER TABLE define get COLLATE NOCASE (Jet compares text
 // without regard to case).
 // Names in square brackets, parameters and everything else pass through.
