@@ -165,3 +165,19 @@ TEST(PostgresTestCluster, AClusterLeftByADeadProcessGoesWithTheNextOne) {
   const PostgresCluster next;
   EXPECT_FALSE(std::filesystem::exists(folder));
 }
+
+// A server that goes away under an open connection: the next statement says so in
+// one line, and the connection can still be closed.
+TEST(PostgresServer, AServerThatGoesAwayIsReportedAsALostConnection) {
+  const PostgresCluster own;
+  own.CreateDatabase("claims");
+  Connection connection(own.ConnectionString("claims"));
+  EXPECT_EQ(connection.OpenRecordset("SELECT 1 + 1").Field(0), "2");
+  own.Kill();
+  const AutomationError error = ErrorOf([&] { connection.Execute("SELECT 1"); });
+  EXPECT_EQ(error.number(), kDatabaseError);
+  EXPECT_TRUE(Contains(error.description(), "The connection to the database server was lost"))
+      << error.description();
+  EXPECT_EQ(error.description().find('\n'), std::string::npos) << error.description();
+  EXPECT_NO_THROW(connection.Close());
+}

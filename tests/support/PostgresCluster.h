@@ -70,9 +70,7 @@ class PostgresCluster {
   }
   // Stops and removes a detached cluster by its folder.
   static void StopDetached(const std::string& folder) {
-    std::system(AsOwner(Program("pg_ctl") + " -D " + Quoted(folder + "/data") +
-                        " -m immediate stop >/dev/null 2>&1")
-                    .c_str());
+    std::system(StopCommand(folder + "/data").c_str());
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
@@ -105,9 +103,7 @@ class PostgresCluster {
 
   // Stops the server at once (a crash, as far as clients can tell); the folder stays
   // until the object goes.
-  void Kill() const {
-    Run(AsOwner(Program("pg_ctl") + " -D " + Quoted(Data()) + " -m immediate stop >/dev/null"));
-  }
+  void Kill() const { Run(StopCommand(Data())); }
 
  private:
   explicit PostgresCluster(int port) : port_(port), detached_(true) {}
@@ -115,6 +111,11 @@ class PostgresCluster {
   std::string Data() const { return folder_ + "/data"; }
   std::string Client() const {
     return " -h 127.0.0.1 -p " + std::to_string(port_) + " -U " + kUser;
+  }
+  // Stops the server of a data folder at once, quietly.
+  static std::string StopCommand(const std::string& data) {
+    return AsOwner(Program("pg_ctl") + " -D " + Quoted(data) +
+                   " -m immediate stop >/dev/null 2>&1");
   }
   static std::string Program(const std::string& name) {
     return std::string(kPrograms) + "/" + name;
@@ -153,9 +154,7 @@ class PostgresCluster {
 
   void Stop() {
     if (started_) {
-      std::system(AsOwner(Program("pg_ctl") + " -D " + Quoted(Data()) +
-                          " -m immediate stop >/dev/null 2>&1")
-                      .c_str());
+      std::system(StopCommand(Data()).c_str());
       started_ = false;
     }
     std::error_code ignored;
@@ -182,10 +181,7 @@ class PostgresCluster {
       std::ifstream(entry.path() / "owner") >> owner;
       if (owner <= 0 || kill(owner, 0) == 0 || errno != ESRCH) continue;
       const std::string data = (entry.path() / "data").string();
-      if (std::filesystem::exists(data + "/postmaster.pid"))
-        std::system(AsOwner(Program("pg_ctl") + " -D " + Quoted(data) +
-                            " -m immediate stop >/dev/null 2>&1")
-                        .c_str());
+      if (std::filesystem::exists(data + "/postmaster.pid")) std::system(StopCommand(data).c_str());
       std::filesystem::remove_all(entry.path(), error);
     }
   }

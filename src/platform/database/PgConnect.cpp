@@ -144,6 +144,10 @@ std::shared_ptr<PgLink> PgConnect(const std::string& text) {
     RaiseDatabaseError("Could not connect to the database " + Display(options.get()) + ": " +
                        Reason(link->connection));
   link->display = Display(link->connection);
+  // The server's notices ("already exists, skipping", a shutdown warning) are not for
+  // the person at the terminal; errors come back as results.
+  PQsetNoticeProcessor(
+      link->connection, [](void*, const char*) {}, nullptr);
   link->largest_value = kPgLargestValue;
   PQsetClientEncoding(link->connection, "UTF8");
   // A writer waits this long for another, as the SQLite side's busy timeout does,

@@ -34,7 +34,8 @@ std::string Described(std::string_view state, const std::string& message, const 
   if (state == "42501") return "The database cannot be written or opened (" + message + ")";
   if (state == "22007" || state == "22008" || state == "22P02")
     return "Data type mismatch in criteria expression (" + message + ")";
-  if (state.starts_with("08") || state.starts_with("57P"))
+  // Errors libpq makes itself carry no state: the server is gone or unreachable.
+  if (state.empty() || state.starts_with("08") || state.starts_with("57P"))
     return "The connection to the database server was lost (" + message + ")";
   return message;
 }
@@ -45,7 +46,8 @@ void RaisePgError(const PGresult* result, const std::string& context) {
   std::string message = Field(result, PG_DIAG_MESSAGE_PRIMARY);
   if (message.empty() && result) message = PQresultErrorMessage(result);
   if (message.empty()) message = "the server did not answer";
-  while (!message.empty() && message.back() == '\n') message.pop_back();
+  // One line: libpq's own messages add hints on the lines after.
+  message = message.substr(0, message.find('\n'));
   const std::string text = Described(Field(result, PG_DIAG_SQLSTATE), message, result);
   RaiseDatabaseError(context.empty() ? text : context + ": " + text);
 }
