@@ -14,6 +14,7 @@
 #include "TempFolder.h"
 #include "platform/database/DatabaseError.h"
 #include "platform/database/JetDialect.h"
+#include "platform/database/ReadSnapshot.h"
 #include "platform/database/Transaction.h"
 
 using namespace halcyra::platform;
@@ -180,4 +181,12 @@ TEST(PostgresServer, AServerThatGoesAwayIsReportedAsALostConnection) {
       << error.description();
   EXPECT_EQ(error.description().find('\n'), std::string::npos) << error.description();
   EXPECT_NO_THROW(connection.Close());
+}
+
+// A snapshot is for reading: a write in one is refused, in the SQLite side's words.
+TEST_F(PostgresFixture, ASnapshotRefusesWrites) {
+  ReadSnapshot snapshot(connection);
+  const AutomationError error =
+      ErrorOf([&] { connection.Execute("INSERT INTO People (ID) VALUES (1)"); });
+  EXPECT_TRUE(Contains(error.description(), "The database is read-only")) << error.description();
 }
