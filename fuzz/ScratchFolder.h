@@ -10,13 +10,13 @@
 namespace halcyra::fuzz {
 
 inline const std::string& ScratchFolder() {
-  static const std::string folder = [] {
+  static const std::string kFolder = [] {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/halcyra-fuzz-XXXXXX";
     if (!::mkdtemp(pattern.data())) std::abort();
     return pattern;
   }();
-  return folder;
+  return kFolder;
 }
 
 // Writes a file of the scratch folder and returns its path. Not synced: a harness

@@ -38,14 +38,14 @@ constexpr const char* kFolders =
     "</Folders>";
 
 const DocumentSettingsFile& Documents() {
-  static const DocumentSettingsFile documents = [] {
+  static const DocumentSettingsFile kDocuments = [] {
     pugi::xml_document folders;
     folders.load_string(kFolders);
     const std::string path = halcyra::fuzz::ScratchFolder() + "/Folders.qvl";
     halcyra::platform::SaveScrambledXml(path, folders);
     return DocumentSettingsFile::Load(path);
   }();
-  return documents;
+  return kDocuments;
 }
 
 void Describe(const pugi::xml_node& message, envelope::QvlEnvelope& envelope) {

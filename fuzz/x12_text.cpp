@@ -1,5 +1,6 @@
 // `halcyralink validate FILE`: the file holds X12 text, or a segment document when
-// it starts with markup; either is checked as an 837 interchange.
+// it starts with markup; either is checked against the guide its GS08 names (an
+// 837, a 999 or a 277CA), which the command names first.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const std::string text =
         first != std::string::npos && content[first] == '<' ? X12TextFromXml(content) : content;
+    (void)CheckedAs(text);
     for (const X12Problem& problem : ValidateX12(text)) (void)problem.Line();
   } catch (const halcyra::platform::AutomationError&) {
     // a document that is no segment document: the command reports it

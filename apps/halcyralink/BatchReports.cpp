@@ -13,6 +13,32 @@ constexpr const char* kErrorItems =
     "SELECT Message, [Name], ErrorData, IntCtrlNumber, DocumentID, ReferenceNumber, ErrorCode "
     "FROM ErrorLog WHERE IntCtrlNumber = ? AND IntCtrlNumber <> '' ORDER BY ErrorLogID";
 
+// The claim results of a 277CA (ErrorLog rows of its STCs) for the interchange.
+constexpr const char* kClaimResults =
+    "SELECT Message, ErrorData, ErrorLevel, DocumentID, ReferenceNumber FROM ErrorLog "
+    "WHERE IntCtrlNumber = ? AND [Name] = 'STC' ORDER BY ErrorLogID";
+
+// A 999's report says which sets were refused; the 277CA's claim results, stored as
+// rows, join it as errors of the file so one report tells the whole batch.
+void AddClaimResults(database::Connection& db, const std::string& control_number,
+                     pugi::xml_node file_info) {
+  pugi::xml_node errors = file_info.child("Errors");
+  if (!errors) errors = file_info.prepend_child("Errors");
+  for (database::Recordset rows = db.OpenRecordset(kClaimResults, {control_number}); !rows.IsEOF();
+       rows.MoveNext()) {
+    pugi::xml_node error = errors.append_child("Error");
+    for (auto [name, value] :
+         {std::pair<const char*, std::string>{"Name", "STC"},
+          {"ErrorType", "277CA"},
+          {"ErrorMessage", rows.Field("Message")},
+          {"ErrorData", rows.Field("ErrorData") + " trace " + rows.Field("DocumentID")},
+          {"ErrorLevel", rows.Field("ErrorLevel")},
+          {"ReferenceNumber", rows.Field("ReferenceNumber")},
+          {"ErrorCode", rows.Field("ErrorLevel") == "0" ? "1" : "0"}})
+      error.append_attribute(name) = value.c_str();
+  }
+}
+
 }  // namespace
 
 std::vector<BatchReportEntry> BatchesWithReports(database::Connection& db) {
@@ -46,6 +72,8 @@ bool LoadBatchReport(database::Connection& db, const std::string& batch_id,
   if (!stored.empty()) {
     if (!report.load_string(stored.c_str()) || !report.document_element())
       throw std::runtime_error("the report stored on batch " + batch_id + " cannot be read");
+    if (pugi::xml_node info = report.child("FileReport").child("FileInfo"))
+      AddClaimResults(db, batch.Field("InterchangeControlNumber"), info);
     return true;
   }
   pugi::xml_node list = report.append_child("ErrorFile");

@@ -23,7 +23,8 @@ struct BatchReportEntry {
 // BatchID.
 std::vector<BatchReportEntry> BatchesWithReports(halcyra::platform::database::Connection& db);
 
-// The report of one batch: the file report stored on it, else its interchange's error
+// The report of one batch: the file report stored on it (with the claim results of a
+// 277CA for its interchange as errors of the file), else its interchange's error
 // items as a flat error list (file name "Batch NUMBER", the batch's status date).
 // False when the clearinghouse has said nothing about it yet; UserError when there is
 // no such batch.

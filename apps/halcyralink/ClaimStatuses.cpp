@@ -8,26 +8,59 @@ using namespace halcyra::platform;
 
 namespace {
 
-// The clearinghouse's reasons for one interchange, by claim number ("" for the
-// interchange itself), each once, in order.
-using ReasonsByClaim = std::map<std::string, std::set<std::string>>;
+// The clearinghouse's reasons for one claim (or the interchange itself), each once,
+// and what gave them: a 277CA's claim result (an STC), a 999's rejected set (IK5), or
+// a notification.
+struct Reasons {
+  std::set<std::string> messages;
+  std::string source;
+};
+using ReasonsByClaim = std::map<std::string, Reasons>;
+
+// A 277CA's result comes after the 999 in the logical order: it tells the status.
+std::string SourceOf(const std::string& name, const std::string& before) {
+  if (name == "STC" || before == "277CA") return "277CA";
+  if (name == "IK5" || before == "999") return "999";
+  return "notification";
+}
 
 ReasonsByClaim ReadReasons(database::Connection& connection, const std::string& control_number) {
   ReasonsByClaim reasons;
   if (control_number.empty()) return reasons;
   for (database::Recordset rows = connection.OpenRecordset(
-           "SELECT IIf(IsNull(ReferenceNumber), '', ReferenceNumber) AS Claim, Message "
-           "FROM ErrorLog WHERE IntCtrlNumber = ?",
+           "SELECT IIf(IsNull(ReferenceNumber), '', ReferenceNumber) AS Claim, Message, "
+           "IIf(IsNull([Name]), '', [Name]) AS Source FROM ErrorLog WHERE IntCtrlNumber = ?",
            {control_number});
-       !rows.IsEOF(); rows.MoveNext())
-    reasons[rows.Field("Claim")].insert(rows.Field("Message"));
+       !rows.IsEOF(); rows.MoveNext()) {
+    Reasons& claim = reasons[rows.Field("Claim")];
+    claim.messages.insert(rows.Field("Message"));
+    claim.source = SourceOf(rows.Field("Source"), claim.source);
+  }
   return reasons;
 }
 
 std::vector<std::string> ReasonsOf(const ReasonsByClaim& reasons, const std::string& claim) {
   auto found = reasons.find(claim);
   if (found == reasons.end()) return {};
-  return {found->second.begin(), found->second.end()};
+  return {found->second.messages.begin(), found->second.messages.end()};
+}
+
+std::string SourceOf(const ReasonsByClaim& reasons, const std::string& claim) {
+  auto found = reasons.find(claim);
+  return found == reasons.end() ? "notification" : found->second.source;
+}
+
+// What gave a batch its claims' results: "notification", or the 5010 acknowledgements
+// that did ("999", "277CA", "999 and 277CA").
+std::string BatchSourceOf(const ReasonsByClaim& reasons) {
+  bool fa = false;
+  bool claims = false;
+  for (const auto& [claim, found] : reasons) {
+    fa = fa || found.source == "999";
+    claims = claims || found.source == "277CA";
+  }
+  if (fa && claims) return "999 and 277CA";
+  return fa ? "999" : claims ? "277CA" : "notification";
 }
 
 void FindOriginal(database::Statement& originals, ClaimState& claim) {
@@ -41,7 +74,7 @@ void SetClaimSource(const BatchState& batch, const ReasonsByClaim& reasons, Clai
   if (claim.status == "V" || (claim.status == "X" && batch.interchange_rejected)) {
     claim.set_by = "TA1";
   } else if (claim.status == "P" || claim.status == "X" || claim.status == "D") {
-    claim.set_by = "notification";
+    claim.set_by = SourceOf(reasons, claim.number);
     claim.reasons = ReasonsOf(reasons, claim.number);
   }
 }
@@ -80,7 +113,7 @@ void SetBatchSource(const ReasonsByClaim& reasons, BatchState& batch) {
     batch.set_by = "TA1";
   } else if (batch.status == "X" || batch.status == "P" || batch.status == "D") {
     batch.interchange_rejected = batch.status == "X" && !batch.reasons.empty();
-    batch.set_by = batch.interchange_rejected ? "TA1" : "notification";
+    batch.set_by = batch.interchange_rejected ? "TA1" : BatchSourceOf(reasons);
   }
 }
 

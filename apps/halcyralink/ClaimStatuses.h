@@ -17,7 +17,7 @@ struct ClaimState {
   std::string id;
   std::string number;
   std::string status;
-  std::string set_by;  // "TA1", "notification", or empty while nothing came back
+  std::string set_by;  // "TA1", "notification", "999", "277CA", or empty while nothing came back
   std::vector<std::string> reasons;
   // A duplicate's original: the earliest other claim with its number that was sent.
   std::string original_batch_id;
@@ -29,7 +29,8 @@ struct BatchState {
   std::string number;
   std::string status;
   std::string control_number;
-  std::string set_by;                 // "TA1", "notification", or empty
+  std::string set_by;                 // "TA1", "notification", "999", "277CA",
+                                      // "999 and 277CA", or empty
   bool interchange_rejected = false;  // by the TA1
   std::vector<std::string> reasons;   // the interchange's own
   bool has_file_report = false;

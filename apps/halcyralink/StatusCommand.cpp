@@ -21,7 +21,7 @@ std::string Joined(const std::vector<std::string>& texts) {
 
 std::string SourceText(const BatchState& batch) {
   if (batch.set_by.empty()) return "";
-  if (batch.set_by == "notification") return ", by the notification";
+  if (batch.set_by != "TA1") return ", by the " + batch.set_by;
   if (!batch.interchange_rejected) return ", by the TA1 (interchange accepted)";
   return ", by the TA1 (interchange rejected): " + Joined(batch.reasons);
 }

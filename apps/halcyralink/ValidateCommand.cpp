@@ -57,7 +57,9 @@ void Validate(const ValidateOptions& options) {
                                "a FILE (one of them)");
   std::size_t problems = 0, interchanges = 0;
   if (!options.file.empty()) {
-    problems += Report(options.file, ValidateX12(ReadInterchange(options.file)));
+    const std::string text = ReadInterchange(options.file);
+    Note(options.file + ": checked against " + CheckedAs(text));
+    problems += Report(options.file, ValidateX12(text));
     ++interchanges;
   } else {
     RequireInstallation();
@@ -98,12 +100,13 @@ void AddValidateCommand(CLI::App& app) {
   auto options = std::make_shared<ValidateOptions>();
   auto* command = app.add_subcommand(
       "validate",
-      "Check 837 interchanges as a payer's front-end edits would: one line per problem; "
-      "exit 1 when there is one");
+      "Check 837 interchanges as a payer's front-end edits would, or a received 999 or 277CA "
+      "against its guide (GS08 chooses): one line per problem; exit 1 when there is one");
   command->add_option("--batch", options->batches, "BatchID of a ready batch (repeatable)");
   command->add_flag("--all-ready", options->all_ready, "Every batch ready to generate");
   command->add_option("--outbox", options->outbox, "MsgID of a queued document");
-  command->add_option("FILE", options->file, "An interchange file: X12 text or segment document");
+  command->add_option("FILE", options->file,
+                      "An interchange file: X12 text or segment document; an 837, 999 or 277CA");
   command->add_option("--user", options->user, "Account user name written into built documents")
       ->capture_default_str();
   command->callback([options] { Validate(*options); });

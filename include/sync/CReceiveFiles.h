@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/ComponentRegistry.h"
 
@@ -32,13 +33,6 @@ class CReceiveFilesEvents {
   virtual void OnFxAcknowledgement(const std::string& ControlNumber, bool& Cancel) {
     (void)ControlNumber, (void)Cancel;
   }
-  // One error item of a notification (or of an X12 message with errors), once its
-  // ErrorLog row is committed: the item's IntCtrlNumber and ReferenceNumber, and the
-  // stored code (0 accepted, 1 rejected, 2 duplicate claim).
-  virtual void OnNotification(const std::string& RefControlNumber,
-                              const std::string& ReferenceNumber, long Errors, bool& Cancel) {
-    (void)RefControlNumber, (void)ReferenceNumber, (void)Errors, (void)Cancel;
-  }
   // Where an error item comes from. Identity names its message by content (header,
   // document code, the ISA of an X12 message and every item): the same message
   // delivered again, unacknowledged or queued once more, has the same Identity;
@@ -47,6 +41,13 @@ class CReceiveFilesEvents {
     std::string Identity;
     long Item = 0;
   };
+  // One error item of a notification (or of an X12 message with errors), once its
+  // ErrorLog row is committed: the item's IntCtrlNumber and ReferenceNumber, and the
+  // stored code (0 accepted, 1 rejected, 2 duplicate claim).
+  virtual void OnNotification(const std::string& RefControlNumber,
+                              const std::string& ReferenceNumber, long Errors, bool& Cancel) {
+    (void)RefControlNumber, (void)ReferenceNumber, (void)Errors, (void)Cancel;
+  }
   // The same error item with its origin; the receiver raises this one, which by
   // default raises OnNotification.
   virtual void OnNotificationItem(const std::string& RefControlNumber,
@@ -61,6 +62,25 @@ class CReceiveFilesEvents {
                               bool& Cancel) {
     (void)ControlNumber, (void)TransactionID, (void)Cancel;
   }
+  // A 999 about a claim batch, once its file report (when it reports errors) is
+  // committed: its own ISA13, the batch's ISA13, whether the whole functional group
+  // was rejected, the ST02 of every set it rejected, and its origin (Item 0).
+  virtual void OnImplementationAcknowledgement(const std::string& ControlNumber,
+                                               const std::string& RefControlNumber,
+                                               bool GroupRejected,
+                                               const std::vector<std::string>& RejectedSets,
+                                               const NotificationOrigin& Origin, bool& Cancel) {
+    (void)ControlNumber, (void)RefControlNumber, (void)GroupRejected, (void)RejectedSets,
+        (void)Origin, (void)Cancel;
+  }
+  // A 999 or 277CA that cannot be applied: not a well-formed acknowledgement of its
+  // guide, or naming no batch. Its ISA13, its ST01 and why, in one line. It is saved
+  // and acknowledged like any other message and changes nothing.
+  virtual void OnAcknowledgementRefused(const std::string& ControlNumber,
+                                        const std::string& TransactionID, const std::string& Reason,
+                                        bool& Cancel) {
+    (void)ControlNumber, (void)TransactionID, (void)Reason, (void)Cancel;
+  }
   // At the end of a cycle that received at least one message.
   virtual void OnMarkDownloaded(bool& Cancel) { (void)Cancel; }
   // Once, when the exchange ends normally.
@@ -71,10 +91,14 @@ class CReceiveFilesEvents {
 // ("/qvlhipaaeng/QvlDirList.asp") and turns those about submitted claim batches into
 // database facts and events: TA1 and 997 acknowledgements and other X12 interchanges
 // are announced and saved as "<kind>_<ISA13>.TXT" in RecFiles/ of the component
-// folder; a notification's error items become ErrorLog rows and its file report is
-// stored on the claim batch (the highest BatchID with its interchange control number)
-// and, when it is new to the batch, in the error report store (CErrViewer), where the
-// report windows list it. Every other message is only marked downloaded.
+// folder; a 999's errors become the file report of the batch whose ISA13 has the
+// number of its AK102, and a 277CA's claims (its submitter's TRN02 naming the batch)
+// become ErrorLog rows with their reasons and notification items; a malformed 999 or
+// 277CA, or one naming no batch, is saved and refused (OnAcknowledgementRefused); a notification's
+// error items become ErrorLog rows and its file report is stored on the claim batch (the highest
+// BatchID with its interchange control number) and, when it is new to the batch, in the error
+// report store (CErrViewer), where the report windows list it. Every other message is only marked
+// downloaded.
 //
 // Each request acknowledges the messages of the reply before it, so a message is
 // acknowledged only after it has been applied. The exchange ends after a reply that

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "msgbox/MsgBoxInterface.h"
 #include "platform/ComponentRegistry.h"
@@ -95,6 +96,11 @@ class CUtils : public platform::AutomationObject {
   void OnTransAcknowledgement(const std::string& RefControlNumber, long Errors);
   void OnNotification(const std::string& RefControlNumber, const std::string& ReferenceNumber,
                       long Errors, const std::string& Identity, long Item);
+  void OnImplementationAcknowledgement(const std::string& RefControlNumber, bool GroupRejected,
+                                       const std::vector<std::string>& RejectedSets,
+                                       const std::string& Identity);
+  void OnAcknowledgementRefused(const std::string& ControlNumber, const std::string& TransactionID,
+                                const std::string& Reason);
   void OnEndReceiving();
 
   void QueueInterchange(long BatchID, const std::string& BatchNo,

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 
 #include "connector/ReceivedFileName.h"
 #include "platform/AutomationError.h"
@@ -40,6 +41,13 @@ std::string TemporaryName() {
   static std::atomic<long> counter{0};
   return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" +
          std::to_string(++counter) + ".part";
+}
+
+bool IsTemporaryName(const std::string& name) {
+  constexpr std::string_view kSuffix = ".part";
+  return name.size() > std::string_view(kTemporaryPrefix).size() + kSuffix.size() &&
+         name.starts_with(kTemporaryPrefix) && name.ends_with(kSuffix) &&
+         name.find('/') == std::string::npos;
 }
 
 bool Taken(const std::string& folder, const std::string& name) {

@@ -11,6 +11,9 @@ namespace halcyra::connector::inbound_folder {
 // A fresh temporary name (".halcyra-recv-PID-N.part"), unique within the process.
 std::string TemporaryName();
 
+// True when `name` has the form TemporaryName gives (of any process).
+bool IsTemporaryName(const std::string& name);
+
 // True when a file or link of that name is in the folder (folder ends with "/").
 bool Taken(const std::string& folder, const std::string& name);
 

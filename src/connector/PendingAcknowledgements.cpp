@@ -25,6 +25,15 @@ bool Whole(const std::string& path, const pugi::xml_attribute& size) {
   return !error && actual == size.as_ullong();
 }
 
+// An entry's file as a save writes it: no temporary, or this receiver's temporary and
+// its final name both directly in the folder. The file lies in the installation
+// folder; an entry edited to name other files must not move or remove them.
+bool Placeable(const std::string& folder, const std::string& temp, const std::string& name) {
+  return temp.empty() ||
+         (inbound_folder::IsTemporaryName(temp) && inbound_folder::Inside(folder, temp) &&
+          inbound_folder::Inside(folder, name));
+}
+
 pugi::xml_node Root(pugi::xml_document& document) {
   pugi::xml_node root = document.document_element();
   if (!root || std::string(root.name()) != "MsgIDs") {
@@ -60,12 +69,18 @@ void PendingAcknowledgements::Load() {
 }
 
 // The temporaries that still exist were written whole before the entry was: move
-// them into place. One that is gone was moved already.
+// them into place. One that is gone was moved already. An entry that names files no
+// save writes is dropped untouched.
 void PendingAcknowledgements::Finish(pugi::xml_node entry) {
   const std::string folder = entry.attribute("Path").value();
   const std::string temp = entry.attribute("Temp").value();
   const std::string report_folder = entry.attribute("ReportPath").value();
   const std::string report_temp = entry.attribute("ReportTemp").value();
+  if (!Placeable(folder, temp, entry.attribute("sFileName").value()) ||
+      !Placeable(report_folder, report_temp, entry.attribute("ReportName").value())) {
+    Drop(entry);  // the message comes again
+    return;
+  }
   const bool file_waits = !temp.empty() && inbound_folder::Taken(folder, temp);
   const bool report_waits =
       !report_temp.empty() && inbound_folder::Taken(report_folder, report_temp);

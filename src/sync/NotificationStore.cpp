@@ -173,4 +173,12 @@ long SaveFileReport(platform::database::Connection& connection, const FileReport
   return changed > 0 ? batch_id : 0;
 }
 
+bool BatchCarries(platform::database::Connection& connection, const std::string& control_number) {
+  if (control_number.empty()) return false;
+  return !connection
+              .OpenRecordset("SELECT BatchID FROM ClaimBatches WHERE InterchangeControlNumber = ?",
+                             {control_number})
+              .IsEOF();
+}
+
 }  // namespace halcyra::sync::notification_store

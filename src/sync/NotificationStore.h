@@ -74,4 +74,7 @@ std::optional<FileReport> FindFileReport(const pugi::xml_node& ReportDocument);
 // written, or 0 when nothing changed (also when the batch has this report already).
 long SaveFileReport(platform::database::Connection& connection, const FileReport& report);
 
+// Whether a claim batch carries this interchange control number (an empty one never).
+bool BatchCarries(platform::database::Connection& connection, const std::string& control_number);
+
 }  // namespace halcyra::sync::notification_store

@@ -249,6 +249,10 @@ bool ReceiveExchange::HandleInterchange() {
     if (kind == "997")
       cancel =
           Cancelled([&](CReceiveFilesEvents& l, bool& c) { l.OnFxAcknowledgement(control, c); });
+    else if (kind == "999")
+      cancel = !HandleFunctionalAcknowledgement(control);
+    else if (kind == "277" && IsClaimAcknowledgement())
+      cancel = !HandleClaimAcknowledgement(control);
     else
       cancel =
           Cancelled([&](CReceiveFilesEvents& l, bool& c) { l.OnFileReceived(control, kind, c); });

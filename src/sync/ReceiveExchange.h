@@ -40,6 +40,15 @@ class ReceiveExchange {
   bool HandleMessage(const pugi::xml_node& message);
   bool HandleNotification();
   bool HandleInterchange();
+  // A 999 or a 277CA: read, stored in one transaction, announced; false when a
+  // listener cancelled. Defined in ReceiveAcknowledgements.cpp.
+  bool HandleFunctionalAcknowledgement(const std::string& control);
+  bool HandleClaimAcknowledgement(const std::string& control);
+  // Whether the group is of the claim acknowledgement's guide (GS08 005010X214): other
+  // 277s (claim status) are only announced and saved.
+  bool IsClaimAcknowledgement() const;
+  bool Refuse(const std::string& control, const std::string& kind, const std::string& reason);
+  std::vector<std::string> SegmentTexts() const;
   // Writes one message's rows and report in one transaction, then raises
   // OnNotificationItem for its items; false when a listener cancelled. `header` are
   // the fields that name the message besides its items.

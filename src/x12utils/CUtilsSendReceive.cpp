@@ -78,6 +78,17 @@ class CUtils::ReceiveListener : public sync::CReceiveFilesEvents {
                           long Errors, const NotificationOrigin& Origin, bool&) override {
     owner_.OnNotification(RefControlNumber, ReferenceNumber, Errors, Origin.Identity, Origin.Item);
   }
+  void OnImplementationAcknowledgement(const std::string&, const std::string& RefControlNumber,
+                                       bool GroupRejected,
+                                       const std::vector<std::string>& RejectedSets,
+                                       const NotificationOrigin& Origin, bool&) override {
+    owner_.OnImplementationAcknowledgement(RefControlNumber, GroupRejected, RejectedSets,
+                                           Origin.Identity);
+  }
+  void OnAcknowledgementRefused(const std::string& ControlNumber, const std::string& TransactionID,
+                                const std::string& Reason, bool&) override {
+    owner_.OnAcknowledgementRefused(ControlNumber, TransactionID, Reason);
+  }
   // The messages of this cycle are applied; the next request acknowledges them.
   void OnMarkDownloaded(bool&) override { platform::StopPoint("receive-before-ack"); }
   void OnEndReceiving() override { owner_.OnEndReceiving(); }
@@ -333,6 +344,27 @@ void CUtils::OnNotification(const std::string& RefControlNumber, const std::stri
   AcknowledgementStatuses(connection_)
       .ApplyNotificationItem(RefControlNumber, ReferenceNumber, Errors, Identity, Item);
   platform::DoEvents();
+}
+
+void CUtils::OnImplementationAcknowledgement(const std::string& RefControlNumber,
+                                             bool GroupRejected,
+                                             const std::vector<std::string>& RejectedSets,
+                                             const std::string& Identity) {
+  OnItemReceived();
+  AcknowledgementStatuses(connection_)
+      .ApplyImplementationAcknowledgement(RefControlNumber, GroupRejected, RejectedSets, Identity);
+  platform::DoEvents();
+}
+
+// One line on the status window; receiving goes on, and the message is acknowledged.
+void CUtils::OnAcknowledgementRefused(const std::string& ControlNumber,
+                                      const std::string& TransactionID, const std::string& Reason) {
+  OnItemReceived();
+  msg_box_->AddMsg(
+      "Acknowledgement " + TransactionID + " " + ControlNumber + " not applied: " + Reason,
+      msgbox::icqWarn, 0);
+  current_line_ = 0;
+  CountingLine();
 }
 
 }  // namespace halcyra::x12utils

@@ -1,8 +1,6 @@
 #include "x12utils/ClaimChecks.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "x12utils/X12Values.h"
 
@@ -28,13 +26,6 @@ constexpr SegmentKey kN4 = KeyOf("N4");
 
 // The service and event dates a payer refuses in the future.
 constexpr std::string_view kPastDates[] = {"472", "439", "431", "454", "304", "573"};
-
-std::string Money(long long cents) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%s%lld.%02lld", cents < 0 ? "-" : "", std::llabs(cents) / 100,
-                std::llabs(cents) % 100);
-  return text;
-}
 
 std::string Quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
@@ -232,8 +223,8 @@ void ClaimChecks::LoopEnd(const CompiledLoop& loop, ProblemLog& log) {
   if (loop.id == "2430") {
     if (line_paid_ && line_charge_ && *line_charge_ - adjusted_ != *line_paid_)
       log.AddAt(loop.id, ProblemLog::Label("SVD", adjudication_segment_), "SVD02",
-                "the line's charge " + Money(*line_charge_) + " less its adjustments (CAS) " +
-                    Money(adjusted_) + " is not the paid amount " + Money(*line_paid_));
+                "the line's charge " + MoneyText(*line_charge_) + " less its adjustments (CAS) " +
+                    MoneyText(adjusted_) + " is not the paid amount " + MoneyText(*line_paid_));
     line_paid_.reset();
   } else if (loop.id == "2300") {
     EndClaim(log);
@@ -243,24 +234,24 @@ void ClaimChecks::LoopEnd(const CompiledLoop& loop, ProblemLog& log) {
 void ClaimChecks::EndClaim(ProblemLog& log) {
   if (charge_ && charges_known_ && lines_ > 0 && *charge_ != line_charges_)
     log.AddAt("2300", ProblemLog::Label("CLM", claim_segment_), "CLM02",
-              "is " + Money(*charge_) + ", but the lines' charges (SV102) add up to " +
-                  Money(line_charges_));
+              "is " + MoneyText(*charge_) + ", but the lines' charges (SV102) add up to " +
+                  MoneyText(line_charges_));
   if (purchased_total_ && *purchased_total_ != purchased_lines_)
     log.AddAt("2300", ProblemLog::Label("AMT", purchased_segment_), "AMT02",
-              "the purchased services' total (AMT*NE) is " + Money(*purchased_total_) +
-                  ", but their charges (PS102) add up to " + Money(purchased_lines_));
+              "the purchased services' total (AMT*NE) is " + MoneyText(*purchased_total_) +
+                  ", but their charges (PS102) add up to " + MoneyText(purchased_lines_));
   else if (!purchased_total_ && any_purchased_line_ && purchased_total_required_)
     log.AddAt("2300", "AMT", "",
               "the purchased services' total (AMT*NE) is missing; their charges (PS102) add up "
               "to " +
-                  Money(purchased_lines_));
+                  MoneyText(purchased_lines_));
   for (const OtherPayer& payer : other_payers_) {
     if (unknown_payer_ || !payer.paid || !payer.any_line || *payer.paid == payer.lines_paid)
       continue;
     log.AddAt("2320", ProblemLog::Label("AMT", payer.paid_segment), "AMT02",
-              "other payer " + payer.id + " paid " + Money(*payer.paid) +
+              "other payer " + payer.id + " paid " + MoneyText(*payer.paid) +
                   " (AMT*D), but its line adjudications (SVD02) add up to " +
-                  Money(payer.lines_paid));
+                  MoneyText(payer.lines_paid));
   }
 }
 

@@ -7,6 +7,8 @@ namespace {
 constexpr const char* kProcedure = "[ID2 AN1-48 AN2 AN2 AN2 AN2 AN1-80 AN1-48]";  // C003
 constexpr const char* kDiagnosis =
     "[ID1-3 AN1-30 ID2-3 AN1-35 $1-18 R1-15 AN1-30 ID1-3 AN1-30]";  // C022
+constexpr const char* kPosition = "[N01-2 N01-2 N01-4]";            // C030
+constexpr const char* kStatus = "[AN1-30 AN1-30 ID2-3 ID1-3]";      // C043
 
 }  // namespace
 
@@ -24,6 +26,23 @@ Dictionary Dictionary005010() {
       Spec("PS1", "AN1-50 $1-18 ID2"),
   };
   for (const SegmentSpec& spec : changed) dictionary.insert_or_assign(spec.id, spec);
+  // The acknowledgements' segments: the 999's and the 277's. A loop identifier (IK303,
+  // CTX04) is four characters in the X12 dictionary, but the health care guides' loop
+  // IDs it names run to six ("2010AA"), and 999s carry them whole.
+  const SegmentSpec acknowledgements[] = {
+      Spec("AK1", "ID2 N01-9 AN1-12"),
+      Spec("AK2", "ID3 AN4-9 AN1-35"),
+      Spec("IK3", "ID2-3 N01-10 AN1-6 ID1-3"),
+      Spec("CTX", Join({"[AN1-35 AN1-35] ID2-3 N01-10 AN1-6", kPosition, "[N01-4 N01-2 N01-4]"})),
+      Spec("IK4", Join({kPosition, "N01-4 ID1-3 AN1-99"})),
+      Spec("IK5", Join({"ID1", Repeat("ID1-3", 5)})),
+      Spec("AK9", Join({"ID1 N01-6 N01-6 N01-6", Repeat("ID1-3", 5)})),
+      Spec("TRN", "ID1-2 AN1-50 AN10 AN1-50"),
+      Spec("STC", Join({kStatus, "DT8 ID1-2 $1-18 $1-18 DT8 ID3 DT8 AN1-16", kStatus, kStatus,
+                        "AN1-264"})),
+      Spec("SVC", Join({kProcedure, "$1-18 $1-18 AN1-48 R1-15", kProcedure, "R1-15"})),
+  };
+  for (const SegmentSpec& spec : acknowledgements) dictionary.insert_or_assign(spec.id, spec);
   for (SegmentSpec& spec : ProcedureSegments(kProcedure))
     dictionary.insert_or_assign(spec.id, spec);
   return dictionary;

@@ -402,7 +402,8 @@ Loop TransactionSet() {
 Guide Build() {
   const std::string version = "004010X098A1";
   Loop interchange = Interchange("11R=U 12R=00401", version, TransactionSet());
-  return Guide{version, "837", std::move(interchange), Dictionary004010(), "2300", 1};
+  return Guide{version, "837", std::move(interchange), Dictionary004010(),
+               "2300",  1,     "837 Professional"};
 }
 
 }  // namespace

@@ -421,7 +421,8 @@ Loop TransactionSet() {
 Guide Build() {
   const std::string version = "005010X222A1";
   Loop interchange = Interchange("11R 12R=00501", version, TransactionSet());
-  return Guide{version, "837", std::move(interchange), Dictionary005010(), "2300", 1};
+  return Guide{version, "837", std::move(interchange), Dictionary005010(),
+               "2300",  1,     "837 Professional"};
 }
 
 }  // namespace

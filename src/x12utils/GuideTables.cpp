@@ -195,7 +195,8 @@ std::string Coded(std::string_view element, std::string_view codes) {
   return std::string(element) + "=" + std::string(codes);
 }
 
-Loop Interchange(std::string_view isa11_12, std::string_view version, Loop transaction_set) {
+Loop Interchange(std::string_view isa11_12, std::string_view version, Loop transaction_set,
+                 std::string_view functional_group) {
   const std::string qualifiers = "01,14,20,27,28,29,30,33,ZZ";
   return MakeLoop(
       "ISA", "Interchange", kR, 1,
@@ -205,7 +206,8 @@ Loop Interchange(std::string_view isa11_12, std::string_view version, Loop trans
        MakeLoop(
            "GS", "Functional Group", kR, kMany,
            {Seg("GS", "Functional Group Header", kR, 1,
-                "1R=HC 2R 3R 4R 5R 6R 7R=X " + Coded("8R", version)),
+                "1R=" + std::string(functional_group) + " 2R 3R 4R 5R 6R 7R=X " +
+                    Coded("8R", version)),
             std::move(transaction_set), Seg("GE", "Functional Group Trailer", kR, 1, "1R 2R")}),
        Seg("IEA", "Interchange Control Trailer", kR, 1, "1R 2R")});
 }

@@ -63,8 +63,9 @@ SegmentUse ConditionCodes(std::string name, int max_use, std::string_view catego
 Loop OtherPayerProvider(std::string id, std::string name, int max_repeat, std::string_view entities,
                         std::string_view types, std::string_view codes, int max_refs = 3);
 // The interchange envelope around `transaction_set`: ISA with `isa11_12` for the uses
-// of ISA11 and ISA12, GS naming `version` in GS08, GE and IEA.
-Loop Interchange(std::string_view isa11_12, std::string_view version, Loop transaction_set);
+// of ISA11 and ISA12, GS with `functional_group` in GS01 and `version` in GS08, GE and IEA.
+Loop Interchange(std::string_view isa11_12, std::string_view version, Loop transaction_set,
+                 std::string_view functional_group = "HC");
 // "the subscriber is the patient": the 2000B HL04 says no patient level follows.
 Condition SubscriberIsPatient();
 // "5R=AA,OA": an element use with its codes.

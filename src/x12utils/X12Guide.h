@@ -119,11 +119,14 @@ struct Guide {
   // The loop whose first segment names what a problem belongs to (a claim: 2300, CLM01).
   std::string item_loop;
   int item_element = 1;
+  std::string name;  // what a person calls the transaction: "837 Professional"
 };
 
 // The guides known, by version; nullptr for none.
 const Guide* FindGuide(std::string_view version);
 const Guide& Guide004010X098A1();
 const Guide& Guide005010X222A1();
+const Guide& Guide005010X231A1();  // the 999 Implementation Acknowledgment
+const Guide& Guide005010X214();    // the 277CA Claim Acknowledgment
 
 }  // namespace halcyra::x12utils::guide

@@ -1,9 +1,11 @@
 #include "x12utils/X12Validator.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "x12utils/AcknowledgementChecks.h"
 #include "x12utils/ClaimChecks.h"
 #include "x12utils/ClaimChecks005010.h"
 #include "x12utils/EnvelopeChecks.h"
@@ -18,38 +20,37 @@ constexpr std::size_t kIsaSize = 106;
 constexpr std::size_t kRepetitionAt = 82;  // ISA11
 constexpr std::size_t kVersionAt = 84;     // ISA12
 
-bool Is005010(const guide::CompiledGuide& guide) {
-  return guide.Source().version == guide::Guide005010X222A1().version;
-}
-
-// The envelope's and the guide's named checks, in that order.
+// The envelope's checks, then the guide's named checks: the claims' for an 837 (and
+// 005010's own), the acknowledgements' for a 999 or a 277.
 class NamedChecks final : public guide::GuideChecks {
  public:
-  NamedChecks(const guide::CompiledGuide& guide, char component_separator)
-      : envelope_(guide), claims_(component_separator, !Is005010(guide)) {
-    if (Is005010(guide)) claims_005010_.emplace(component_separator);
+  NamedChecks(const guide::CompiledGuide& compiled, char component_separator) {
+    const guide::Guide& guide = compiled.Source();
+    checks_.push_back(std::make_unique<guide::EnvelopeChecks>(compiled));
+    const bool is_005010 = guide.version == guide::Guide005010X222A1().version;
+    if (guide.transaction == "999") {
+      checks_.push_back(std::make_unique<guide::ImplementationAcknowledgementChecks>());
+    } else if (guide.transaction == "277") {
+      checks_.push_back(std::make_unique<guide::ClaimAcknowledgementChecks>());
+    } else {
+      checks_.push_back(std::make_unique<guide::ClaimChecks>(component_separator, !is_005010));
+      if (is_005010)
+        checks_.push_back(std::make_unique<guide::ClaimChecks005010>(component_separator));
+    }
   }
   void Segment(const guide::CompiledLoop* loop, const X12Segment& segment,
                ProblemLog& log) override {
-    envelope_.Segment(loop, segment, log);
-    claims_.Segment(loop, segment, log);
-    if (claims_005010_) claims_005010_->Segment(loop, segment, log);
+    for (const auto& checks : checks_) checks->Segment(loop, segment, log);
   }
   void LoopEnd(const guide::CompiledLoop& loop, ProblemLog& log) override {
-    envelope_.LoopEnd(loop, log);
-    claims_.LoopEnd(loop, log);
-    if (claims_005010_) claims_005010_->LoopEnd(loop, log);
+    for (const auto& checks : checks_) checks->LoopEnd(loop, log);
   }
   void End(ProblemLog& log) override {
-    envelope_.End(log);
-    claims_.End(log);
-    if (claims_005010_) claims_005010_->End(log);
+    for (const auto& checks : checks_) checks->End(log);
   }
 
  private:
-  guide::EnvelopeChecks envelope_;
-  guide::ClaimChecks claims_;
-  std::optional<guide::ClaimChecks005010> claims_005010_;
+  std::vector<std::unique_ptr<guide::GuideChecks>> checks_;
 };
 
 // ISA's fixed widths, and the delimiters it declares; nullopt (with the problem
@@ -77,9 +78,8 @@ std::optional<X12Delimiters> EnvelopeDelimiters(std::string_view text, ProblemLo
   return delimiters;
 }
 
-// The guide GS08 names in the functional group after the ISA; the 837 Professional
-// 004010X098A1 when it names none this validator knows.
-const guide::Guide& GuideOf(std::string_view text, const X12Delimiters& delimiters) {
+// GS08 of the functional group after the ISA; "" when there is none.
+std::string_view GroupVersion(std::string_view text, const X12Delimiters& delimiters) {
   std::string_view rest = text.substr(kIsaSize);
   while (!rest.empty() && (rest.front() == '\r' || rest.front() == '\n')) rest.remove_prefix(1);
   const std::string_view group = rest.substr(0, rest.find(delimiters.terminator));
@@ -88,7 +88,13 @@ const guide::Guide& GuideOf(std::string_view text, const X12Delimiters& delimite
     const auto at = version.find(delimiters.element);
     version = at == std::string_view::npos ? std::string_view() : version.substr(at + 1);
   }
-  const guide::Guide* named = guide::FindGuide(version.substr(0, version.find(delimiters.element)));
+  return version.substr(0, version.find(delimiters.element));
+}
+
+// The guide GS08 names; the 837 Professional 004010X098A1 when it names none this
+// validator knows.
+const guide::Guide& GuideOf(std::string_view text, const X12Delimiters& delimiters) {
+  const guide::Guide* named = guide::FindGuide(GroupVersion(text, delimiters));
   return named ? *named : guide::Guide004010X098A1();
 }
 
@@ -133,6 +139,19 @@ std::string X12Problem::Line() const {
   line += "loop " + loop + ", " + segment;
   if (!element.empty()) line += ", " + element;
   return line + ": " + what;
+}
+
+std::string CheckedAs(std::string_view text) {
+  std::vector<X12Problem> ignored;
+  ProblemLog log(ignored);
+  const auto delimiters = EnvelopeDelimiters(text, log);
+  if (!delimiters) return "";
+  const guide::Guide& guide = GuideOf(text, *delimiters);
+  std::string said = "the " + guide.name + " guide " + guide.version;
+  const std::string_view version = GroupVersion(text, *delimiters);
+  if (version != guide.version)
+    said += " (GS08 '" + std::string(version) + "' names no guide this validator knows)";
+  return said;
 }
 
 std::vector<X12Problem> ValidateX12(std::string_view text) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
 #include "x12utils/X12Tokens.h"
 
@@ -115,6 +117,13 @@ std::optional<long long> Cents(std::string_view text) {
   if (decimals > 0) cents += (text[dot + 1] - '0') * 10;
   if (decimals > 1) cents += text[dot + 2] - '0';
   return negative ? -cents : cents;
+}
+
+std::string MoneyText(long long cents) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%lld.%02lld", cents < 0 ? "-" : "", std::llabs(cents) / 100,
+                std::llabs(cents) % 100);
+  return text;
 }
 
 bool IsNpi(std::string_view npi) {

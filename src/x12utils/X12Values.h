@@ -21,6 +21,8 @@ bool IsDateRange(std::string_view text);
 // A decimal amount in cents; nullopt when it is no number or has more than two
 // decimals' worth of cents.
 std::optional<long long> Cents(std::string_view text);
+// Cents as a decimal amount: "-12.05".
+std::string MoneyText(long long cents);
 // The NPI's check digit (Luhn, with the health card prefix 80840).
 bool IsNpi(std::string_view npi);
 

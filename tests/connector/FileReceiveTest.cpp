@@ -563,3 +563,30 @@ TEST_F(ReceiveFixture, AnInterruptedSaveIsFinishedOrForgotten) {
             "<Msg ID=\"4\" sFileName=\"taken_2.TXT\"/><Msg ID=\"5\" sFileName=\"moved.TXT\"/>"
             "</MsgIDs>");
 }
+
+// The list lies in the installation folder: an entry edited to name a file no save
+// writes (another file as the temporary, a final name outside the folder) is dropped
+// without moving or removing anything, and its message comes again.
+TEST_F(ReceiveFixture, AnEntryNamingOtherFilesTouchesNothing) {
+  const std::string folder = x12_in + "/";
+  WriteFileBytes(folder + "claims.TXT", "KEEP");
+  WriteFileBytes(folder + ".halcyra-recv-1-1.part", "WHOLE");
+  const std::string saving = "\" Saving=\"1\" Path=\"" + folder;
+  WriteFileBytes(PendingAcknowledgements::DefaultPath(),
+                 "<MsgIDs><Msg ID=\"1\" sFileName=\"x.TXT" + saving +
+                     "\" Temp=\"claims.TXT\" Size=\"9\"/>"
+                     "<Msg ID=\"2\" sFileName=\"y.TXT" +
+                     saving +
+                     "\" Temp=\"claims.TXT\" Size=\"4\"/>"
+                     "<Msg ID=\"3\" sFileName=\"../z.TXT" +
+                     saving +
+                     "\" Temp=\".halcyra-recv-1-1.part\" Size=\"5\"/>"
+                     "<Msg ID=\"4\" sFileName=\"w.TXT\" Saving=\"1\" Path=\"" +
+                     x12_in + "/sub/../\" Temp=\"../claims.TXT\" Size=\"9\"/></MsgIDs>");
+  PendingAcknowledgements pending;
+  pending.Load();
+  EXPECT_EQ(pending.Count(), 0);
+  EXPECT_EQ(FilesIn(x12_in), (std::vector<std::string>{".halcyra-recv-1-1.part", "claims.TXT"}));
+  EXPECT_EQ(ReadFileBytes(folder + "claims.TXT"), "KEEP");
+  EXPECT_EQ(PendingText(), "<MsgIDs/>");
+}

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "DatabaseFixture.h"
+#include "platform/Text.h"
 #include "platform/database/DatabaseError.h"
 
 using namespace halcyra::platform;
@@ -96,7 +97,7 @@ TEST_F(DatabaseFixture, FilesOpenInWalMode) {
   EXPECT_EQ(connection.OpenRecordset("PRAGMA journal_mode").Field(0), "wal");
 }
 
-TEST_F(DatabaseFixture, MalformedStatementsAndWrongParameterCountsAreErrors) {
+TEST_P(BothBackends, MalformedStatementsAndWrongParameterCountsAreErrors) {
   struct Case {
     std::string sql;
     std::vector<Value> parameters;
@@ -113,20 +114,21 @@ TEST_F(DatabaseFixture, MalformedStatementsAndWrongParameterCountsAreErrors) {
   for (const auto& c : cases) {
     const AutomationError error = ErrorOf([&] { connection.Execute(c.sql, c.parameters); });
     EXPECT_EQ(error.number(), kDatabaseError) << c.sql;
-    EXPECT_TRUE(Contains(error.description(), c.expected))
+    // PostgreSQL folds unquoted names to lower case.
+    EXPECT_TRUE(Contains(AsciiLowerCase(error.description()), AsciiLowerCase(c.expected)))
         << c.sql << " -> " << error.description();
   }
   // The table survived the statement with a second part.
   EXPECT_NO_THROW(connection.Execute("SELECT COUNT(*) FROM People"));
 }
 
-TEST_F(DatabaseFixture, ALockedDatabaseGivesAnErrorThatSaysSo) {
+TEST_P(BothBackends, ALockedDatabaseGivesAnErrorThatSaysSo) {
   connection.BeginTrans();
   connection.Execute("INSERT INTO People (ID) VALUES (1)");
-  Connection other("Data Source=" + path + ";Busy Timeout=0");
+  Connection other(ImpatientConnectionString());
   for (const auto& write :
        {std::function<void()>([&] { other.BeginTrans(); }),
-        std::function<void()>([&] { other.Execute("INSERT INTO People (ID) VALUES (2)"); })}) {
+        std::function<void()>([&] { other.Execute("INSERT INTO People (ID) VALUES (1)"); })}) {
     const AutomationError error = ErrorOf(write);
     EXPECT_EQ(error.number(), kDatabaseError);
     EXPECT_TRUE(Contains(error.description(), "locked")) << error.description();
@@ -137,7 +139,7 @@ TEST_F(DatabaseFixture, ALockedDatabaseGivesAnErrorThatSaysSo) {
   EXPECT_EQ(other.Execute("INSERT INTO People (ID) VALUES (2)"), 1);
 }
 
-TEST_F(DatabaseFixture, TransactionsCommitAndRollBack) {
+TEST_P(BothBackends, TransactionsCommitAndRollBack) {
   connection.BeginTrans();
   connection.Execute("INSERT INTO People (ID) VALUES (1)");
   connection.CommitTrans();
@@ -154,11 +156,11 @@ TEST_F(DatabaseFixture, TransactionsCommitAndRollBack) {
   // Closing with an open transaction rolls it back.
   connection.Execute("DELETE FROM People");
   connection.Close();
-  Connection reopened("Data Source=" + path);
+  Connection reopened(connection_string);
   EXPECT_EQ(reopened.OpenRecordset("SELECT COUNT(*) FROM People").Field(0), "1");
 }
 
-TEST_F(DatabaseFixture, PreparedStatementsRebindPerRowAndKeepApostrophes) {
+TEST_P(BothBackends, PreparedStatementsRebindPerRowAndKeepApostrophes) {
   auto insert = connection.Prepare("INSERT INTO People (ID, [Name], Paid) VALUES (?, ?, ?)");
   const std::string names[] = {"O'Neil", "D''Angelo", "Smith; DROP TABLE People; --"};
   for (int i = 0; i < 3; ++i) EXPECT_EQ(insert.Execute({i + 1, names[i], 10.5 * i}), 1);
@@ -181,7 +183,7 @@ TEST_F(DatabaseFixture, PreparedStatementsRebindPerRowAndKeepApostrophes) {
 // A large value written in pieces straight into its row reads back byte for byte; the
 // pieces must add up to the size announced, and a size over the limit fails before
 // anything is written.
-TEST_F(DatabaseFixture, LargeValuesAreWrittenIntoTheRowInPieces) {
+TEST_P(BothBackends, LargeValuesAreWrittenIntoTheRowInPieces) {
   connection.ExecuteScript(
       "CREATE TABLE Docs (ID INTEGER PRIMARY KEY, Owner TEXT, Body LONGTEXT);");
   std::string text;
@@ -196,13 +198,14 @@ TEST_F(DatabaseFixture, LargeValuesAreWrittenIntoTheRowInPieces) {
       connection.InsertWritten("INSERT INTO Docs (Owner, Body) VALUES (?, ?)", {"O'Hara", nullptr},
                                1, "Docs", "Body", text.size(), write_in(65536));
   Recordset row = connection.OpenRecordset(
-      "SELECT Owner, Body, length(Body) AS Size, typeof(Body) AS Class FROM Docs "
-      "WHERE ID = ?",
-      {id});
+      "SELECT Owner, Body, length(Body) AS Size FROM Docs WHERE ID = ?", {id});
   EXPECT_EQ(row.Field("Owner"), "O'Hara");
   EXPECT_EQ(row.Field("Body"), text);
   EXPECT_EQ(row.Field("Size"), std::to_string(text.size()));
-  EXPECT_EQ(row.Field("Class"), "text") << "what readers that go by storage class expect";
+  if (!OnPostgres()) {
+    EXPECT_EQ(connection.OpenRecordset("SELECT typeof(Body) FROM Docs").Field(0), "text")
+        << "what readers that go by storage class expect";
+  }
   EXPECT_EQ(connection.ReadValueStart("Docs", "Body", id, 12), text.substr(0, 12));
   EXPECT_EQ(connection.ReadValueStart("Docs", "Body", id, 10000000), text);
   EXPECT_EQ(connection.ReadValueStart("Docs", "Body", id + 1, 12), "");

@@ -4,6 +4,7 @@
 #include "platform/database/JetDate.h"
 #include "platform/database/JetDialect.h"
 
+using namespace halcyra::platform;
 using namespace halcyra::platform::database;
 
 TEST(JetDialect, RewritesOnlyWhatSqliteReadsDifferently) {
@@ -37,11 +38,17 @@ TEST(JetDialect, RewritesOnlyWhatSqliteReadsDifferently) {
       {"ALTER TABLE Claims ADD PaymentInfo VARCHAR(100)",
        "ALTER TABLE Claims ADD PaymentInfo VARCHAR(100) COLLATE NOCASE"},
       {"SELECT CAST(A AS TEXT), Text FROM T", "SELECT CAST(A AS TEXT), Text FROM T"},
+      {"SELECT * FROM T WHERE D >= #3/5/2024# AND E < #2024-03-05 14:07:09# AND F = '#1#'",
+       "SELECT * FROM T WHERE D >= '2024-03-05 00:00:00' AND E < '2024-03-05 14:07:09' AND F = "
+       "'#1#'"},
+      // A comment passes through; its apostrophe starts no text.
+      {"SELECT TOP 1 A -- the client's\nFROM T WHERE B = \"x\"",
+       "SELECT A -- the client's\nFROM T WHERE B = 'x' LIMIT 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(TranslateJetSql(c.jet), c.sqlite) << c.jet;
 }
 
-TEST_F(DatabaseFixture, JetFunctionsGiveJetResults) {
+TEST_P(BothBackends, JetFunctionsGiveJetResults) {
   struct Case {
     const char* expression;
     const char* text;  // as a field reads: NULL reads ""
@@ -97,12 +104,17 @@ TEST_F(DatabaseFixture, JetFunctionsGiveJetResults) {
       {"Nz(NULL, 0)", "0"},
   };
   for (const auto& c : cases) {
-    auto rows = connection.OpenRecordset(std::string("SELECT ") + c.expression);
-    EXPECT_EQ(rows.Field(0), c.text) << c.expression;
+    std::string text;
+    try {
+      text = connection.OpenRecordset(std::string("SELECT ") + c.expression).Field(0);
+    } catch (const AutomationError& error) {
+      text = "error: " + error.description();
+    }
+    EXPECT_EQ(text, c.text) << c.expression;
   }
 }
 
-TEST_F(DatabaseFixture, DateAndNowFollowTheClock) {
+TEST_P(BothBackends, DateAndNowFollowTheClock) {
   const DateTime before = LocalNow();
   auto rows = connection.OpenRecordset("SELECT Date(), Now, DateDiff('d', Date(), Now())");
   const DateTime after = LocalNow();
@@ -114,7 +126,7 @@ TEST_F(DatabaseFixture, DateAndNowFollowTheClock) {
   EXPECT_EQ(rows.Field(2), "0");
 }
 
-TEST_F(DatabaseFixture, JetStatementsRunUnchanged) {
+TEST_P(BothBackends, JetStatementsRunUnchanged) {
   connection.Execute(
       "INSERT INTO People (ID, [Name], Born) VALUES (1, 'Mary', '2024-01-02'), (2, 'Liam', NULL)");
   auto rows = connection.OpenRecordset(
@@ -126,4 +138,9 @@ TEST_F(DatabaseFixture, JetStatementsRunUnchanged) {
   EXPECT_EQ(rows.Field("Age"), "10");
   rows.MoveNext();
   EXPECT_TRUE(rows.IsEOF());
+  EXPECT_EQ(connection
+                .OpenRecordset("SELECT COUNT(*) FROM People WHERE Born > #1/1/2024# AND "
+                               "Born < #2024-01-02 00:00:01#")
+                .Field(0),
+            "1");
 }

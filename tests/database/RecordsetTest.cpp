@@ -8,9 +8,9 @@ using namespace halcyra::platform::database;
 
 namespace {
 
-struct RecordsetFixture : DatabaseFixture {
+struct RecordsetTest : BothBackends {
   void SetUp() override {
-    DatabaseFixture::SetUp();
+    BothBackends::SetUp();
     auto insert = connection.Prepare(
         "INSERT INTO People (ID, [Name], Active, Born, Paid, Visits) VALUES (?, ?, ?, ?, ?, ?)");
     insert.Execute({1, "Ann O'Neil", 1, "1970-05-04 13:45:00", 10.1, 3});
@@ -22,7 +22,10 @@ struct RecordsetFixture : DatabaseFixture {
 
 }  // namespace
 
-TEST_F(RecordsetFixture, FieldsReadAsTheClaimsApplicationWroteThem) {
+INSTANTIATE_TEST_SUITE_P(Backends, RecordsetTest,
+                         ::testing::Values(Backend::kSqlite, Backend::kPostgres), BackendName);
+
+TEST_P(RecordsetTest, FieldsReadAsTheClaimsApplicationWroteThem) {
   struct Case {
     int id;
     const char* field;
@@ -59,7 +62,7 @@ TEST_F(RecordsetFixture, FieldsReadAsTheClaimsApplicationWroteThem) {
   EXPECT_FALSE(nulls.IsNull("ID"));
 }
 
-TEST_F(RecordsetFixture, ForwardOnlyRecordsetsWalkOnceAndReportMisuse) {
+TEST_P(RecordsetTest, ForwardOnlyRecordsetsWalkOnceAndReportMisuse) {
   auto rows = connection.OpenRecordset("SELECT ID, [Name] FROM People ORDER BY ID");
   std::string ids;
   for (; !rows.IsEOF(); rows.MoveNext()) ids += rows.Field("id");  // names ignore case
@@ -75,7 +78,7 @@ TEST_F(RecordsetFixture, ForwardOnlyRecordsetsWalkOnceAndReportMisuse) {
   EXPECT_TRUE(Contains(unknown.description(), "Nope"));
 }
 
-TEST_F(RecordsetFixture, RecordsetsOutliveTheirConnection) {
+TEST_P(RecordsetTest, RecordsetsOutliveTheirConnection) {
   auto forward = connection.OpenRecordset("SELECT ID FROM People ORDER BY ID");
   auto snapshot =
       connection.OpenRecordset("SELECT ID FROM People ORDER BY ID", {}, CursorType::kStatic);
@@ -85,14 +88,14 @@ TEST_F(RecordsetFixture, RecordsetsOutliveTheirConnection) {
   EXPECT_EQ(snapshot.RecordCount(), 4);
 }
 
-TEST_F(RecordsetFixture, ALaterColumnOfTheSameNameAnswers) {
+TEST_P(RecordsetTest, ALaterColumnOfTheSameNameAnswers) {
   // As in the claim query: C.* brings InsuredID, and an alias of the same name follows.
   auto rows = connection.OpenRecordset("SELECT P.*, 'member-7' AS Name FROM People P WHERE ID = 1");
   EXPECT_EQ(rows.Field("Name"), "member-7");
   EXPECT_EQ(rows.Field(1), "Ann O'Neil");
 }
 
-TEST_F(RecordsetFixture, FiltersSelectRowsOfAStaticRecordset) {
+TEST_P(RecordsetTest, FiltersSelectRowsOfAStaticRecordset) {
   auto rows = connection.OpenRecordset("SELECT * FROM People ORDER BY ID", {}, CursorType::kStatic);
   struct Case {
     const char* criteria;
@@ -123,7 +126,7 @@ TEST_F(RecordsetFixture, FiltersSelectRowsOfAStaticRecordset) {
 }
 
 // Numbers read with at most fifteen significant digits, however they were computed.
-TEST_F(DatabaseFixture, NumbersReadInPlainFormWithFifteenDigits) {
+TEST_P(BothBackends, NumbersReadInPlainFormWithFifteenDigits) {
   struct Case {
     const char* expression;
     const char* text;
@@ -146,7 +149,7 @@ TEST_F(DatabaseFixture, NumbersReadInPlainFormWithFifteenDigits) {
 }
 
 // A prepared query keeps its columns between runs, yet sees a column added since.
-TEST_F(RecordsetFixture, PreparedQueriesSeeColumnsAddedToTheirTables) {
+TEST_P(RecordsetTest, PreparedQueriesSeeColumnsAddedToTheirTables) {
   auto everyone = connection.Prepare("SELECT * FROM People WHERE ID = ?");
   EXPECT_EQ(everyone.Open({1}).FieldCount(), 6);
   EXPECT_EQ(everyone.Open({2}).Field("name"), "bob");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "DatabaseFixture.h"
 #include "platform/database/ReadSnapshot.h"
@@ -19,7 +21,7 @@ std::string Count(Connection& connection) {
 
 }  // namespace
 
-TEST_F(DatabaseFixture, ATransactionCommitsOnlyWhenToldAndRollsBackOtherwise) {
+TEST_P(BothBackends, ATransactionCommitsOnlyWhenToldAndRollsBackOtherwise) {
   {
     Transaction transaction(connection);
     EXPECT_TRUE(connection.InTransaction());
@@ -42,8 +44,8 @@ TEST_F(DatabaseFixture, ATransactionCommitsOnlyWhenToldAndRollsBackOtherwise) {
   EXPECT_EQ(Count(connection), "1");
 }
 
-TEST_F(DatabaseFixture, ASnapshotReadsOneStateWhileOthersWrite) {
-  Connection other("Data Source=" + path);
+TEST_P(BothBackends, ASnapshotReadsOneStateWhileOthersWrite) {
+  Connection other(connection_string);
   {
     ReadSnapshot snapshot(connection);
     EXPECT_TRUE(connection.InTransaction());
@@ -99,7 +101,7 @@ TEST_F(DatabaseFixture, ATransactionTheEngineRolledBackReportsTheFirstError) {
   EXPECT_EQ(Count(connection), "0");
 }
 
-TEST_F(DatabaseFixture, TextColumnsDefinedInTheJetDialectCompareWithoutCase) {
+TEST_P(BothBackends, TextColumnsDefinedInTheJetDialectCompareWithoutCase) {
   connection.Execute("CREATE TABLE Users (UserID INTEGER, Username VARCHAR(50), Status TEXT(1))");
   connection.Execute("INSERT INTO Users VALUES (1, 'FrontDesk', 's')");
   EXPECT_EQ(connection
@@ -107,4 +109,39 @@ TEST_F(DatabaseFixture, TextColumnsDefinedInTheJetDialectCompareWithoutCase) {
                                {"frontdesk"})
                 .Field(0),
             "1");
+}
+
+// Writers that read a number and write the next one inside a write transaction, on
+// connections of their own at once, never draw the same number: write transactions
+// follow one another on either engine (the pattern of interchange control numbers).
+TEST_P(BothBackends, WritersThatReadThenWriteNeverDrawTheSameNumber) {
+  constexpr int kWriters = 4;
+  constexpr int kNumbersEach = 25;
+  std::vector<std::string> failures(kWriters);
+  {
+    std::vector<std::jthread> writers;
+    for (int w = 0; w < kWriters; ++w)
+      writers.emplace_back([&, w] {
+        try {
+          Connection own(connection_string);
+          for (int i = 0; i < kNumbersEach; ++i) {
+            Transaction transaction(own);
+            const std::string last = own.OpenRecordset("SELECT MAX(Visits) FROM People").Field(0);
+            const int next = last.empty() ? 1 : std::stoi(last) + 1;
+            own.Execute("INSERT INTO People (ID, Visits) VALUES (?, ?)",
+                        {w * kNumbersEach + i + 1, next});
+            transaction.Commit();
+          }
+        } catch (const AutomationError& error) {
+          failures[static_cast<std::size_t>(w)] = error.description();
+        }
+      });
+  }
+  for (const auto& failure : failures) EXPECT_EQ(failure, "");
+  auto drawn = connection.OpenRecordset(
+      "SELECT COUNT(*) AS Numbers, COUNT(DISTINCT Visits) AS Different, MAX(Visits) AS Last "
+      "FROM People");
+  EXPECT_EQ(drawn.Field("Numbers"), std::to_string(kWriters * kNumbersEach));
+  EXPECT_EQ(drawn.Field("Different"), drawn.Field("Numbers"));
+  EXPECT_EQ(drawn.Field("Last"), drawn.Field("Numbers"));
 }

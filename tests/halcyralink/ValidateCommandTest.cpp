@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "DemoInstallation.h"
 #include "PlantedFaults.h"
 #include "PlantedFaults5010.h"
+#include "PlantedFaultsAcknowledgements.h"
 #include "RunProgram.h"
 #include "demodata/DemoSettings.h"
 #include "settings/CTWSettFile.h"
@@ -138,4 +140,28 @@ TEST_F(ValidateCommand, DemoDatabasesShowOnlyTheirPlantedWrongTotals) {
       }
     }
   }
+}
+
+// A received 999 or 277CA checked by the 837's command: the person is told which guide
+// was applied, the golden ones pass, and a planted fault is one line and fails.
+TEST_F(ValidateCommand, ChecksAcknowledgementsAgainstTheirGuides) {
+  const std::string golden = std::string(HALCYRA_X12_GOLDEN_DIR) + "/";
+  const ProgramRun passes = Run(Quoted(golden + "acknowledgement999.x12"));
+  EXPECT_EQ(passes.status, 0) << passes.output;
+  EXPECT_NE(passes.err.find("acknowledgement999.x12: checked against the 999 Implementation "
+                            "Acknowledgment guide 005010X231A1"),
+            std::string::npos)
+      << passes.err;
+  const std::string file = home.File("planted277.x12");
+  const halcyra::testing::PlantedFault fault = halcyra::testing::Faults277CA().back();
+  std::ifstream in(golden + "acknowledgement277ca.x12");
+  std::string sound((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream(file) << halcyra::testing::Planted(fault, sound);
+  const ProgramRun run = Run(Quoted(file));
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.err.find("checked against the 277CA Claim Acknowledgment guide 005010X214"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find(file + ": " + fault.reported), std::string::npos) << run.output;
+  EXPECT_NE(run.err.find("1 problem(s) in 1 interchange(s)"), std::string::npos) << run.err;
 }

@@ -19,18 +19,24 @@ struct Session;
 
 enum class TransactionKind {
   // Takes the write lock at once (waiting for other writers), so it never fails
-  // halfway for a lock.
+  // halfway for a lock. On PostgreSQL the lock is one advisory lock for the whole
+  // database: write transactions follow one another there too, readers never wait.
   kWrite,
   // Reads one snapshot of the database, fixed at its first read; other connections
-  // keep writing meanwhile (the file is in WAL mode). Not for writing.
+  // keep writing meanwhile (the file is in WAL mode; on PostgreSQL a REPEATABLE READ
+  // READ ONLY transaction). Not for writing.
   kReadSnapshot,
 };
 
-// A connection to a claims database. Statements are written in the Jet dialect
-// (TOP n, text "+", Format, IIf, ...), and every value from outside the system is a
-// "?" parameter. The file is opened in WAL mode with a busy timeout, so a second
-// writer waits for the first instead of failing at once. Errors are automation
-// errors whose description says what went wrong.
+// A connection to a claims database: an SQLite file, or a PostgreSQL database that
+// several workstations share. Statements are written in the Jet dialect (TOP n, text
+// "+", Format, IIf, ...) and run unchanged on either, and every value from outside
+// the system is a "?" parameter. The file is opened in WAL mode with a busy timeout,
+// so a second writer waits for the first instead of failing at once (on PostgreSQL,
+// lock_timeout: 5 s unless the connection string's options set it). Errors are
+// automation errors whose description says what went wrong, in the same words for
+// the same failure on either engine. Not thread-safe: a connection, its statements
+// and its recordsets belong to one thread at a time.
 class Connection {
  public:
   Connection();
@@ -41,12 +47,18 @@ class Connection {
   ~Connection();
 
   // "Data Source=<file>" (Jet-style strings with Provider and other keys as well).
-  // A missing file is an error, never a new empty database.
+  // A missing file is an error, never a new empty database. PostgreSQL:
+  // "postgresql://user@host:port/database" or a libpq keyword string
+  // ("host=... dbname=..."); the password comes from the libpq password file or
+  // PGPASSWORD only, and a connection string that carries one is refused. The first
+  // connection to a database installs what the dialect needs there (citext, the
+  // jet schema), which takes the right to create in it.
   void Open(const std::string& connection_string);
   // An open transaction is rolled back. Recordsets still open keep working.
   void Close();
   bool IsOpen() const;
-  // The database file of the open connection.
+  // The database file of the open connection; on PostgreSQL
+  // postgresql://user@host:port/database (never a password).
   const std::string& DataSource() const;
 
   // Runs one statement that changes rows; returns the number of rows changed.
@@ -65,7 +77,9 @@ class Connection {
   // by piece, written straight into the new row's `column` of `table` through the
   // engine's incremental I/O: the value is never whole in this program's memory, and
   // the engine holds it once, as zeros, only while it builds the row. It is stored as
-  // text (the storage class readers of the column go by). Raises when `write` hands
+  // text (the storage class readers of the column go by). On PostgreSQL the pieces
+  // are gathered and sent as one parameter, and the row id is the identity the
+  // insert drew (lastval). Raises when `write` hands
   // over more or fewer bytes, or `size` is larger than LargestValue. `table` and
   // `column` are the program's own names, never outside input. Returns the new row's
   // id.
@@ -96,7 +110,8 @@ class Connection {
   bool InTransaction() const;
 
   // Runs a script of SQLite statements as it is (no Jet translation, no
-  // parameters): for creating schemas.
+  // parameters): for creating schemas. On PostgreSQL each statement is translated
+  // (types, names) and the script runs as one transaction.
   void ExecuteScript(const std::string& sql);
 
   // Creates an empty database file (WAL mode) when there is none. For the tools

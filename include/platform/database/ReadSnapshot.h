@@ -6,7 +6,8 @@ namespace halcyra::platform::database {
 
 // One snapshot of the database for the guard's scope: every query of the
 // connection reads the state at its first read, while other connections keep
-// writing (the file is in WAL mode). Ended by End or when the scope is left, also
+// writing (the file is in WAL mode; on PostgreSQL, a REPEATABLE READ READ ONLY
+// transaction). Ended by End or when the scope is left, also
 // by an exception. Not for writing. The connection must outlive the guard; a guard
 // belongs to one thread.
 class ReadSnapshot {

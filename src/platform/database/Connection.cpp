@@ -7,10 +7,12 @@
 #include <climits>
 #include <filesystem>
 
+#include "platform/database/AnnouncedSize.h"
 #include "platform/database/ConnectionString.h"
 #include "platform/database/DatabaseError.h"
 #include "platform/database/JetDialect.h"
 #include "platform/database/JetFunctions.h"
+#include "platform/database/PgLink.h"
 #include "platform/database/RecordsetImpl.h"
 #include "platform/database/Session.h"
 
@@ -34,7 +36,10 @@ StatementPtr PrepareOne(Session& session, const std::string& jet_sql) {
 }
 
 void CheckTransaction(Session& session) {
-  if (session.in_transaction && sqlite3_get_autocommit(session.handle))
+  const bool ended = session.pg
+                         ? PgTransactionFailed(*session.pg) || !PgInTransactionBlock(*session.pg)
+                         : sqlite3_get_autocommit(session.handle) != 0;
+  if (session.in_transaction && ended)
     RaiseDatabaseError(
         "The transaction was rolled back after an earlier error; end it before going on");
 }
@@ -161,6 +166,12 @@ Connection::~Connection() {
 
 void Connection::Open(const std::string& connection_string) {
   if (session_) RaiseDatabaseError("Operation is not allowed when the connection is open");
+  if (detail::IsPgConnectionString(connection_string)) {
+    auto link = detail::PgConnect(connection_string);
+    data_source_ = link->display;
+    session_ = std::make_shared<detail::Session>(std::move(link));
+    return;
+  }
   const ConnectionString parsed = ConnectionString::Parse(connection_string);
   std::error_code error;
   if (!std::filesystem::exists(parsed.data_source, error))
@@ -175,7 +186,10 @@ void Connection::Open(const std::string& connection_string) {
 
 void Connection::Close() {
   if (!session_) return;
-  if (session_->in_transaction) {
+  if (session_->pg) {
+    if (session_->in_transaction) detail::PgRollback(*session_->pg);
+    session_->in_transaction = false;
+  } else if (session_->in_transaction) {
     if (!sqlite3_get_autocommit(session_->handle))
       sqlite3_exec(session_->handle, "ROLLBACK", nullptr, nullptr, nullptr);
     session_->in_transaction = false;
@@ -198,6 +212,10 @@ detail::Session& Connection::Session() const {
 
 long long Connection::Execute(std::string_view sql, const std::vector<Value>& parameters) {
   auto& session = Session();
+  if (session.pg) {
+    detail::CheckTransaction(session);
+    return detail::PgChanged(detail::PgRun(*session.pg, sql, parameters).get());
+  }
   auto statement = detail::PrepareOne(session, std::string(sql));
   detail::BindAll(session, statement.get(), parameters);
   while (detail::Step(session, statement.get())) {
@@ -208,6 +226,10 @@ long long Connection::Execute(std::string_view sql, const std::vector<Value>& pa
 Recordset Connection::OpenRecordset(std::string_view sql, const std::vector<Value>& parameters,
                                     CursorType cursor) {
   auto& session = Session();
+  if (session.pg) detail::CheckTransaction(session);
+  if (session.pg)
+    return detail::PgRecordset(*session.pg, detail::PgRun(*session.pg, sql, parameters).get(),
+                               cursor, cursor == CursorType::kForwardOnly);
   auto statement = detail::PrepareOne(session, std::string(sql));
   detail::BindAll(session, statement.get(), parameters);
   if (cursor == CursorType::kForwardOnly)
@@ -217,6 +239,7 @@ Recordset Connection::OpenRecordset(std::string_view sql, const std::vector<Valu
 
 Statement Connection::Prepare(std::string_view sql) {
   auto& session = Session();
+  if (session.pg) return detail::MakePgStatement(session_, std::string(sql));
   return detail::MakeStatement(session_, detail::PrepareOne(session, std::string(sql)));
 }
 
@@ -278,6 +301,9 @@ long long Connection::InsertWritten(std::string_view sql, const std::vector<Valu
     RaiseDatabaseError("A value of " + std::to_string(size) +
                        " bytes is larger than one value may be (" + std::to_string(LargestValue()) +
                        " bytes)");
+  detail::AnnouncedSize announced(size, std::string(table) + "." + std::string(column));
+  if (session.pg)
+    return detail::PgInsertWritten(*session.pg, sql, parameters, large, announced, write);
   auto statement = detail::PrepareOne(session, std::string(sql));
   detail::BindAll(session, statement.get(), parameters);
   // The row first holds text of zeros, so the value keeps the text storage class that
@@ -294,34 +320,26 @@ long long Connection::InsertWritten(std::string_view sql, const std::vector<Valu
   const long long row_id = sqlite3_last_insert_rowid(session.handle);
 
   BlobPtr blob = OpenValue(session, table, column, row_id, true, true);
-  std::size_t written = 0;
   const PieceWriter piece_writer = [&](std::string_view piece) {
-    if (piece.size() > size - written)
-      RaiseDatabaseError("More than the " + std::to_string(size) + " bytes announced for " +
-                         std::string(table) + "." + std::string(column));
+    const std::size_t at = announced.Take(piece.size());
     // Pieces are small; a value never exceeds the engine's int-sized length limit.
     const int code = sqlite3_blob_write(blob.get(), piece.data(), static_cast<int>(piece.size()),
-                                        static_cast<int>(written));
+                                        static_cast<int>(at));
     if (code != SQLITE_OK)
-      RaiseEngineError(session.handle, code,
-                       "Could not write " + std::string(table) + "." + std::string(column));
-    written += piece.size();
+      RaiseEngineError(session.handle, code, "Could not write " + announced.What());
   };
   write(piece_writer);
-  if (written != size)
-    RaiseDatabaseError("Only " + std::to_string(written) + " of the " + std::to_string(size) +
-                       " bytes announced for " + std::string(table) + "." + std::string(column) +
-                       " were written");
+  announced.CheckComplete();
   const int closed = sqlite3_blob_close(blob.release());
   if (closed != SQLITE_OK)
-    RaiseEngineError(session.handle, closed,
-                     "Could not write " + std::string(table) + "." + std::string(column));
+    RaiseEngineError(session.handle, closed, "Could not write " + announced.What());
   return row_id;
 }
 
 std::string Connection::ReadValueStart(std::string_view table, std::string_view column,
                                        long long row_id, std::size_t bytes) {
   auto& session = Session();
+  if (session.pg) return detail::PgReadValueStart(*session.pg, table, column, row_id, bytes);
   const BlobPtr blob = OpenValue(session, table, column, row_id, false, false);
   if (!blob) return {};
   const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(blob.get()));
@@ -334,11 +352,16 @@ std::string Connection::ReadValueStart(std::string_view table, std::string_view 
 }
 
 std::size_t Connection::LargestValue() const {
+  if (Session().pg) return Session().pg->largest_value;
   return static_cast<std::size_t>(sqlite3_limit(Session().handle, SQLITE_LIMIT_LENGTH, -1));
 }
 
 void Connection::LimitLargestValue(std::size_t bytes) {
   const std::size_t limit = std::min(bytes, static_cast<std::size_t>(INT_MAX));
+  if (Session().pg) {
+    Session().pg->largest_value = std::min(limit, Session().pg->largest_value);
+    return;
+  }
   sqlite3_limit(Session().handle, SQLITE_LIMIT_LENGTH, static_cast<int>(limit));
 }
 
@@ -346,6 +369,11 @@ void Connection::BeginTrans(TransactionKind kind) {
   auto& session = Session();
   if (session.in_transaction)
     RaiseDatabaseError("A transaction is already in progress on this connection");
+  if (session.pg) {
+    detail::PgBegin(*session.pg, kind);
+    session.in_transaction = true;
+    return;
+  }
   const char* sql = kind == TransactionKind::kWrite ? "BEGIN IMMEDIATE" : "BEGIN";
   const int code = sqlite3_exec(session.handle, sql, nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) RaiseEngineError(session.handle, code, "Could not begin a transaction");
@@ -356,6 +384,12 @@ void Connection::CommitTrans() {
   auto& session = Session();
   if (!session.in_transaction) RaiseDatabaseError("No transaction is active (CommitTrans)");
   detail::CheckTransaction(session);
+  if (session.pg) {
+    // A failed commit ends the transaction on the server.
+    session.in_transaction = false;
+    detail::PgCommit(*session.pg);
+    return;
+  }
   const int code = sqlite3_exec(session.handle, "COMMIT", nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) {
     // A failed commit may have been rolled back by the engine already; if not, the
@@ -370,6 +404,7 @@ void Connection::RollbackTrans() {
   auto& session = Session();
   if (!session.in_transaction) RaiseDatabaseError("No transaction is active (RollbackTrans)");
   session.in_transaction = false;
+  if (session.pg) return detail::PgRollback(*session.pg);
   // Already rolled back by the engine after an error: nothing is left to undo.
   if (sqlite3_get_autocommit(session.handle)) return;
   const int code = sqlite3_exec(session.handle, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -384,6 +419,7 @@ bool Connection::InTransaction() const {
 void Connection::ExecuteScript(const std::string& sql) {
   auto& session = Session();
   detail::CheckTransaction(session);
+  if (session.pg) return detail::PgExecuteScript(*session.pg, sql);
   const int code = sqlite3_exec(session.handle, sql.c_str(), nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) RaiseEngineError(session.handle, code, "The script failed");
 }

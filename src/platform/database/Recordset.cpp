@@ -215,7 +215,7 @@ void Recordset::MoveNext() {
 
 void Recordset::MoveFirst() {
   Open(impl_);
-  if (impl_->live)
+  if (impl_->live || impl_->forward_only)
     throw AutomationError(kOperationNotAllowed, kErrorSource,
                           std::string(kOperationNotAllowed.text) + " (MoveFirst)");
   impl_->position = 0;
@@ -224,7 +224,7 @@ void Recordset::MoveFirst() {
 
 long Recordset::RecordCount() const {
   Open(impl_);
-  return impl_->live ? -1 : static_cast<long>(impl_->visible.size());
+  return impl_->live || impl_->forward_only ? -1 : static_cast<long>(impl_->visible.size());
 }
 
 int Recordset::FieldCount() const {
@@ -276,7 +276,7 @@ bool Recordset::IsNull(std::string_view name) const {
 
 void Recordset::Filter(std::string_view criteria) {
   Open(impl_);
-  if (impl_->live)
+  if (impl_->live || impl_->forward_only)
     throw AutomationError(kOperationNotAllowed, kErrorSource,
                           std::string(kOperationNotAllowed.text) + " (Filter)");
   impl_->visible.clear();

@@ -31,6 +31,9 @@ struct Recordset::Impl {
                                         CursorType cursor, detail::ColumnCache* cache = nullptr);
 
   CursorType cursor = CursorType::kForwardOnly;
+  // Read whole but offered as a forward-only cursor (PostgreSQL's results): no
+  // MoveFirst, no Filter, no count, as a live one.
+  bool forward_only = false;
   std::shared_ptr<const detail::Columns> columns;
 
   // Live reading.

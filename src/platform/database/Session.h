@@ -21,13 +21,18 @@ class Statement;
 // prepared statements and its recordsets.
 namespace halcyra::platform::database::detail {
 
+struct PgLink;
+
+// One of the two: an SQLite database (handle) or a PostgreSQL server (pg).
 struct Session {
   explicit Session(sqlite3* h) : handle(h) {}
+  explicit Session(std::shared_ptr<PgLink> link) : handle(nullptr), pg(std::move(link)) {}
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   sqlite3* handle;
+  std::shared_ptr<PgLink> pg;
   // The transaction this connection began, if any. The engine may end it on its own
   // after an error (a full disk, an I/O error): see CheckTransaction.
   bool in_transaction = false;
@@ -83,5 +88,7 @@ struct ColumnCache {
 };
 
 Statement MakeStatement(std::shared_ptr<Session> session, StatementPtr statement);
+// A statement of a PostgreSQL session: sent with its parameters each time it runs.
+Statement MakePgStatement(std::shared_ptr<Session> session, std::string jet_sql);
 
 }  // namespace halcyra::platform::database::detail

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/database/PgLink.h"
 #include "platform/database/RecordsetImpl.h"
 #include "platform/database/Session.h"
 
@@ -11,6 +12,9 @@ struct Statement::Impl {
   std::shared_ptr<detail::Session> session;
   detail::StatementPtr statement;
   detail::ColumnCache columns;
+  // PostgreSQL: the statement's Jet text. Sent whole each time, so a change of the
+  // tables it reads (a column added) never meets a plan made before it.
+  std::string pg_sql;
 
   void Reset(const std::vector<Value>& parameters) {
     sqlite3_reset(statement.get());
@@ -26,12 +30,23 @@ Statement detail::MakeStatement(std::shared_ptr<Session> session, StatementPtr s
   return Statement(std::move(impl));
 }
 
+Statement detail::MakePgStatement(std::shared_ptr<Session> session, std::string jet_sql) {
+  auto impl = std::make_unique<Statement::Impl>();
+  impl->session = std::move(session);
+  impl->pg_sql = std::move(jet_sql);
+  return Statement(std::move(impl));
+}
+
 Statement::Statement(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Statement::Statement(Statement&&) noexcept = default;
 Statement& Statement::operator=(Statement&&) noexcept = default;
 Statement::~Statement() = default;
 
 long long Statement::Execute(const std::vector<Value>& parameters) {
+  if (auto& pg = impl_->session->pg) {
+    detail::CheckTransaction(*impl_->session);
+    return detail::PgChanged(detail::PgRun(*pg, impl_->pg_sql, parameters).get());
+  }
   impl_->Reset(parameters);
   while (detail::Step(*impl_->session, impl_->statement.get())) {
   }
@@ -41,6 +56,11 @@ long long Statement::Execute(const std::vector<Value>& parameters) {
 }
 
 Recordset Statement::Open(const std::vector<Value>& parameters, CursorType cursor) {
+  if (auto& pg = impl_->session->pg) {
+    detail::CheckTransaction(*impl_->session);
+    return detail::PgRecordset(*pg, detail::PgRun(*pg, impl_->pg_sql, parameters).get(), cursor,
+                               false);
+  }
   impl_->Reset(parameters);
   auto rows =
       Recordset::Impl::Buffered(*impl_->session, impl_->statement.get(), cursor, &impl_->columns);
