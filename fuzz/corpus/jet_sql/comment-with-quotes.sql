@@ -1,0 +1,2 @@
+ .Now & -- a "comment" with a quote
+"text" + --x
