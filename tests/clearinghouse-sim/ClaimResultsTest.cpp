@@ -194,11 +194,6 @@ std::vector<std::string> Masked(std::vector<std::string> segments) {
 // Where the shared sample answers disagree with the facts of the planted faults:
 // {the sample's segment, the segment that the faults give}.
 const std::pair<const char*, const char*> kSampleCorrections[] = {
-    // The billing provider's NM1 is the seventh segment of set 0003 (ST is the first);
-    // an NPI of the wrong length is a pattern failure (I12), not a code value (7), as
-    // NM109 is no coded element.
-    {"IK3*NM1*25*2010AA*8", "IK3*NM1*7*2010AA*8"},
-    {"IK4*9*67*7*12453195", "IK4*9*67*I12*12453195"},
     // PCN2 keeps the billing provider of PCN1 and PCN4 (one 2000C level), so its faults
     // are the charges out of balance (A7:400) and the subscriber's missing identifier
     // (A6:164:IL); without that identifier the patient has none either.

@@ -407,8 +407,8 @@ TEST_F(Golden5010, APersonSeesEachClaimsReason) {
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string report = ReadWholeFile(text);
   EXPECT_TRUE(Contains(report,
-                       "Element 9 (data element 67) of NM1 at position 25 in loop "
-                       "2010AA: the code value is not valid"))
+                       "Element 9 (data element 67) of NM1 at position 7 in loop "
+                       "2010AA: the value does not match the guide's pattern"))
       << report;
   EXPECT_TRUE(Contains(report, "NM109\tElement 9")) << report;
   EXPECT_TRUE(Contains(report, "12453195")) << report;

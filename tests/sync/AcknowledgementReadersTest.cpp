@@ -74,11 +74,11 @@ TEST(FunctionalAcknowledgementReader, ReadsTheGoldenAcknowledgement) {
   ASSERT_EQ(rejected.faults.size(), 1u);
   const SegmentFault& fault = rejected.faults[0];
   EXPECT_EQ(fault.segment_id + " " + fault.position + " " + fault.loop + " " + fault.code,
-            "NM1 25 2010AA 8");
+            "NM1 7 2010AA 8");
   ASSERT_EQ(fault.elements.size(), 1u);
   EXPECT_EQ(fault.elements[0].position + " " + fault.elements[0].data_number + " " +
                 fault.elements[0].code + " " + fault.elements[0].bad_value,
-            "9 67 7 12453195");
+            "9 67 I12 12453195");
 }
 
 // Which sets a 999 rejects, by its AK9 and IK5 codes.

@@ -135,6 +135,13 @@ TEST_F(ThousandClaims5010, EveryClaimEndsAsTheClearinghouseReviewedIt) {
   EXPECT_EQ(accepted, AcceptedBySimulator());
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Claims WHERE Status = 'P'"),
             std::to_string(AcceptedBySimulator().size()));
+  // The results came as 277CA claim statuses: out of balance, and the duplicate.
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ErrorLog WHERE ErrorCode = 1 AND Message LIKE "
+                   "'%[A7:400]%'"),
+            "40");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ErrorLog WHERE ErrorCode = 2 AND Message LIKE "
+                   "'%[A3:78]%'"),
+            "1");
 }
 
 TEST_F(SendReceiveFixture, AnInterchangeWithAnInconsistentEnvelopeIsRejectedWhole) {
