@@ -2,11 +2,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace halcyra::platform {
 
-// Small text helpers every library shares: trimming, blank tests and ASCII case
-// rules. Pure functions of their arguments; thread-safe.
+// Small text helpers every library shares: trimming, blank tests, ASCII case
+// rules and splitting. Pure functions of their arguments; thread-safe.
 
 // What Trim and IsBlank take away by default: the space alone, as the claims
 // application's own Trim does.
@@ -27,5 +28,9 @@ std::string AsciiLowerCase(std::string_view text);
 
 // Equal but for the case of ASCII letters.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+// The parts between the separators, empty ones included: "a**b" by '*' gives
+// "a", "", "b"; an empty text gives one empty part.
+std::vector<std::string> Split(std::string_view text, char separator);
 
 }  // namespace halcyra::platform

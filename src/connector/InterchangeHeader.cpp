@@ -1,21 +1,10 @@
 #include "connector/InterchangeHeader.h"
 
 #include "connector/envelope/QvlEnvelope.h"
+#include "platform/Text.h"
 
 namespace halcyra::connector {
 namespace {
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t at = text.find(separator); at != std::string::npos;
-       at = text.find(separator, start)) {
-    parts.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
 
 // The ISA has a fixed layout: its fourth character separates its elements.
 char ElementSeparator(const std::string& isa) {
@@ -27,9 +16,9 @@ char ElementSeparator(const std::string& isa) {
 InterchangeHeader::InterchangeHeader(const envelope::QvlSegments& segments) {
   const std::string& isa = segments.Item(1).SegmentText();
   const char separator = ElementSeparator(isa);
-  isa_ = isa.size() > 3 ? Split(isa, separator) : Elements{isa};
-  second_ = Split(segments.Item(2).SegmentText(), separator);
-  if (!IsAcknowledgement()) third_ = Split(segments.Item(3).SegmentText(), separator);
+  isa_ = isa.size() > 3 ? platform::Split(isa, separator) : Elements{isa};
+  second_ = platform::Split(segments.Item(2).SegmentText(), separator);
+  if (!IsAcknowledgement()) third_ = platform::Split(segments.Item(3).SegmentText(), separator);
 }
 
 std::optional<std::string> InterchangeHeader::Element(const Elements& elements, std::size_t index) {

@@ -3,23 +3,13 @@
 
 #include <charconv>
 
+#include "platform/Text.h"
+
 namespace halcyra::sync::acknowledgement {
 namespace {
 
 // The ISA has a fixed length: 105 characters with its component separator last.
 constexpr std::size_t kIsaLength = 106;
-
-std::vector<std::string> SplitAt(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t at = text.find(separator); at != std::string::npos;
-       at = text.find(separator, start)) {
-    parts.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
 
 }  // namespace
 
@@ -37,13 +27,13 @@ Segments Split(const std::vector<std::string>& texts) {
   segments.component = isa.back();
   for (const std::string& text : texts) {
     if (text.empty()) continue;
-    segments.items.push_back({SplitAt(text, separator)});
+    segments.items.push_back({platform::Split(text, separator)});
   }
   return segments;
 }
 
 std::vector<std::string> Components(const std::string& element, char separator) {
-  return SplitAt(element, separator);
+  return platform::Split(element, separator);
 }
 
 std::string SegmentCursor::PeekId() const {

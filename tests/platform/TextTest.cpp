@@ -43,3 +43,10 @@ TEST(Text, CaseRulesTouchAsciiLettersOnly) {
   };
   for (const auto& c : cases) EXPECT_EQ(EqualsIgnoreCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
+
+TEST(Text, SplitKeepsEmptyPartsAtBothEnds) {
+  using Parts = std::vector<std::string>;
+  EXPECT_EQ(Split("AK9*P*4*4*3", '*'), (Parts{"AK9", "P", "4", "4", "3"}));
+  EXPECT_EQ(Split("*a**b*", '*'), (Parts{"", "a", "", "b", ""}));
+  EXPECT_EQ(Split("", '*'), Parts{""});
+}
